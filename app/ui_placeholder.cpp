@@ -1,0 +1,1 @@
+// Removed once the windows have sources of their own.

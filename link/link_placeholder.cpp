@@ -1,0 +1,1 @@
+// Removed once the link has sources of its own.

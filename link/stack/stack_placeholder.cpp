@@ -1,0 +1,1 @@
+// Removed once the stack has sources of its own.

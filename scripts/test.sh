@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: once in the normal
+# build, once under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# link tests once more under ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/packages.sh test
+jobs=$(nproc)
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/z740-ccache}"
+export QT_QPA_PLATFORM=offscreen
+
+build() { # dir, extra cmake args...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== normal build"
+build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=address,undefined
+ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
+
+echo "== ThreadSanitizer (link tests)"
+build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF
+ctest --test-dir build-tsan -j "$jobs" -L link --output-on-failure --no-tests=ignore
