@@ -1,0 +1,101 @@
+#include "app/wwinsub.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+
+WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
+    : QMdiSubWindow(nullptr, Qt::WindowFlags())
+{
+    setParent(parent);
+    setCursor(Qt::ArrowCursor);
+    setContentsMargins(0, 0, 0, 0);
+    setMinimumSize(width, height);
+    resize(width, height);
+    this->winId = winId;
+}
+
+void WWinSub::detach()
+{
+}
+
+void WWinSub::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    emit sgClose(winId);
+}
+
+void WWinSub::slQuit()
+{
+    emit sgClose(winId);
+}
+
+QWidget *WWinSub::createGrid(QList<double> ratios)
+{
+    QWidget *grid = new QWidget(this);
+    QGridLayout *layout = new QGridLayout();
+    const int w = contentsRect().width() - 10;
+    grid->setFixedWidth(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setCursor(Qt::ArrowCursor);
+    grid->setLayout(layout);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setHorizontalSpacing(2);
+    layout->setVerticalSpacing(2);
+    for (int i = 0; i < ratios.size(); ++i)
+        layout->setColumnMinimumWidth(i, int(w * ratios.at(i)));
+    return grid;
+}
+
+void WWinSub::addGridRow(QWidget *grid, const QString &label, QWidget *field)
+{
+    if (!grid)
+        return;
+    QGridLayout *layout = qobject_cast<QGridLayout *>(grid->layout());
+    if (!layout)
+        return;
+    const int row = layout->rowCount();
+    if (!label.isEmpty())
+        layout->addWidget(new QLabel(label, grid), row, 0, Qt::AlignLeft);
+    if (field)
+        layout->addWidget(field, row, 1, Qt::AlignLeft);
+    layout->setRowMinimumHeight(row, 20);
+}
+
+void WWinSub::addSeparator()
+{
+    QFrame *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(0, 0, contentsRect().width() - 10, 2);
+    addFixedWidget(line);
+}
+
+void WWinSub::addFixedWidget(QWidget *w)
+{
+    if (!w)
+        return;
+    const int h = w->sizeHint().height();
+    w->setMinimumHeight(h);
+    w->setMaximumHeight(h);
+    QBoxLayout *box = qobject_cast<QBoxLayout *>(layout());
+    if (!box) {
+        // The document-area frame normally provides a vertical box; make one
+        // if a derived window removed it.
+        if (layout())
+            delete layout();
+        box = new QVBoxLayout();
+        box->setContentsMargins(0, 0, 0, 0);
+        setLayout(box);
+    }
+    box->addWidget(w, 4);
+    w->show();
+    box->update();
+}
+
+void WWinData::readData(QByteArray &msg)
+{
+    Q_UNUSED(msg);
+}

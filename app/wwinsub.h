@@ -1,0 +1,57 @@
+#ifndef WWINSUB_H
+#define WWINSUB_H
+
+#include <QList>
+#include <QMdiSubWindow>
+
+class QByteArray;
+class QCloseEvent;
+class QWidget;
+
+// Base of every child window of the main window's document area. A child
+// window never closes, hides or deletes itself: every close request becomes
+// sgClose(winId), and the main window removes it, calls detach() once and
+// deletes it through the event loop.
+class WWinSub : public QMdiSubWindow
+{
+    Q_OBJECT
+
+public:
+    WWinSub(QWidget *parent, int winId, int width, int height);
+
+    // Called once by the main window after it has forgotten the window and
+    // before it schedules the deletion. Windows registered with the link
+    // unregister here.
+    virtual void detach();
+
+    // Label-and-value grid: a fixed-width widget whose columns get the given
+    // share of the window width as their minimum width.
+    QWidget *createGrid(QList<double> ratios);
+    static void addGridRow(QWidget *grid, const QString &label, QWidget *field);
+    void addSeparator();
+    void addFixedWidget(QWidget *w);
+
+signals:
+    void sgClose(int winId);
+
+protected slots:
+    void slQuit();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+    // Kind in bits 0-15, index in bits 16-23, group in bits 24-31.
+    int winId;
+};
+
+// Interface of the windows that receive controller messages from the link.
+// The link keeps these pointers only and never deletes through them.
+class WWinData
+{
+public:
+    // One reply message: status byte (1 answered, 0 failed), the 8-byte
+    // header, then the payload. The receiver may consume it in place.
+    virtual void readData(QByteArray &msg);
+};
+
+#endif // WWINSUB_H
