@@ -1,1 +1,0 @@
-// Removed once the stack has sources of its own.
