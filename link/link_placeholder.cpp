@@ -1,1 +1,0 @@
-// Removed once the link has sources of its own.
