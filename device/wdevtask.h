@@ -1,0 +1,108 @@
+#ifndef WDEVTASK_H
+#define WDEVTASK_H
+
+#include "app/wwinsub.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+#include <QtGlobal>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class TLink;
+
+// Where the device task windows send their requests and register as
+// receivers. The terminal uses the link object; the task tests put a
+// recorder in its place with WDevTask::setPort.
+class TDevTaskPort
+{
+public:
+    virtual ~TDevTaskPort() = default;
+    virtual bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
+                         quint16 replyLen, const void *data, bool track) = 0;
+    virtual void addReceiver(int winId, WWinData *w) = 0;
+    virtual void removeReceiver(int winId) = 0;
+};
+
+// Common base of the three device operation windows (configuration read,
+// configuration write, firmware upload): a small fixed window with a status
+// line, a byte-count progress bar and a cancel/close button. It registers with
+// the link under its window id and turns every reply into exactly one of the
+// operations below (or onFail). Each request has a reply time limit; a reply
+// that arrives after the operation has ended is ignored.
+class WDevTask : public WWinSub, public WWinData
+{
+    Q_OBJECT
+
+public:
+    WDevTask(QWidget *parent, int winId, TLink *link, int mode);
+    ~WDevTask() override;
+
+    void detach() override;
+    void readData(QByteArray &msg) override;
+
+    // True once the operation has ended (success or failure); later replies
+    // are ignored.
+    bool isFinished() const { return finished; }
+
+    // Test seam: a non-null port takes the place of the link object for every
+    // task window constructed afterwards.
+    static void setPort(TDevTaskPort *port);
+    // Reply time limit of every request, in milliseconds (default 10000).
+    static void setReplyLimit(int ms);
+    static int replyLimit();
+
+signals:
+    void sgLog(QString text);
+
+protected slots:
+    void slExit();
+
+protected:
+    // Reply operations; false means the reply does not fit the present state.
+    virtual bool onDescriptor(const quint8 *desc); // 109 bytes (or more)
+    virtual bool onWritten(quint16 n);
+    virtual bool onData(QByteArray &payload);
+    virtual bool onFlashMode();
+    virtual bool onFlashReply(quint16 len, QByteArray &payload);
+    virtual void onFail() = 0;
+
+    // Progress in bytes.
+    void setTotal(quint32 n);
+    void addDone(quint32 n);
+
+    // Sends one tracked request and starts its reply time limit. False when
+    // the link refuses it (the caller treats that as a failure).
+    bool send(quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
+              const void *data);
+    // Runs onFail once, unless the operation has already ended.
+    void fail();
+    // Ends the operation: status text, button "Закрыть", close after closeMs.
+    void finish(const QString &status, int closeMs);
+    void setStatus(const QString &text);
+
+    int mode;
+    QString devModel;
+
+private slots:
+    void slReplyTimeout();
+
+private:
+    void dispatch(QByteArray &msg);
+
+    TLink *link;
+    TDevTaskPort *port;
+    QLabel *status;
+    QPushButton *button;
+    QTimer closeTimer;
+    QTimer replyTimer;
+    QProgressBar *bar;
+    quint32 progressTotal = 0;
+    quint32 progressDone = 0;
+    bool finished = false;
+    bool registered = false;
+};
+
+#endif // WDEVTASK_H
