@@ -35,24 +35,9 @@ struct TCfgRecHeader
     quint8 fcs;       // XOR of bytes 0..10
 };
 
-// First 12 bytes of the configuration block, carried as record 0/0/0.
-struct TCfgStamp
-{
-    quint16 format;   // 257
-    quint8 zero;
-    quint8 reserved1; // not written by the stamp
-    quint16 year;
-    quint8 month;
-    quint8 day;
-    quint8 hour;
-    quint8 minute;
-    quint8 second;
-    quint8 reserved2; // not written by the stamp
-};
 #pragma pack(pop)
 
 static_assert(sizeof(TCfgRecHeader) == 12, "TCfgRecHeader is 12 bytes");
-static_assert(sizeof(TCfgStamp) == 12, "TCfgStamp is 12 bytes");
 
 // Place of a record's data: offset and size inside TDevCfg.
 struct TCfgSlot
@@ -80,7 +65,8 @@ public:
     // have no slot. Also knows the read-only test-mode records 8/b/127.
     static bool slot(quint8 type, quint8 index, quint8 subIndex, TCfgSlot *out);
 
-    // Writes the stamp (format 257 and the date and time) into the record.
+    // Writes the stamp (TCfgStamp: format 257, the date and time) into the
+    // 7200-byte record; its bytes 3 and 11 keep their values.
     static void writeStamp(quint8 *cfg, const QDateTime &now);
 
     // Stamps the 7200-byte record with `now`, then builds its image
