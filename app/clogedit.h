@@ -1,0 +1,26 @@
+#ifndef CLOGEDIT_H
+#define CLOGEDIT_H
+
+#include <QPlainTextEdit>
+
+class QContextMenuEvent;
+class QMenu;
+
+// The log panel: newest line first, emptied with "Очистить" from its context
+// menu.
+class CLogEdit : public QPlainTextEdit
+{
+public:
+    explicit CLogEdit(QWidget *parent = nullptr) : QPlainTextEdit(parent) {}
+
+    QSize sizeHint() const override;
+
+    // The context menu with the standard entries and "Очистить"; the caller
+    // owns it.
+    QMenu *buildContextMenu();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+};
+
+#endif // CLOGEDIT_H

@@ -1,0 +1,492 @@
+#include "app/tz740.h"
+
+#include "app/cdevtree.h"
+#include "app/clogedit.h"
+#include "app/wwinsub.h"
+#include "device/tdevcfg.h"
+#include "link/stack/nwstack.h"
+#include "link/tlink.h"
+#include "link/tlinkcfg.h"
+#if __has_include("link/wlinkconnect.h")
+#include "link/wlinkconnect.h"
+#else
+#include "app/standin_wlinkconnect.h"
+#endif
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QStatusBar>
+#include <QTextCursor>
+#include <QTime>
+#include <QToolBar>
+
+#include <cstring>
+
+namespace {
+TZ740::BoxHook boxHook;
+TZ740::FileHook fileHook;
+} // namespace
+
+void TZ740::setBoxHook(BoxHook hook)
+{
+    boxHook = std::move(hook);
+}
+
+void TZ740::setFileHook(FileHook hook)
+{
+    fileHook = std::move(hook);
+}
+
+TZ740::TZ740()
+    : QMainWindow(nullptr, Qt::WindowFlags()), crc32(0x04C11DB7)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    appName = QCoreApplication::applicationName();
+    if (appName.isEmpty())
+        appName = QStringLiteral("TZ740");
+    appDir = QCoreApplication::applicationDirPath() + "/";
+    accessMode = ModeUser;
+
+    nwHooksInit();
+    nwPoolsInit();
+
+    TLinkCfg linkCfg;
+    std::memset(&linkCfg, 0, sizeof(linkCfg));
+    int geometry[4] = {0, 0, 0, 0};
+    const bool haveIni = readIni(linkCfg, geometry, reserved, sizeof(reserved));
+
+    mdiArea = new QMdiArea();
+    mdiArea->setAttribute(Qt::WA_DeleteOnClose);
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea);
+
+    devCfg = nullptr;
+    curFile.clear();
+
+    winMapper = new QSignalMapper(this);
+    panelMapper = new QSignalMapper(this);
+    visibilityMapper = new QSignalMapper(this);
+
+    setWindowTitle(tr("Терминал") + " " + "TZ-740" + " " + QCoreApplication::applicationVersion());
+    setWindowIcon(QIcon(":/images/chip.png"));
+    setMinimumSize(150, 200);
+
+    if (haveIni) {
+        setGeometry(geometry[0], geometry[1], geometry[2], geometry[3]);
+        devLink = new TLink(this, accessMode, &linkCfg);
+    } else {
+        resize(900, 600);
+        devLink = new TLink(this, accessMode, nullptr);
+    }
+    connect(devLink, SIGNAL(sgConnect()), this, SLOT(slDevConnect()));
+    connect(devLink, SIGNAL(sgMessage()), this, SLOT(slDevMessage()));
+
+    createActions();
+    createMenus();
+    createToolBars();
+    createDocks();
+    statusBar();
+
+    connect(winMapper, SIGNAL(mapped(int)), this, SLOT(slWinOpen(int)));
+    connect(panelMapper, SIGNAL(mapped(int)), this, SLOT(slShowPanels(int)));
+    connect(visibilityMapper, SIGNAL(mapped(int)), this, SLOT(slVisibilityPanels(int)));
+}
+
+TZ740::~TZ740()
+{
+    // Normally closeEvent has already dropped everything; a window destroyed
+    // without being closed still releases its children before the link.
+    if (devLink) {
+        const QList<int> ids = winMap.keys();
+        for (int id : ids)
+            slWinClose(id);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        disconnect(devLink, nullptr, this, nullptr);
+        delete devLink;
+        devLink = nullptr;
+    }
+    delete devCfg;
+    devCfg = nullptr;
+}
+
+QAction *TZ740::makeAction(const QString &text, const QString &icon, const QString &tip,
+                           const char *name)
+{
+    QAction *act = new QAction(text, this);
+    if (!icon.isEmpty())
+        act->setIcon(QIcon(":/images/" + icon));
+    act->setStatusTip(tip);
+    act->setObjectName(QString::fromLatin1(name));
+    return act;
+}
+
+QAction *TZ740::action(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+void TZ740::createActions()
+{
+    newAct = makeAction("&" + tr("Создать"), "page.png", tr("Cоздать файл конфигурации устройства"), "newAct");
+    newAct->setShortcuts(QKeySequence::New);
+    connect(newAct, SIGNAL(triggered()), this, SLOT(slCreate()));
+
+    openAct = makeAction("&" + tr("Открыть"), "open.png", tr("Открыть файл конфигурации устройства"), "openAct");
+    openAct->setShortcuts(QKeySequence::Open);
+    connect(openAct, SIGNAL(triggered()), this, SLOT(slOpen()));
+
+    saveAct = makeAction("&" + tr("Сохранить"), "save.png", tr("Сохранить файл конфигурации устройства"), "saveAct");
+    saveAct->setShortcuts(QKeySequence::Save);
+    saveAct->setEnabled(false);
+    connect(saveAct, SIGNAL(triggered()), this, SLOT(slSave()));
+
+    saveAsAct = makeAction("&" + tr("Сохранить как"), "save_as.png",
+                           tr("Сохранить файл конфигурации устройства как..."), "saveAsAct");
+    saveAsAct->setShortcuts(QKeySequence::SaveAs);
+    saveAsAct->setEnabled(false);
+    connect(saveAsAct, SIGNAL(triggered()), this, SLOT(slSaveAs()));
+
+    for (int i = 0; i < MaxRecentFiles; ++i) {
+        recentActs[i] = new QAction(this);
+        recentActs[i]->setObjectName(QStringLiteral("recentAct%1").arg(i));
+        recentActs[i]->setVisible(false);
+        connect(recentActs[i], SIGNAL(triggered()), this, SLOT(slOpenRecentFile()));
+    }
+
+    shutAct = makeAction("&" + tr("Закрыть..."), QString(), tr("Закрыть файл конфигурации устройства"), "shutAct");
+    shutAct->setShortcuts(QKeySequence::Close);
+    connect(shutAct, SIGNAL(triggered()), this, SLOT(slShut()));
+
+    exitAct = makeAction("&" + tr("Выход"), QString(), tr("Выйти из программы"), "exitAct");
+    exitAct->setShortcuts(QKeySequence::Quit);
+    connect(exitAct, SIGNAL(triggered()), this, SLOT(close()));
+
+    logPanelAct = makeAction("&" + tr("Отчёт"), "log_del.png", tr("Скрыть панель отчета программы"), "logPanelAct");
+    connect(logPanelAct, SIGNAL(triggered()), panelMapper, SLOT(map()));
+    panelMapper->setMapping(logPanelAct, 0);
+
+    devPanelAct = makeAction("&" + tr("Контроллер"), "dev_del.png", tr("Скрыть панель контроллера"), "devPanelAct");
+    connect(devPanelAct, SIGNAL(triggered()), panelMapper, SLOT(map()));
+    panelMapper->setMapping(devPanelAct, 1);
+
+    connectAct = makeAction("&" + tr("Соединение с контроллером"), "connect.png",
+                            tr("Установить тип соединения с контроллером"), "connectAct");
+    connect(connectAct, SIGNAL(triggered()), this, SLOT(slConnectMode()));
+
+    readAct = makeAction("&" + tr("Прочитать"), "db_read.png", tr("Прочитать конфигурацию контроллера"), "readAct");
+    readAct->setEnabled(false);
+    connect(readAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    winMapper->setMapping(readAct, 1);
+
+    writeAct = makeAction("&" + tr("Записать"), "db_save.png", tr("Записать конфигурацию в контроллер"), "writeAct");
+    writeAct->setEnabled(false);
+    connect(writeAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    winMapper->setMapping(writeAct, 2);
+
+    resetAct = makeAction("&" + tr("Сброс"), "reset_dev.png", tr("Перезагрузка контроллера"), "resetAct");
+    resetAct->setEnabled(false);
+    connect(resetAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    winMapper->setMapping(resetAct, 4);
+
+    userAct = makeAction("&" + tr("Пользовательский"), QString(), tr("Установить пользовательский режим"), "userAct");
+    userAct->setCheckable(true);
+    userAct->setChecked(accessMode == ModeUser);
+    connect(userAct, SIGNAL(triggered()), this, SLOT(slServiceUser()));
+
+    serviceAct = makeAction("&" + tr("Сервис"), "db_serv.png", tr("Установить сервисный режим"), "serviceAct");
+    // Checked while the mode is not the user mode; slService keeps the mark right.
+    serviceAct->setCheckable(true);
+    serviceAct->setChecked(accessMode != ModeUser);
+    connect(serviceAct, SIGNAL(triggered()), this, SLOT(slService()));
+
+    aboutAct = makeAction("&" + tr("О программе") + " " + "TZ740", "info.png",
+                          tr("Информация о версии программы"), "aboutAct");
+    connect(aboutAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    winMapper->setMapping(aboutAct, 29);
+
+    closeAct = makeAction(tr("Закрыть"), "win_closeAct.png", tr("Закрыть активное окно"), "closeAct");
+    connect(closeAct, SIGNAL(triggered()), mdiArea, SLOT(closeActiveSubWindow()));
+
+    closeAllAct = makeAction(tr("Закрыть все"), "win_closeAll.png", tr("Закрыть все окна"), "closeAllAct");
+    connect(closeAllAct, SIGNAL(triggered()), mdiArea, SLOT(closeAllSubWindows()));
+
+    tileAct = makeAction(tr("Разместить все"), "win_tile.png", tr("Разместить все окна"), "tileAct");
+    connect(tileAct, SIGNAL(triggered()), mdiArea, SLOT(tileSubWindows()));
+
+    cascadeAct = makeAction(tr("Каскадом"), "win_cascade.png", tr("Расположить все окна каскадом"), "cascadeAct");
+    connect(cascadeAct, SIGNAL(triggered()), mdiArea, SLOT(cascadeSubWindows()));
+}
+
+void TZ740::createMenus()
+{
+    fileMenu = menuBar()->addMenu("&" + tr("Файл"));
+    fileMenu->addAction(newAct);
+    fileMenu->addAction(openAct);
+    fileMenu->addSeparator();
+    fileMenu->addAction(saveAct);
+    fileMenu->addAction(saveAsAct);
+    recentSeparator = fileMenu->addSeparator();
+    for (int i = 0; i < MaxRecentFiles; ++i)
+        fileMenu->addAction(recentActs[i]);
+    fileMenu->addSeparator();
+    fileMenu->addAction(shutAct);
+    fileMenu->addAction(exitAct);
+    updateRecentActions();
+
+    menuBar()->addSeparator();
+    taskMenu = menuBar()->addMenu("&" + tr("Задачи"));
+    taskMenu->addAction(connectAct);
+    taskMenu->addSeparator();
+    taskMenu->addAction(readAct);
+    taskMenu->addAction(writeAct);
+    taskMenu->addSeparator();
+    taskMenu->addAction(resetAct);
+
+    menuBar()->addSeparator();
+    panelMenu = menuBar()->addMenu("&" + tr("Панели"));
+    panelMenu->addAction(devPanelAct);
+    panelMenu->addAction(logPanelAct);
+
+    menuBar()->addSeparator();
+    optionMenu = menuBar()->addMenu("&" + tr("Опции"));
+    optionMenu->addAction(userAct);
+    optionMenu->addAction(serviceAct);
+
+    menuBar()->addSeparator();
+    windowMenu = menuBar()->addMenu(tr("Окно"));
+    windowMenu->addAction(cascadeAct);
+    windowMenu->addAction(tileAct);
+    windowMenu->addSeparator();
+    windowMenu->addAction(closeAct);
+    windowMenu->addAction(closeAllAct);
+
+    menuBar()->addSeparator();
+    helpMenu = menuBar()->addMenu("&" + tr("Справка"));
+    helpMenu->addAction(aboutAct);
+}
+
+void TZ740::createToolBars()
+{
+    fileToolBar = addToolBar(tr("Файл"));
+    fileToolBar->setObjectName(QStringLiteral("fileToolBar"));
+    fileToolBar->addAction(newAct);
+    fileToolBar->addAction(openAct);
+    fileToolBar->addAction(saveAct);
+    fileToolBar->addAction(saveAsAct);
+
+    taskToolBar = addToolBar(tr("Задачи"));
+    taskToolBar->setObjectName(QStringLiteral("taskToolBar"));
+    taskToolBar->addAction(connectAct);
+    taskToolBar->addSeparator();
+    taskToolBar->addAction(readAct);
+    taskToolBar->addAction(writeAct);
+    taskToolBar->addSeparator();
+    taskToolBar->addAction(resetAct);
+}
+
+void TZ740::createDocks()
+{
+    logDockWidget = new QDockWidget(" " + tr("Отчёт программы"), this);
+    logDockWidget->setObjectName(QStringLiteral("logDock"));
+    logEdit = new CLogEdit(logDockWidget);
+    logEdit->setReadOnly(true);
+    logDockWidget->setWidget(logEdit);
+    logDockWidget->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, logDockWidget);
+
+    devDock = new QDockWidget(" " + tr("Контроллер"), this);
+    devDock->setObjectName(QStringLiteral("devDock"));
+    devDock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea | Qt::BottomDockWidgetArea);
+    addDockWidget(Qt::LeftDockWidgetArea, devDock);
+
+    visibilityMapper->setMapping(logDockWidget, 0);
+    visibilityMapper->setMapping(devDock, 1);
+    connect(logDockWidget, SIGNAL(visibilityChanged(bool)), visibilityMapper, SLOT(map()));
+    connect(devDock, SIGNAL(visibilityChanged(bool)), visibilityMapper, SLOT(map()));
+
+    devTree = new CDevTree(devDock);
+    devTree->setHeaderHidden(true);
+    devDock->setWidget(devTree);
+    connect(devTree, SIGNAL(itemActivated(QTreeWidgetItem*,int)), this, SLOT(slOpenItem(QTreeWidgetItem*,int)));
+
+    resetTree(false);
+}
+
+void TZ740::slShowPanels(int which)
+{
+    QDockWidget *dock = which == 0 ? logDockWidget : which == 1 ? devDock : nullptr;
+    if (!dock)
+        return;
+    dock->setVisible(!dock->isVisible());
+}
+
+void TZ740::slVisibilityPanels(int which)
+{
+    QDockWidget *dock;
+    QAction *act;
+    QString name, shown, hidden;
+    if (which == 0) {
+        dock = logDockWidget;
+        act = logPanelAct;
+        name = tr("отчета программы");
+        shown = "log_del.png";
+        hidden = "log_add.png";
+    } else if (which == 1) {
+        dock = devDock;
+        act = devPanelAct;
+        name = tr("контроллера");
+        shown = "dev_del.png";
+        hidden = "dev_add.png";
+    } else {
+        return;
+    }
+    if (!dock || !act)
+        return;
+    if (dock->isVisible()) {
+        act->setIcon(QIcon(":/images/" + shown));
+        act->setStatusTip(tr("Скрыть панель") + " " + name);
+    } else {
+        act->setIcon(QIcon(":/images/" + hidden));
+        act->setStatusTip(tr("Показать панель") + " " + name);
+    }
+}
+
+void TZ740::slConnectMode()
+{
+    if (!devLink)
+        return;
+    TLinkCfg cfg;
+    devLink->getSettings(cfg);
+    WLinkConnect dialog(this, &cfg);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Reopening the link ends every request under way: a running write or
+    // firmware upload is not ended without the user's consent.
+    if (!confirmStopTasks())
+        return;
+    devLink->open(cfg);
+    updateTasks();
+}
+
+void TZ740::closeEvent(QCloseEvent *event)
+{
+    const QRect g = geometry();
+    int geometryOut[4] = {g.x(), g.y(), g.width(), g.height()};
+
+    closeConfig();
+    // Every child has unregistered in detach(); let the closed windows go
+    // before the link object they may still point at.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    TLinkCfg linkCfg;
+    std::memset(&linkCfg, 0, sizeof(linkCfg));
+    if (devLink) {
+        devLink->getSettings(linkCfg);
+        disconnect(devLink, nullptr, this, nullptr);
+        delete devLink;
+        devLink = nullptr;
+    } else {
+        TLink::setDefaults(linkCfg);
+    }
+    writeIni(linkCfg, geometryOut, reserved, sizeof(reserved));
+    event->accept();
+}
+
+// Message boxes and file dialogs.
+
+int TZ740::runBox(QMessageBox *box, const QList<QAbstractButton *> &buttons)
+{
+    QAbstractButton *chosen = nullptr;
+    if (boxHook) {
+        chosen = boxHook(box);
+        if (!chosen)
+            chosen = box->defaultButton();
+    } else {
+        box->exec();
+        chosen = box->clickedButton();
+    }
+    return buttons.indexOf(chosen);
+}
+
+int TZ740::ask(const QString &text, const QStringList &buttons, int escape)
+{
+    QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
+    QList<QAbstractButton *> list;
+    for (int i = 0; i < buttons.size(); ++i) {
+        QPushButton *b = box.addButton(buttons.at(i), i == escape ? QMessageBox::RejectRole
+                                                                  : QMessageBox::ActionRole);
+        list.append(b);
+    }
+    if (!list.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton *>(list.first()));
+    if (escape >= 0 && escape < list.size())
+        box.setEscapeButton(list.at(escape));
+    return runBox(&box, list);
+}
+
+void TZ740::warnFile(const QString &name, const QString &reason)
+{
+    QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Файл") + " " + name + " " + reason + ".",
+                    QMessageBox::Ok, this);
+    runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
+}
+
+void TZ740::warnSetting(const QString &operation, const QString &error)
+{
+    const QString text = operation + ": " + error;
+    slLog(text);
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
+}
+
+QString TZ740::fileDialog(bool save, const QString &caption, const QString &start, const QString &filter)
+{
+    if (fileHook)
+        return fileHook(save, caption, start, filter);
+    if (save)
+        return QFileDialog::getSaveFileName(this, caption, start, filter);
+    return QFileDialog::getOpenFileName(this, caption, start, filter);
+}
+
+// Log panel and link messages.
+
+void TZ740::slLog(QString text)
+{
+    if (!logEdit)
+        return;
+    QTextCursor cursor = logEdit->textCursor();
+    cursor.movePosition(QTextCursor::Start);
+    logEdit->setTextCursor(cursor);
+    logEdit->insertPlainText(QTime::currentTime().toString(Qt::TextDate) + "-> " + text + "\r");
+    cursor.movePosition(QTextCursor::Start);
+    logEdit->setTextCursor(cursor);
+}
+
+void TZ740::slDevMessage()
+{
+    if (!devLink)
+        return;
+    QString text;
+    while (devLink->readMessage(text))
+        slLog(text);
+}
+
+void TZ740::slDevConnect()
+{
+    if (!devLink || !devLink->isConnected())
+        return;
+    updateTasks();
+    if (accessMode == ModeUser)
+        slWinOpen(1);
+}

@@ -1,0 +1,199 @@
+#ifndef TZ740_H
+#define TZ740_H
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+#include "source/accessmode.h"
+#include "source/math/tcrc32.h"
+
+class CDevTree;
+class CLogEdit;
+class QAbstractButton;
+class QAction;
+class QCloseEvent;
+class QDockWidget;
+class QMdiArea;
+class QMenu;
+class QMessageBox;
+class QSignalMapper;
+class QToolBar;
+class QTreeWidgetItem;
+class TLink;
+class WWinSub;
+struct TDevCfg;
+struct TLinkCfg;
+
+// The main window: document area, device tree, log panel, menus and tool
+// bars; owns the link object, the configuration record and every child window.
+class TZ740 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    TZ740();
+    ~TZ740() override;
+
+    // Every message box of the main window runs through one place. A hook set
+    // here answers in place of the user (it returns the button to take, or
+    // null for the default button); without a hook the box runs modally.
+    using BoxHook = std::function<QAbstractButton *(QMessageBox *box)>;
+    static void setBoxHook(BoxHook hook);
+    // The same for the open and save file dialogs: the hook gets whether a
+    // file is to be saved, the caption, the start path and the filter.
+    using FileHook = std::function<QString(bool save, const QString &caption, const QString &start,
+                                           const QString &filter)>;
+    static void setFileHook(FileHook hook);
+
+    // Window id: kind in bits 0-15, index in bits 16-23, group in bits 24-31.
+    static int makeId(int kind, int index = 0, int group = 0) { return kind | index << 16 | group << 24; }
+
+    // Configuration record and files.
+    void defaultConfig(TDevCfg *record);
+    void newConfig();
+    bool openFile(const QString &path);
+    bool saveFile(const QString &path);
+    void closeConfig();
+    void dropConfig();
+    QString netName() const;
+    void addRecentFile(const QString &path);
+    void updateRecentActions();
+    static QString strippedName(const QString &path);
+
+    // Settings file.
+    QString iniPath() const;
+    bool readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reservedSize);
+    bool writeIni(const TLinkCfg &link, const int geometry[4], const quint8 *reserved, int reservedSize);
+
+    // Device tree.
+    void resetTree(bool show);
+    void buildTree(bool show);
+    void clearTree();
+    void updateTasks();
+
+    // Access mode.
+    void setMode(int mode);
+    int mode() const { return accessMode; }
+
+    // State, for the windows and for checks.
+    TLink *link() const { return devLink; }
+    TDevCfg *config() const { return devCfg; }
+    const QString &currentFile() const { return curFile; }
+    WWinSub *window(int winId) const { return winMap.value(winId, nullptr); }
+    QList<int> openWindowIds() const { return winMap.keys(); }
+    CDevTree *tree() const { return devTree; }
+    CLogEdit *logPanel() const { return logEdit; }
+    QDockWidget *controllerDock() const { return devDock; }
+    QDockWidget *logDock() const { return logDockWidget; }
+    QMdiArea *documentArea() const { return mdiArea; }
+    QTreeWidgetItem *itemOf(int winId) const;
+    QAction *action(const QString &name) const;
+
+public slots:
+    void slWinOpen(int winId);
+    void slWinClose(int winId);
+    void slDevPortMode(int winId);
+    void slCreate();
+    void slOpen();
+    void slSave();
+    void slSaveAs();
+    void slOpenRecentFile();
+    void slShut();
+    void slConnectMode();
+    void slServiceUser();
+    void slService();
+    void slShowPanels(int which);
+    void slVisibilityPanels(int which);
+    void slOpenItem(QTreeWidgetItem *item, int column);
+    void slLog(QString text);
+    void slDevConnect();
+    void slDevMessage();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBars();
+    void createDocks();
+
+    QAction *makeAction(const QString &text, const QString &icon, const QString &tip,
+                        const char *name);
+    int runBox(QMessageBox *box, const QList<QAbstractButton *> &buttons);
+    int ask(const QString &text, const QStringList &buttons, int escape);
+    void warnFile(const QString &name, const QString &reason);
+    void warnSetting(const QString &operation, const QString &error);
+    QString fileDialog(bool save, const QString &caption, const QString &start, const QString &filter);
+
+    QTreeWidgetItem *addTopGroup(const QString &text, const QString &icon);
+    QTreeWidgetItem *addTopItem(const QString &text, const QString &icon, int kind, int index);
+    QTreeWidgetItem *addGroup(QTreeWidgetItem *parent, const QString &text, const QString &icon);
+    QTreeWidgetItem *addItem(QTreeWidgetItem *parent, const QString &text, const QString &icon,
+                             int kind, int index, int group);
+    QTreeWidgetItem *tasksItem() const;
+
+    bool isRunningTask(int winId) const;
+    bool hasRunningTask() const;
+    bool confirmStopTasks();
+    void closeWindows(const QList<int> &ids, bool keepRunningTasks);
+    void takeReadResult(const QByteArray &record);
+    quint16 portModeWord(int index) const;
+
+    QDockWidget *logDockWidget = nullptr;
+    QDockWidget *devDock = nullptr;
+    QMdiArea *mdiArea = nullptr;
+    CLogEdit *logEdit = nullptr;
+    CDevTree *devTree = nullptr;
+
+    QMenu *fileMenu = nullptr;
+    QMenu *taskMenu = nullptr;
+    QMenu *panelMenu = nullptr;
+    QMenu *optionMenu = nullptr;
+    QMenu *windowMenu = nullptr;
+    QMenu *helpMenu = nullptr;
+    QToolBar *fileToolBar = nullptr;
+    QToolBar *taskToolBar = nullptr;
+
+    QAction *newAct = nullptr;
+    QAction *openAct = nullptr;
+    QAction *saveAct = nullptr;
+    QAction *saveAsAct = nullptr;
+    QAction *shutAct = nullptr;
+    QAction *connectAct = nullptr;
+    QAction *readAct = nullptr;
+    QAction *writeAct = nullptr;
+    QAction *resetAct = nullptr;
+    QAction *userAct = nullptr;
+    QAction *serviceAct = nullptr;
+    QAction *closeAct = nullptr;
+    QAction *closeAllAct = nullptr;
+    QAction *tileAct = nullptr;
+    QAction *cascadeAct = nullptr;
+    QAction *logPanelAct = nullptr;
+    QAction *devPanelAct = nullptr;
+    QAction *aboutAct = nullptr;
+    QAction *exitAct = nullptr;
+    QAction *recentSeparator = nullptr;
+    enum { MaxRecentFiles = 5 };
+    QAction *recentActs[MaxRecentFiles] = {};
+
+    QString curFile;
+    QString appName;
+    QString appDir;
+    quint8 reserved[8] = {};
+    int accessMode;
+    TCrc32 crc32;
+    TLink *devLink = nullptr;
+    TDevCfg *devCfg = nullptr;
+    QMap<QTreeWidgetItem *, int> itemMap;
+    QMap<int, WWinSub *> winMap;
+    QSignalMapper *winMapper = nullptr;
+    QSignalMapper *panelMapper = nullptr;
+    QSignalMapper *visibilityMapper = nullptr;
+};
+
+#endif // TZ740_H

@@ -1,0 +1,410 @@
+// Window factory, closing and evaluation of child windows, access modes.
+
+#include "app/tz740.h"
+
+#include "app/wservice.h"
+#include "app/winfo.h"
+#include "app/wwinsub.h"
+#include "device/tdevcfg.h"
+#include "device/wdevtaskfw.h"
+#include "device/wdevtaskrd.h"
+#include "device/wdevtaskwd.h"
+#include "link/tlink.h"
+#include "reports/general/wdevreportgeneral.h"
+#include "reports/general/wlinkreportgeneral.h"
+#include "reports/net/wdevreportdecch.h"
+#include "reports/net/wdevreportenet.h"
+#include "reports/net/wdevreportenetch.h"
+#include "reports/net/wdevreporthnet.h"
+#include "reports/net/wdevreporthnetch.h"
+#include "reports/net/wlinkreporthnet.h"
+#include "reports/net/wlinkreporthnetch.h"
+#include "reports/port/wdevreportport.h"
+#include "settings/audio/wdevcodecinp.h"
+#include "settings/audio/wdevcodecout.h"
+#include "settings/audio/wdevcodecouth.h"
+#include "settings/audio/wdevcodecreg.h"
+#include "settings/audio/wdevdecoder.h"
+#include "settings/audio/wdevencoder.h"
+#include "settings/audio/wdevrecorder.h"
+#include "settings/device/wdevboard.h"
+#include "settings/device/wdevphy.h"
+#include "settings/device/wdevuser.h"
+#include "settings/net/wdevnetarp.h"
+#include "settings/net/wdevnetch.h"
+#include "settings/net/wdevnetdhcp.h"
+#include "settings/net/wdevnetmux.h"
+#include "settings/ports/wdevport.h"
+#include "tools/wdevoscilloscope.h"
+#include "tools/wdevtrace.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidgetItem>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+int kindOf(int winId) { return winId & 0xFFFF; }
+int indexOf(int winId) { return (winId >> 16) & 0xFF; }
+} // namespace
+
+quint16 TZ740::portModeWord(int index) const
+{
+    if (index > 1 || !devCfg)
+        return 0x0908;
+    const quint8 *port = devCfg->data() + CfgMap::PortOffset + CfgMap::PortSize * index;
+    return quint16(port[1] << 8 | port[0]);
+}
+
+void TZ740::slWinOpen(int winId)
+{
+    if (WWinSub *open = winMap.value(winId, nullptr)) {
+        mdiArea->setActiveSubWindow(open);
+        return;
+    }
+    const int kind = kindOf(winId);
+    const int index = indexOf(winId);
+    if (kind == 0 || kind > 32)
+        return;
+
+    TDevCfg *cfg = devCfg;
+    WWinSub *w = nullptr;
+    switch (kind) {
+    case 1: {
+        std::unique_ptr<TDevCfg> defaults(new TDevCfg());
+        defaultConfig(defaults.get());
+        w = new WDevTaskRd(this, winId, devLink, defaults.get(), accessMode);
+        break;
+    }
+    case 2:
+        if (cfg)
+            w = new WDevTaskWd(this, winId, devLink, cfg, accessMode);
+        break;
+    case 3:
+        w = new WDevTaskFw(this, winId, devLink, accessMode);
+        break;
+    case 4: {
+        QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Выполнить сброс контроллера") + " ?",
+                        QMessageBox::Ok | QMessageBox::Cancel, this);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setWindowIcon(windowIcon());
+        box.setDefaultButton(QMessageBox::Ok);
+        const int answer = runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok)
+                                                                   << box.button(QMessageBox::Cancel));
+        if (answer == 0) {
+            if (!devLink || !devLink->request(33, 2, 0, 0, 0, 0, nullptr, false))
+                slLog(tr("Запрос сброса контроллера не отправлен: нет соединения с контроллером"));
+        }
+        return;
+    }
+    case 5:
+        if (cfg)
+            w = new WDevNetArp(this, winId, arpHoldCfg(cfg), accessMode);
+        break;
+    case 6:
+        if (cfg)
+            w = new WDevNetDhcp(this, winId, netCfg(cfg), cfgSerialNumber(cfg), accessMode);
+        break;
+    case 7:
+        if (cfg && netChCfg(cfg, index))
+            w = new WDevNetCh(this, winId, netChCfg(cfg, index), accessMode);
+        break;
+    case 8:
+        if (cfg)
+            w = new WDevNetMux(this, winId, muxCfg(cfg), accessMode);
+        break;
+    case 9:
+        if (cfg)
+            w = new WDevUser(this, winId, userCfg(cfg), accessMode);
+        break;
+    case 10:
+        if (cfg)
+            w = new WDevPhy(this, winId, phyCfg(cfg), accessMode);
+        break;
+    case 11:
+        if (cfg)
+            w = new WDevCodecReg(this, winId, codecRegsCfg(cfg), accessMode);
+        break;
+    case 12:
+        if (cfg && portCfg(cfg, index)) {
+            WDevPort *port = new WDevPort(this, winId, portCfg(cfg, index), accessMode);
+            connect(port, SIGNAL(sgMode(int)), this, SLOT(slDevPortMode(int)));
+            w = port;
+        }
+        break;
+    case 13:
+        if (cfg && codecInpCfg(cfg, index)) {
+            WDevCodecInp *inp = new WDevCodecInp(this, winId, devLink, codecInpCfg(cfg, index), accessMode);
+            inp->setPortMode(portModeWord(index));
+            w = inp;
+        }
+        break;
+    case 14:
+        if (cfg && codecOut1Cfg(cfg, index)) {
+            WDevCodecOut *out = new WDevCodecOut(this, winId, devLink, codecOut1Cfg(cfg, index), accessMode);
+            out->setPortMode(portModeWord(index));
+            w = out;
+        }
+        break;
+    case 15:
+        if (cfg && codecOut2Cfg(cfg, index)) {
+            WDevCodecOutH *out = new WDevCodecOutH(this, winId, devLink, codecOut2Cfg(cfg, index), accessMode);
+            out->setPortMode(portModeWord(index));
+            w = out;
+        }
+        break;
+    case 16:
+        if (cfg && encoderCfg(cfg, index) && encoderVoxCfg(cfg, index)) {
+            WDevEncoder *enc = new WDevEncoder(this, winId, devLink, encoderCfg(cfg, index),
+                                               encoderVoxCfg(cfg, index), accessMode);
+            enc->setPortMode(portModeWord(index));
+            w = enc;
+        }
+        break;
+    case 17:
+        if (cfg && decoderCfg(cfg, index))
+            w = new WDevDecoder(this, winId, devLink, decoderCfg(cfg, index), accessMode);
+        break;
+    case 18:
+        if (cfg)
+            w = new WDevRecorder(this, winId, devLink, recorderCfg(cfg, 0), recorderCfg(cfg, 1), accessMode);
+        break;
+    case 19:
+        w = new WDevReportGeneral(this, winId, devLink, accessMode);
+        break;
+    case 20:
+        w = new WDevReportPort(this, winId, devLink, accessMode);
+        break;
+    case 21:
+        w = new WDevReportENet(this, winId, devLink, accessMode);
+        break;
+    case 22:
+        w = new WDevReportENetCh(this, winId, devLink, accessMode);
+        break;
+    case 23:
+        w = new WDevReportHNet(this, winId, devLink, accessMode);
+        break;
+    case 24:
+        w = new WDevReportHNetCh(this, winId, devLink, accessMode);
+        break;
+    case 25:
+        w = new WDevReportDecCh(this, winId, devLink, accessMode);
+        break;
+    case 26:
+        w = new WDevOscilloscope(this, winId, devLink);
+        break;
+    case 27:
+        w = new WDevTrace(this, winId, devLink);
+        break;
+    case 28:
+        if (cfg)
+            w = new WDevBoard(this, winId, cfg, accessMode);
+        break;
+    case 29:
+        w = new WInfo(this, winId, accessMode);
+        break;
+    case 30:
+        w = new WLinkReportGeneral(this, winId, devLink, accessMode);
+        break;
+    case 31:
+        w = new WLinkReportHNet(this, winId, devLink, accessMode);
+        break;
+    case 32:
+        w = new WLinkReportHNetCh(this, winId, devLink, accessMode);
+        break;
+    default:
+        break;
+    }
+    if (!w)
+        return;
+
+    if (kind >= 1 && kind <= 3)
+        connect(w, SIGNAL(sgLog(QString)), this, SLOT(slLog(QString)));
+
+    if (QTreeWidgetItem *item = itemOf(winId)) {
+        w->setWindowIcon(item->icon(0));
+        QString title = item->text(0);
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            title = p->text(0) + " - " + title;
+        w->setWindowTitle(title);
+    }
+
+    connect(w, SIGNAL(sgClose(int)), this, SLOT(slWinClose(int)));
+    mdiArea->addSubWindow(w, Qt::WindowFlags());
+    winMap.insert(winId, w);
+    w->show();
+}
+
+void TZ740::slWinClose(int winId)
+{
+    WWinSub *w = winMap.value(winId, nullptr);
+    if (!w)
+        return;
+    winMap.remove(winId);
+    disconnect(w, nullptr, this, nullptr);
+    mdiArea->removeSubWindow(w);
+
+    const int kind = kindOf(winId);
+    switch (kind) {
+    case 1:
+        if (WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w)) {
+            std::unique_ptr<TDevCfg> result(new TDevCfg());
+            if (task->takeResult(*result)) {
+                statusBar()->showMessage(tr("Прочитана конфигурация"), 2000);
+                // The result is taken over after the current call chain (which
+                // may be a tree rebuild) has ended.
+                const QByteArray bytes(reinterpret_cast<const char *>(result->data()), CfgMap::TotalSize);
+                QMetaObject::invokeMethod(this, [this, bytes]() { takeReadResult(bytes); },
+                                          Qt::QueuedConnection);
+            }
+        }
+        break;
+    case 2:
+        if (WDevTaskWd *task = dynamic_cast<WDevTaskWd *>(w))
+            if (task->isDone())
+                statusBar()->showMessage(tr("Записана конфигурация"), 2000);
+        break;
+    case 3:
+        if (WDevTaskFw *task = dynamic_cast<WDevTaskFw *>(w))
+            if (task->isDone())
+                statusBar()->showMessage(tr("Загружено ПО MCU процессора"), 2000);
+        break;
+    case 6:
+        if (devCfg)
+            devDock->setWindowTitle(netName());
+        break;
+    case 7:
+        if (devCfg && accessMode != ModeService && indexOf(winId) == 8) {
+            quint8 *rec = devCfg->data();
+            const quint8 *src = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
+            for (int ch = 9; ch <= 11; ++ch)
+                std::memmove(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, src, CfgMap::NetChSize);
+        }
+        break;
+    default:
+        break;
+    }
+
+    w->detach();
+    w->deleteLater();
+}
+
+void TZ740::takeReadResult(const QByteArray &record)
+{
+    if (record.size() != CfgMap::TotalSize)
+        return;
+    if (devCfg) {
+        if (accessMode != ModeService) {
+            const int answer = ask(tr("Заменить текущую конфигурацию контроллера"),
+                                   QStringList() << tr("&Да") << tr("&Нет"), 1);
+            if (answer != 0)
+                return;
+        }
+        if (!confirmStopTasks())
+            return;
+        dropConfig();
+    }
+    devCfg = new TDevCfg();
+    std::memcpy(devCfg->data(), record.constData(), CfgMap::TotalSize);
+    buildTree(true);
+}
+
+void TZ740::slDevPortMode(int winId)
+{
+    WDevPort *port = dynamic_cast<WDevPort *>(winMap.value(winId, nullptr));
+    if (!port)
+        return;
+    const quint16 word = port->mode();
+    const int base = winId & ~0xFFFF;
+    if (WDevCodecInp *w = dynamic_cast<WDevCodecInp *>(winMap.value(base | 13, nullptr)))
+        w->setPortMode(word);
+    if (WDevCodecOut *w = dynamic_cast<WDevCodecOut *>(winMap.value(base | 14, nullptr)))
+        w->setPortMode(word);
+    if (WDevCodecOutH *w = dynamic_cast<WDevCodecOutH *>(winMap.value(base | 15, nullptr)))
+        w->setPortMode(word);
+    if (WDevEncoder *w = dynamic_cast<WDevEncoder *>(winMap.value(base | 16, nullptr)))
+        w->setPortMode(word);
+}
+
+// A configuration write or firmware upload that has not ended yet.
+bool TZ740::isRunningTask(int winId) const
+{
+    if (kindOf(winId) != 2 && kindOf(winId) != 3)
+        return false;
+    const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
+    return task && !task->isFinished();
+}
+
+bool TZ740::hasRunningTask() const
+{
+    return isRunningTask(2) || isRunningTask(3);
+}
+
+// Asks before a running write or firmware upload is ended; true when there is
+// none or the user agreed (the tasks are then closed).
+bool TZ740::confirmStopTasks()
+{
+    if (!hasRunningTask())
+        return true;
+    const QString what = isRunningTask(2) ? tr("Выполняется запись конфигурации в контроллер")
+                                          : tr("Выполняется загрузка ПО в контроллер");
+    const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1);
+    if (answer != 0)
+        return false;
+    slWinClose(2);
+    slWinClose(3);
+    return true;
+}
+
+void TZ740::closeWindows(const QList<int> &ids, bool keepRunningTasks)
+{
+    for (int id : ids) {
+        if (keepRunningTasks && isRunningTask(id))
+            continue;
+        slWinClose(id);
+    }
+}
+
+void TZ740::setMode(int mode)
+{
+    if (mode == accessMode) {
+        userAct->setChecked(accessMode == ModeUser);
+        return;
+    }
+    if (!confirmStopTasks()) {
+        userAct->setChecked(accessMode == ModeUser);
+        return;
+    }
+    accessMode = mode;
+    userAct->setChecked(mode == ModeUser);
+    serviceAct->setChecked(mode != ModeUser);
+    buildTree(true);
+    buildTree(devDock->isVisible());
+    if (devLink)
+        devLink->setMode(mode);
+}
+
+void TZ740::slService()
+{
+    int level = 0;
+    WService *dialog = new WService(this, &level);
+    const int result = dialog->exec();
+    if (result == QDialog::Accepted && level != 0)
+        setMode(level);
+    serviceAct->setChecked(accessMode != ModeUser);
+}
+
+void TZ740::slServiceUser()
+{
+    if (accessMode != ModeUser)
+        setMode(ModeUser);
+    else
+        userAct->setChecked(true);
+}

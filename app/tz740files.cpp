@@ -1,0 +1,411 @@
+// Configuration record, configuration files, recent files, settings file.
+
+#include "app/tz740.h"
+
+#include "app/cdevtree.h"
+#include "app/wwinsub.h"
+#include "device/tdevcfg.h"
+#include "link/tlinkcfg.h"
+#include "settings/audio/wdevcodecinp.h"
+#include "settings/audio/wdevcodecout.h"
+#include "settings/audio/wdevcodecouth.h"
+#include "settings/audio/wdevcodecreg.h"
+#include "settings/audio/wdevdecoder.h"
+#include "settings/audio/wdevencoder.h"
+#include "settings/audio/wdevrecorder.h"
+#include "settings/device/wdevboard.h"
+#include "settings/device/wdevphy.h"
+#include "settings/device/wdevuser.h"
+#include "settings/net/wdevnetarp.h"
+#include "settings/net/wdevnetch.h"
+#include "settings/net/wdevnetdhcp.h"
+#include "settings/net/wdevnetmux.h"
+#include "settings/ports/wdevport.h"
+#include "source/math/tmd5.h"
+#include "source/math/txtea.h"
+#include "source/termsettings.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+constexpr int McdSize = 16 + CfgMap::TotalSize; // 7216
+constexpr int IniPlainSize = 173;
+constexpr int IniFileSize = 176;
+const char RecentKey[] = "recentFileList";
+
+// Constructs a window in the defaults mode and deletes it again: it stores its
+// defaults into its section on construction.
+template <typename W, typename... Args>
+void storeDefaults(Args... args)
+{
+    W *w = new W(args...);
+    delete w;
+}
+} // namespace
+
+// Configuration record.
+
+void TZ740::defaultConfig(TDevCfg *record)
+{
+    if (!record)
+        return;
+    const int mode = ModeDefaults;
+    storeDefaults<WDevBoard>(this, 0, record, mode);
+    storeDefaults<WDevCodecReg>(this, 0, codecRegsCfg(record), mode);
+    for (int port = 0; port < 2; ++port) {
+        const int id = makeId(0, port);
+        storeDefaults<WDevCodecInp>(this, id, devLink, codecInpCfg(record, port), mode);
+        storeDefaults<WDevCodecOut>(this, id, devLink, codecOut1Cfg(record, port), mode);
+        storeDefaults<WDevCodecOutH>(this, id, devLink, codecOut2Cfg(record, port), mode);
+        storeDefaults<WDevPort>(this, id, portCfg(record, port), mode);
+    }
+    for (int j = 0; j < CfgMap::EncoderCount; ++j)
+        storeDefaults<WDevEncoder>(this, makeId(0, j), devLink, encoderCfg(record, j), encoderVoxCfg(record, j), mode);
+    for (int k = 0; k < CfgMap::DecoderCount; ++k)
+        storeDefaults<WDevDecoder>(this, makeId(0, k), devLink, decoderCfg(record, k), mode);
+    storeDefaults<WDevNetArp>(this, 0, arpHoldCfg(record), mode);
+    storeDefaults<WDevNetDhcp>(this, 0, netCfg(record), cfgSerialNumber(record), mode);
+    storeDefaults<WDevUser>(this, 0, userCfg(record), mode);
+    for (int i = 0; i < CfgMap::NetChCount; ++i)
+        storeDefaults<WDevNetCh>(this, makeId(0, i, i >= 8 ? 2 : 0), netChCfg(record, i), mode);
+    storeDefaults<WDevNetMux>(this, 0, muxCfg(record), mode);
+    storeDefaults<WDevPhy>(this, 0, phyCfg(record), mode);
+    storeDefaults<WDevRecorder>(this, 0, devLink, recorderCfg(record, 0), recorderCfg(record, 1), mode);
+}
+
+void TZ740::newConfig()
+{
+    if (devCfg)
+        dropConfig();
+    devCfg = new TDevCfg();
+    defaultConfig(devCfg);
+    slLog(tr("Создана новая конфигурация контроллера ") + "Z-740");
+    buildTree(true);
+}
+
+void TZ740::closeConfig()
+{
+    const QList<int> ids = winMap.keys();
+    closeWindows(ids, false);
+    devTree->clear();
+    itemMap.clear();
+    curFile.clear();
+    delete devCfg;
+    devCfg = nullptr;
+    saveAct->setEnabled(false);
+    saveAsAct->setEnabled(false);
+}
+
+void TZ740::dropConfig()
+{
+    closeConfig();
+    resetTree(devDock->isVisible());
+}
+
+QString TZ740::netName() const
+{
+    if (!devCfg)
+        return QString();
+    const char *name = devCfg->net.netName;
+    int len = 0;
+    while (len < CfgMap::NetNameSize && name[len] != 0)
+        ++len;
+    return QString::fromLatin1(name, len);
+}
+
+QString TZ740::strippedName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Configuration files.
+
+bool TZ740::openFile(const QString &path)
+{
+    QFileInfo info(path);
+    if (!info.exists() || !info.isFile() || info.size() < McdSize) {
+        warnFile(path, tr("поврежден"));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warnFile(path, tr("не удалось открыть"));
+        return false;
+    }
+    QByteArray bytes = file.read(McdSize);
+    file.close();
+    if (bytes.size() != McdSize) {
+        warnFile(path, tr("поврежден"));
+        return false;
+    }
+    TCipherParams cp;
+    QString error;
+    if (!TTermSettings::global().cipher(TTermSettings::UseMcd, &cp, &error)) {
+        warnSetting(tr("Файл контроллера не открыт"), error);
+        return false;
+    }
+    TXtea xtea(cp.key, cp.delta, cp.rounds);
+    xtea.decrypt(bytes.constData(), bytes.data(), McdSize);
+    quint8 digest[16];
+    TMd5 md5;
+    md5.update(bytes.constData() + 16, CfgMap::TotalSize);
+    md5.final(digest);
+    if (std::memcmp(digest, bytes.constData(), 16) != 0) {
+        warnFile(path, tr("поврежден"));
+        return false;
+    }
+    slLog(tr("Открыт файл контроллера") + ": " + path + "(" + "7216" + " " + tr("байт") + ")");
+    if (devCfg) {
+        const int answer = ask(tr("Заменить текущую конфигурацию контроллера"),
+                               QStringList() << tr("&Да") << tr("&Нет"), 1);
+        if (answer != 0)
+            return false;
+        if (!confirmStopTasks())
+            return false;
+        dropConfig();
+    }
+    curFile = path;
+    devCfg = new TDevCfg();
+    std::memcpy(devCfg->data(), bytes.constData() + 16, CfgMap::TotalSize);
+    buildTree(true);
+    return true;
+}
+
+bool TZ740::saveFile(const QString &path)
+{
+    if (!devCfg)
+        return false;
+    TCipherParams cp;
+    QString error;
+    if (!TTermSettings::global().cipher(TTermSettings::UseMcd, &cp, &error)) {
+        warnSetting(tr("Файл контроллера не сохранен"), error);
+        return false;
+    }
+    // Written beside the old file and put in its place only when complete,
+    // so a failed save leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        warnFile(path, tr("не удалось открыть"));
+        return false;
+    }
+    QByteArray bytes(McdSize, '\0');
+    TMd5 md5;
+    md5.update(devCfg->data(), CfgMap::TotalSize);
+    quint8 digest[16];
+    md5.final(digest);
+    TXtea xtea(cp.key, cp.delta, cp.rounds);
+    xtea.encrypt(digest, bytes.data(), 16);
+    xtea.encrypt(devCfg->data(), bytes.data() + 16, CfgMap::TotalSize);
+    if (file.write(bytes) != McdSize || !file.commit()) {
+        file.cancelWriting();
+        warnFile(path, tr("не удалось записать"));
+        return false;
+    }
+    addRecentFile(path);
+    statusBar()->showMessage(tr("Файл контроллера") + " " + tr("сохранен"), 2000);
+    slLog(tr("Конфигурация контроллера") + " " + "(" + "7216" + " " + tr("байт") + ") " + tr("записана в файл")
+          + ": " + path);
+    curFile = path;
+    return true;
+}
+
+void TZ740::slCreate()
+{
+    if (devCfg) {
+        const int answer = ask(tr("Создать новую конфигурацию ?"), QStringList() << tr("Да") << tr("Отменить"), -1);
+        if (answer != 0)
+            return;
+        if (!confirmStopTasks())
+            return;
+        dropConfig();
+    }
+    newConfig();
+}
+
+void TZ740::slOpen()
+{
+    const QString path = fileDialog(false, "Открыть файл", QString(),
+                                    tr("файл контроллера (*.mcd);;Все файлы (*)"));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void TZ740::slOpenRecentFile()
+{
+    QAction *act = qobject_cast<QAction *>(sender());
+    if (!act)
+        return;
+    const QString path = act->data().toString();
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void TZ740::slSave()
+{
+    if (!devCfg)
+        return;
+    if (curFile.isEmpty()) {
+        slSaveAs();
+        return;
+    }
+    if (ask(tr("Сохранить конфигурацию ?"), QStringList() << tr("Да") << tr("Отмена"), -1) == 0)
+        saveFile(curFile);
+}
+
+void TZ740::slSaveAs()
+{
+    if (!devCfg)
+        return;
+    const QString start = QStringLiteral("Z740") + "-" + QString::number(cfgSerialNumber(devCfg));
+    QString name = fileDialog(true, "Coхранить файл", start, tr("файл контроллера (*.mcd)"));
+    if (name.isEmpty())
+        return;
+    if (!name.contains(".mcd"))
+        name += ".mcd";
+    saveFile(name);
+}
+
+void TZ740::slShut()
+{
+    if (ask(tr("Удалить конфигурацию ?"), QStringList() << tr("Дa") << tr("Отмена"), -1) != 0)
+        return;
+    if (!confirmStopTasks())
+        return;
+    dropConfig();
+}
+
+// Recent files.
+
+void TZ740::addRecentFile(const QString &path)
+{
+    setWindowFilePath(path);
+    QSettings settings;
+    QStringList files = settings.value(RecentKey).toStringList();
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > MaxRecentFiles)
+        files.removeLast();
+    settings.setValue(RecentKey, files);
+    updateRecentActions();
+}
+
+void TZ740::updateRecentActions()
+{
+    QSettings settings;
+    const QStringList files = settings.value(RecentKey).toStringList();
+    const int n = qMin(int(MaxRecentFiles), files.size());
+    for (int i = 0; i < n; ++i) {
+        recentActs[i]->setText(tr("&%1 %2").arg(i + 1).arg(strippedName(files.at(i))));
+        recentActs[i]->setData(files.at(i));
+        recentActs[i]->setVisible(true);
+    }
+    for (int i = n; i < MaxRecentFiles; ++i)
+        recentActs[i]->setVisible(false);
+    if (recentSeparator)
+        recentSeparator->setVisible(n > 0);
+}
+
+// Settings file: 173 plain bytes (reserved field, link settings, geometry,
+// check value), enciphered to 176 bytes, in the user's configuration folder.
+
+QString TZ740::iniPath() const
+{
+    QString name = appName;
+    const int exe = name.indexOf(".exe");
+    if (exe > 0)
+        name = name.left(exe);
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/" + name;
+}
+
+bool TZ740::readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reservedSize)
+{
+    QFile file(iniPath() + ".ini");
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray read = file.read(IniFileSize);
+    file.close();
+    if (read.size() < IniPlainSize)
+        return false;
+    TCipherParams cp;
+    QString error;
+    if (!TTermSettings::global().cipher(TTermSettings::UseSettings, &cp, &error)) {
+        qWarning("%s", qPrintable(tr("Файл настроек не прочитан") + ": " + error));
+        return false;
+    }
+    // Always a whole, zero-filled buffer: a file of 173-175 bytes leaves its
+    // missing tail as zeros rather than as anything undefined.
+    quint8 plain[IniFileSize];
+    std::memset(plain, 0, sizeof(plain));
+    std::memcpy(plain, read.constData(), size_t(read.size()));
+    TXtea xtea(cp.key, cp.delta, cp.rounds);
+    xtea.decrypt(plain, plain, unsigned(read.size()));
+    if (crc32.calc(plain, IniPlainSize) != 0xFFFFFFFFu)
+        return false;
+    std::memcpy(reserved, plain, size_t(qBound(0, reservedSize, 8)));
+    std::memcpy(&link, plain + 8, sizeof(TLinkCfg));
+    for (int i = 0; i < 4; ++i) {
+        qint32 v;
+        std::memcpy(&v, plain + 153 + 4 * i, 4);
+        geometry[i] = qFromLittleEndian(v);
+    }
+    return true;
+}
+
+bool TZ740::writeIni(const TLinkCfg &link, const int geometry[4], const quint8 *reserved, int reservedSize)
+{
+    const QString path = iniPath() + ".ini";
+    TCipherParams cp;
+    QString error;
+    if (!TTermSettings::global().cipher(TTermSettings::UseSettings, &cp, &error)) {
+        const QString text = tr("Файл настроек не записан") + ": " + error;
+        slLog(text);
+        qWarning("%s", qPrintable(text));
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (accessMode == ModeService) {
+            QMessageBox box(QMessageBox::Warning, windowTitle(),
+                            tr("Файл") + " " + path + " " + tr("не удалось открыть") + ".", QMessageBox::Ok, this);
+            runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
+        }
+        return false;
+    }
+    // The file carries the link settings: readable by its owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    quint8 plain[IniFileSize];
+    std::memset(plain, 0, sizeof(plain));
+    std::memcpy(plain, reserved, size_t(qBound(0, reservedSize, 8)));
+    std::memcpy(plain + 8, &link, sizeof(TLinkCfg));
+    for (int i = 0; i < 4; ++i) {
+        const qint32 v = qToLittleEndian(qint32(geometry[i]));
+        std::memcpy(plain + 153 + 4 * i, &v, 4);
+    }
+    const quint32 check = qToLittleEndian(~crc32.calc(plain, 169));
+    std::memcpy(plain + 169, &check, 4);
+    quint8 out[IniFileSize];
+    TXtea xtea(cp.key, cp.delta, cp.rounds);
+    xtea.encrypt(plain, out, IniPlainSize);
+    if (file.write(reinterpret_cast<const char *>(out), IniFileSize) != IniFileSize || !file.commit()) {
+        file.cancelWriting();
+        const QString text = tr("Файл") + " " + path + " " + tr("не удалось записать");
+        slLog(text);
+        qWarning("%s", qPrintable(text));
+        return false;
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}

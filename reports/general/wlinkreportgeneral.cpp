@@ -1,0 +1,38 @@
+#include "reports/general/wlinkreportgeneral.h"
+
+#include "link/tlink.h"
+
+#include <QBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
+WLinkReportGeneral::WLinkReportGeneral(QWidget *parent, int winId, TLink *link, int mode)
+    : WWinSub(parent, winId, 410, 385), link(link)
+{
+    setWindowTitle(tr("Общая"));
+    setWindowIcon(QIcon(":/images/report.png"));
+    if (link) {
+        link->addReceiver(winId, this);
+        registered = true;
+    }
+    Q_UNUSED(mode);
+    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    quit->setFixedSize(75, 23);
+    addFixedWidget(quit);
+    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addStretch(1);
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+}
+
+WLinkReportGeneral::~WLinkReportGeneral()
+{
+    if (registered && link)
+        link->removeReceiver(winId);
+}
+
+void WLinkReportGeneral::detach()
+{
+    if (registered && link)
+        link->removeReceiver(winId);
+    registered = false;
+}

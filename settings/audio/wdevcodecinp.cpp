@@ -1,0 +1,30 @@
+#include "settings/audio/wdevcodecinp.h"
+
+#include <QBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
+WDevCodecInp::WDevCodecInp(QWidget *parent, int winId, TLink *link, TCodecInpCfg *inp, int mode)
+    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+{
+    setWindowTitle(tr("Аудио вход"));
+    setWindowIcon(QIcon(":/images/transmit.png"));
+    Q_UNUSED(link);
+    Q_UNUSED(inp);
+    if (mode == 0) {
+        // Defaults only: nothing to store yet.
+        close();
+        return;
+    }
+    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    quit->setFixedSize(75, 23);
+    addFixedWidget(quit);
+    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addStretch(1);
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+}
+
+void WDevCodecInp::setPortMode(quint16 word)
+{
+    portMode = word;
+}

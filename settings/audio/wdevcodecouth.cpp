@@ -1,0 +1,30 @@
+#include "settings/audio/wdevcodecouth.h"
+
+#include <QBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
+WDevCodecOutH::WDevCodecOutH(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode)
+    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+{
+    setWindowTitle(tr("Аудио выход 2"));
+    setWindowIcon(QIcon(":/images/mic.png"));
+    Q_UNUSED(link);
+    Q_UNUSED(out);
+    if (mode == 0) {
+        // Defaults only: nothing to store yet.
+        close();
+        return;
+    }
+    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    quit->setFixedSize(75, 23);
+    addFixedWidget(quit);
+    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addStretch(1);
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+}
+
+void WDevCodecOutH::setPortMode(quint16 word)
+{
+    portMode = word;
+}

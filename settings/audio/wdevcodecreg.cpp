@@ -1,0 +1,24 @@
+#include "settings/audio/wdevcodecreg.h"
+
+#include <QBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
+WDevCodecReg::WDevCodecReg(QWidget *parent, int winId, TCodecRegsCfg *regs, int mode)
+    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+{
+    setWindowTitle(tr("Кодек"));
+    setWindowIcon(QIcon(":/images/codec.png"));
+    Q_UNUSED(regs);
+    if (mode == 0) {
+        // Defaults only: nothing to store yet.
+        close();
+        return;
+    }
+    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    quit->setFixedSize(75, 23);
+    addFixedWidget(quit);
+    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addStretch(1);
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+}

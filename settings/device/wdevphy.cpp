@@ -1,0 +1,24 @@
+#include "settings/device/wdevphy.h"
+
+#include <QBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
+WDevPhy::WDevPhy(QWidget *parent, int winId, TPhyCfg *phy, int mode)
+    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+{
+    setWindowTitle(tr("Драйвер"));
+    setWindowIcon(QIcon(":/images/phy.png"));
+    Q_UNUSED(phy);
+    if (mode == 0) {
+        // Defaults only: nothing to store yet.
+        close();
+        return;
+    }
+    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    quit->setFixedSize(75, 23);
+    addFixedWidget(quit);
+    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addStretch(1);
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+}

@@ -1,0 +1,25 @@
+#include "settings/net/wdevnetdhcp.h"
+
+#include <QBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+
+WDevNetDhcp::WDevNetDhcp(QWidget *parent, int winId, TNetCfg *net, quint16 serial, int mode)
+    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+{
+    setWindowTitle(tr("Сетевое имя"));
+    setWindowIcon(QIcon(":/images/arp.png"));
+    Q_UNUSED(net);
+    Q_UNUSED(serial);
+    if (mode == 0) {
+        // Defaults only: nothing to store yet.
+        close();
+        return;
+    }
+    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    quit->setFixedSize(75, 23);
+    addFixedWidget(quit);
+    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addStretch(1);
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+}
