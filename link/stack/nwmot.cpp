@@ -1,0 +1,110 @@
+#include "link/stack/nwmot.h"
+
+#include "link/stack/nwpool.h"
+
+#include <cstring>
+#include <new>
+
+quint16 nwMotBuildUp(quint8 *out, quint16 room, quint32 src, quint8 tos, const quint8 *payload, quint16 len)
+{
+    if (!out || len > NwMotMaxData || int(room) < NwMotHeaderSize + len)
+        return 0;
+    const quint16 l = quint16(len + 6);
+    out[0] = quint8(l);
+    out[1] = quint8(l >> 8);
+    out[2] = quint8(src >> 24);
+    out[3] = quint8(src >> 16);
+    out[4] = quint8(src >> 8);
+    out[5] = quint8(src);
+    out[6] = tos;
+    out[7] = 0;
+    if (len)
+        std::memcpy(out + NwMotHeaderSize, payload, len);
+    return quint16(NwMotHeaderSize + len);
+}
+
+NwMotService *NwMotService::create(NwPool *pool, Port *port, quint8 ifaceCount, quint8 channels)
+{
+    if (!pool || !port || ifaceCount == 0 || channels == 0 || channels > NwMotChannels)
+        return nullptr;
+    pool->lock();
+    void *m = pool->alloc(sizeof(NwMotService));
+    void *up = m ? pool->alloc(ifaceCount) : nullptr;
+    void *t = up ? pool->alloc(sizeof(Channel *) * ifaceCount * channels) : nullptr;
+    if (m && !t)
+        pool->release(m);
+    pool->unlock();
+    if (!t)
+        return nullptr;
+    NwMotService *s = new (m) NwMotService();
+    s->m_port = port;
+    s->m_pool = pool;
+    s->m_ifaces = ifaceCount;
+    s->m_channels = channels;
+    s->m_up = static_cast<quint8 *>(up);
+    s->m_table = static_cast<Channel **>(t);
+    return s;
+}
+
+bool NwMotService::configure(quint8 iface, quint8 channel, const quint8 *cfg)
+{
+    if (iface >= m_ifaces || channel >= m_channels || !cfg)
+        return false;
+    Channel *&c = m_table[iface * m_channels + channel];
+    if (!c) {
+        void *m = m_pool->alloc(sizeof(Channel));
+        if (!m)
+            return false;
+        c = static_cast<Channel *>(m);
+        c->iface = iface;
+        c->channel = channel;
+    }
+    c->remotePort = quint16(cfg[0] | (cfg[1] << 8));
+    return true;
+}
+
+void NwMotService::setLink(quint8 iface, bool up)
+{
+    if (iface >= m_ifaces || bool(m_up[iface]) == up)
+        return;
+    m_up[iface] = up ? 1 : 0;
+    for (int ch = 0; ch < m_channels; ++ch)
+        if (m_table[iface * m_channels + ch])
+            m_port->event(iface, quint8(ch), up);
+}
+
+int NwMotService::send(quint8 iface, quint8 channel, const quint8 *message)
+{
+    if (iface >= m_ifaces || channel >= m_channels || !message || !m_up[iface])
+        return 0;
+    const Channel *c = m_table[iface * m_channels + channel];
+    if (!c)
+        return 0;
+    const quint16 l = quint16(message[0] | (message[1] << 8));
+    if (l < 6 || l - 6 > NwMotMaxData)
+        return 0;
+    const quint32 dst = (quint32(message[2]) << 24) | (quint32(message[3]) << 16) | (quint32(message[4]) << 8) | message[5];
+    return m_port->udpSend(iface, channel, dst, c->remotePort, message[6], message + NwMotHeaderSize, quint16(l - 6)) ? 1 : 0;
+}
+
+int NwMotService::receive(const quint32 *rowMasks, quint32 src, quint16 srcPort, quint8 tos,
+                    const quint8 *payload, quint16 len)
+{
+    if (!rowMasks || (!payload && len))
+        return 0;
+    for (int iface = 0; iface < m_ifaces && iface < 32; ++iface) {
+        if (!m_up[iface])
+            continue;
+        for (int ch = 0; ch < m_channels; ++ch) {
+            const Channel *c = m_table[iface * m_channels + ch];
+            if (!c || !(rowMasks[ch] & (1u << iface)) || c->remotePort != srcPort)
+                continue;
+            quint8 msg[NwMotHeaderSize + NwMotMaxData];
+            if (!nwMotBuildUp(msg, sizeof(msg), src, tos, payload, len))
+                return 1; // too long for any Ethernet frame: taken and dropped
+            m_port->received(quint8(iface), quint8(ch), msg);
+            return 1;
+        }
+    }
+    return 0;
+}
