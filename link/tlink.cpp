@@ -2,7 +2,14 @@
 
 #include <cstring>
 
+#include "app/wwinsub.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkthread.h"
+#include "link/tlinkthreadremote.h"
+#if __has_include("link/tlinkthreadlocal.h")
+#include "link/tlinkthreadlocal.h"
+#define Z740_HAVE_LOCAL_LINK 1
+#endif
 
 TLink::TLink(QObject *parent, int mode, const TLinkCfg *cfg)
     : QObject(parent), mode(mode)
@@ -28,10 +35,38 @@ void TLink::open(const TLinkCfg &cfg)
 {
     close();
     std::memcpy(&settings, &cfg, sizeof(settings));
+    switch (settings.kind) {
+    case LinkKindRemote:
+        thread = new TLinkThreadRemote(mode, settings.remote);
+        break;
+#ifdef Z740_HAVE_LOCAL_LINK
+    case LinkKindLocal:
+        thread = new TLinkThreadLocal(mode, settings.portName);
+        break;
+#endif
+    default:
+        return;
+    }
+    connect(thread, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    connect(thread, SIGNAL(sgMessage()), this, SLOT(slMessage()));
+    connect(thread, SIGNAL(sgRead()), this, SLOT(slRead()));
+    thread->start(QThread::InheritPriority);
+    emit sgRun();
 }
 
 void TLink::close()
 {
+    if (!thread)
+        return;
+    thread->disconnect(this);
+    thread->quit();
+    thread->wait();
+    delete thread;
+    thread = nullptr;
+    // The windows keep their registrations: a window left open across a
+    // reopen of the link goes on receiving its replies.
+    emit sgRun();
+    emit sgConnect();
 }
 
 void TLink::getSettings(TLinkCfg &out) const
@@ -42,6 +77,8 @@ void TLink::getSettings(TLinkCfg &out) const
 void TLink::setMode(int m)
 {
     mode = m;
+    if (thread)
+        thread->setMode(m);
 }
 
 bool TLink::isOpen() const
@@ -51,7 +88,7 @@ bool TLink::isOpen() const
 
 bool TLink::isConnected() const
 {
-    return false;
+    return thread && thread->isLinkUp();
 }
 
 void TLink::addReceiver(int winId, WWinData *w)
@@ -62,13 +99,26 @@ void TLink::addReceiver(int winId, WWinData *w)
 
 void TLink::removeReceiver(int winId)
 {
+    if (thread)
+        thread->putDropTask(winId);
     receivers.remove(winId);
 }
 
 bool TLink::queueRequest(bool link, int winId, quint8 module, quint8 kind, quint8 index,
                          quint16 len, quint16 replyLen, const void *data, bool track)
 {
-    return false;
+    // A device request must fit one control frame; a link request never
+    // leaves the terminal.
+    const int limit = link ? int(LinkMaxPayload) : int(LinkMaxFramePayload);
+    if (!thread || len > limit || (len > 0 && !data))
+        return false;
+    quint8 msg[LinkMaxMessage];
+    const TLinkHeader h = {module, index, kind, len, replyLen};
+    std::memcpy(msg, &h, sizeof(h));
+    if (len > 0)
+        std::memcpy(msg + LinkHeaderSize, data, len);
+    const TLinkHeader *m = reinterpret_cast<const TLinkHeader *>(msg);
+    return link ? thread->putLinkRequest(winId, m) : thread->putRequest(winId, m, track);
 }
 
 bool TLink::request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
@@ -85,7 +135,7 @@ bool TLink::requestLink(int winId, quint8 module, quint8 kind, quint8 index, qui
 
 bool TLink::readMessage(QString &text)
 {
-    return false;
+    return thread && thread->getMessage(text);
 }
 
 void TLink::slConnect()
@@ -100,4 +150,13 @@ void TLink::slMessage()
 
 void TLink::slRead()
 {
+    int winId;
+    QByteArray msg;
+    // A receiver may reopen or close the link from readData: test the thread
+    // on every round.
+    while (thread && thread->readReply(winId, msg)) {
+        WWinData *w = receivers.value(winId, nullptr);
+        if (w)
+            w->readData(msg);
+    }
 }

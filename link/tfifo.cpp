@@ -1,0 +1,199 @@
+#include "link/tfifo.h"
+
+#include <QMutexLocker>
+#include <cstring>
+
+TFifo::TFifo(int size, bool packet)
+    : packet(packet), size(size > 0 ? size : 1), freeBytes(size > 0 ? size : 1), usedBytesSem(0),
+      buffer(new quint8[size > 0 ? size : 1])
+{
+}
+
+TFifo::~TFifo()
+{
+    delete[] buffer;
+}
+
+void TFifo::copyIn(const void *src, int len)
+{
+    const quint8 *s = static_cast<const quint8 *>(src);
+    const int first = qMin(len, size - writePos);
+    std::memcpy(buffer + writePos, s, size_t(first));
+    if (first < len)
+        std::memcpy(buffer, s + first, size_t(len - first));
+    writePos = (writePos + len) % size;
+}
+
+void TFifo::copyOut(void *dst, int len)
+{
+    quint8 *d = static_cast<quint8 *>(dst);
+    const int first = qMin(len, size - readPos);
+    std::memcpy(d, buffer + readPos, size_t(first));
+    if (first < len)
+        std::memcpy(d + first, buffer, size_t(len - first));
+    readPos = (readPos + len) % size;
+}
+
+void TFifo::skip(int len)
+{
+    readPos = (readPos + len) % size;
+}
+
+int TFifo::write(const void *data, int len, int timeoutMs)
+{
+    int written = 0;
+    {
+        QMutexLocker lock(&writeMutex);
+        const int need = packet ? len + 4 : len;
+        if (len > 0 && data && need <= size) {
+            if (freeBytes.tryAcquire(need, qMax(timeoutMs, 0))) {
+                if (packet) {
+                    const quint32 l = quint32(len);
+                    const quint8 prefix[4] = {quint8(l), quint8(l >> 8), quint8(l >> 16),
+                                              quint8(l >> 24)};
+                    copyIn(prefix, 4);
+                }
+                copyIn(data, len);
+                usedBytesSem.release(need);
+                written = len;
+            }
+        } else if (len > 0 && need > size && timeoutMs > 0) {
+            // Can never fit: still honour the caller's wait before failing.
+            freeBytes.tryAcquire(size + 1, timeoutMs);
+        }
+    }
+    emit sgData();
+    return written;
+}
+
+int TFifo::read(void *buf, int max, int timeoutMs)
+{
+    QMutexLocker lock(&readMutex);
+    if (max <= 0 || !buf)
+        return 0;
+    if (packet) {
+        if (!usedBytesSem.tryAcquire(4, qMax(timeoutMs, 0)))
+            return 0;
+        quint8 prefix[4];
+        copyOut(prefix, 4);
+        const int l = int(quint32(prefix[0]) | quint32(prefix[1]) << 8 | quint32(prefix[2]) << 16
+                          | quint32(prefix[3]) << 24);
+        // Packets are released whole, so their bytes are there already.
+        usedBytesSem.acquire(l);
+        int result = 0;
+        if (l > max) {
+            skip(l);
+        } else {
+            copyOut(buf, l);
+            result = l;
+        }
+        freeBytes.release(l + 4);
+        return result;
+    }
+    if (!usedBytesSem.tryAcquire(1, qMax(timeoutMs, 0)))
+        return 0;
+    usedBytesSem.release(1);
+    const int n = qMin(max, usedBytesSem.available());
+    copyOut(buf, n);
+    usedBytesSem.acquire(n);
+    freeBytes.release(n);
+    return n;
+}
+
+int TFifo::available()
+{
+    QMutexLocker w(&writeMutex);
+    QMutexLocker r(&readMutex);
+    const int n = usedBytesSem.available();
+    return packet && n <= 4 ? 0 : n;
+}
+
+int TFifo::dataSize()
+{
+    QMutexLocker w(&writeMutex);
+    QMutexLocker r(&readMutex);
+    const int n = usedBytesSem.available();
+    if (!packet)
+        return n;
+    return n < 5 ? 0 : n - 4;
+}
+
+int TFifo::usedBytes()
+{
+    QMutexLocker w(&writeMutex);
+    QMutexLocker r(&readMutex);
+    return usedBytesSem.available();
+}
+
+void TFifo::clearLocked()
+{
+    const int n = usedBytesSem.available();
+    readPos = 0;
+    writePos = 0;
+    usedBytesSem.acquire(n);
+    freeBytes.release(n);
+}
+
+void TFifo::clear()
+{
+    QMutexLocker w(&writeMutex);
+    QMutexLocker r(&readMutex);
+    clearLocked();
+}
+
+void TFifo::setPacketMode(bool on)
+{
+    QMutexLocker w(&writeMutex);
+    QMutexLocker r(&readMutex);
+    if (packet != on) {
+        clearLocked();
+        packet = on;
+    }
+}
+
+bool TFifo::isPacketMode()
+{
+    QMutexLocker w(&writeMutex);
+    return packet;
+}
+
+TFifoByteArray::TFifoByteArray(int capacity)
+    : freeBytes(qMax(capacity, 0)), usedBytesSem(0)
+{
+}
+
+bool TFifoByteArray::put(const QByteArray &msg)
+{
+    if (msg.isEmpty())
+        return true;
+    bool ok = false;
+    if (freeBytes.tryAcquire(msg.size())) {
+        QMutexLocker lock(&mutex);
+        list.append(msg);
+        usedBytesSem.release(msg.size());
+        ok = true;
+    }
+    emit sgData();
+    return ok;
+}
+
+bool TFifoByteArray::get(QByteArray &out)
+{
+    QMutexLocker lock(&mutex);
+    if (list.isEmpty())
+        return false;
+    out = list.takeFirst();
+    usedBytesSem.acquire(out.size());
+    lock.unlock();
+    freeBytes.release(out.size());
+    return true;
+}
+
+void TFifoByteArray::clear()
+{
+    QMutexLocker lock(&mutex);
+    const int n = usedBytesSem.available();
+    usedBytesSem.acquire(n);
+    list.clear();
+    freeBytes.release(n);
+}

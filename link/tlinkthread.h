@@ -1,0 +1,141 @@
+#ifndef TLINKTHREAD_H
+#define TLINKTHREAD_H
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QThread>
+#include <atomic>
+
+#include "link/tlinkmsg.h"
+#include "source/termsettings.h"
+
+class QTimer;
+class TFifo;
+class TFifoByteArray;
+
+// One routed request key: replies of (module, kind, index) go to winId.
+struct TLinkPending
+{
+    int winId;
+    quint16 track;
+    quint16 module;
+    quint8 kind;
+    quint8 index;
+};
+
+// Base of the link threads. The object moves itself into the thread it
+// starts, so its slots, its timers and those of its subclasses run in that
+// thread's event loop. It owns the three queues shared with the GUI thread
+// (tasks, replies, log texts), sends the windows' requests on the control
+// channel, routes the replies by pending entries, runs the connect sequence
+// (login, RTP parameters, device check) and writes the link's log lines.
+// Subclasses supply the control and RTP channels.
+class TLinkThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit TLinkThread(int mode);
+    ~TLinkThread() override;
+
+    // --- GUI thread -----------------------------------------------------
+    void setMode(int m) { mode.store(m); }
+    bool isLinkUp() const { return linkUp.load(); }
+    // Queue a device request (header and payload in memory order); false
+    // when the task queue stays full for 100 ms or the message is malformed.
+    bool putRequest(int winId, const TLinkHeader *msg, bool track);
+    // Queue a link request, answered by the link thread itself.
+    bool putLinkRequest(int winId, const TLinkHeader *msg);
+    // Queue the removal of the window's pending entries.
+    void putDropTask(int winId);
+    // Oldest reply: its window id and the reply message [status][header][payload].
+    bool readReply(int &winId, QByteArray &msg);
+    // Oldest log text.
+    bool getMessage(QString &text);
+
+signals:
+    void sgConnect();
+    void sgMessage();
+    void sgRead();
+
+public slots:
+    void slTsk();
+    void slAuth();
+    void slMes(const QString &text);
+
+protected:
+    void run() override;
+
+    // --- transport, supplied by the subclasses (link thread) -------------
+    virtual void open() = 0;
+    virtual void close() = 0;
+    // Queue one control message (header already in wire order).
+    virtual bool write(const void *msg, quint16 len) = 0;
+    // One control message, waiting at most timeoutMs; 0 when none.
+    virtual quint16 read(void *buf, quint16 max, int timeoutMs) = 0;
+    virtual bool isTcpUp() = 0;
+    // Open the terminal's RTP session and report its SSRC and payload type
+    // (SSRC 0 when no session could be made).
+    virtual void getRtpParams(TRtpParams &own);
+    // Start the RTP session toward the controller.
+    virtual void setRtpParams(const TRtpParams &peer);
+    // Answer a link request in place; `len` is 8 plus the request payload on
+    // entry and 8 plus the answer on return. The base answers nothing.
+    virtual bool localCommand(TLinkHeader *msg, quint16 &len);
+
+    // --- offered to the subclasses (link thread) -------------------------
+    // Send the message in `msg` (a buffer of LinkMaxMessage bytes starting
+    // with the header in memory order). Without wait: 1 or a negative code.
+    // With wait: the usable reply payload length (the reply overwrites the
+    // request in `msg`) or a negative code: -2 channel down, -3 not queued,
+    // -4 no or bad reply.
+    int transact(void *msg, bool wait);
+    void sendKeepAlive();
+    // A message taken from the control channel outside a blocking exchange.
+    void onTcpData(void *msg, int n);
+    // A stream message of the RTP channel (header in memory order).
+    void onRtpData(const void *msg, int n);
+    void putMessage(const QString &text);
+    bool putRead(int winId, bool ok, const void *data, int len);
+    void setLinkState(bool up);
+    // Called by the subclass on every change of the control channel's state
+    // (after it has updated tcpUp): starts the login or takes the link down.
+    void tcpStateChanged(bool up);
+
+    std::atomic<int> mode;
+    std::atomic<bool> tcpUp{false};
+    std::atomic<bool> rtpUp{false};
+    std::atomic<bool> authOk{false};
+    std::atomic<bool> linkUp{false};
+    QMutex mutex;
+    QTimer *loginTimer = nullptr;
+    char loginUser[32];
+    char loginPassword[32];
+    quint16 replyTimeout = 5000;
+
+private:
+    void sendRequest(int winId, quint16 track, quint8 *msg);
+    void sendLinkRequest(int winId, quint8 *msg);
+    void dropPending(int winId);
+    int findPending(quint16 module, quint8 kind, quint8 index) const;
+    void reportError(quint16 module, int code);
+    bool setupRtp();
+    bool checkDevice(bool atConnect);
+    bool putTask(quint8 task, int winId, quint16 track, const TLinkHeader *msg);
+    void loadLogin();
+
+    TFifo *taskQueue;
+    TFifoByteArray *replyQueue;
+    TFifoByteArray *messageQueue;
+    QList<TLinkPending> pending;
+
+    // Login cipher and credentials from the terminal settings; when one is
+    // missing the login is refused with a line naming the setting.
+    TCipherParams loginCipher;
+    bool loginReady = false;
+    QString loginError;
+};
+
+#endif // TLINKTHREAD_H

@@ -1,0 +1,283 @@
+#include "link/tlinkthreadremote.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QMutexLocker>
+#include <QTimer>
+#include <cstring>
+
+#include "link/tnetrtpthread.h"
+#include "link/tnettcpthread.h"
+
+namespace {
+
+QString dotted(quint32 addr)
+{
+    return QHostAddress(addr).toString();
+}
+
+} // namespace
+
+TLinkThreadRemote::TLinkThreadRemote(int mode, const TLinkRemoteCfg &c)
+    : TLinkThread(mode)
+{
+    std::memcpy(&cfg, &c, sizeof(cfg));
+    replyTimeout = 5000;
+    local = dotted(cfg.localAddr);
+    if (cfg.addressing == LinkAddrByName) {
+        const char *name = cfg.controllerName;
+        int n = 0;
+        while (n < 16 && name[n] != 0)
+            ++n;
+        host = QString::fromLatin1(name, n);
+    } else {
+        host = dotted(cfg.controllerAddr);
+    }
+
+    tcp = new TNetTcpThread(local, host, cfg.port);
+    connect(tcp, SIGNAL(sgMessage()), this, SLOT(slTcpMessage()));
+    connect(tcp, SIGNAL(sgConnect()), this, SLOT(slTcpConnect()));
+    connect(tcp, SIGNAL(sgReceive()), this, SLOT(slTcpReceive()));
+    tcp->start(QThread::NormalPriority);
+
+    rtp = new TNetRtpThread(local, 0);
+    connect(rtp, SIGNAL(sgConnect(int)), this, SLOT(slRtpConnect(int)));
+    rtp->start(QThread::HighPriority);
+}
+
+TLinkThreadRemote::~TLinkThreadRemote()
+{
+    // Normally ended and deleted by close(); this covers a thread object that
+    // never ran.
+    if (tcp) {
+        tcp->quit();
+        tcp->wait();
+        delete tcp;
+    }
+    if (rtp) {
+        rtp->quit();
+        rtp->wait();
+        delete rtp;
+    }
+}
+
+void TLinkThreadRemote::open()
+{
+    keepAliveTimer = new QTimer(this);
+    keepAliveTimer->setSingleShot(true);
+    connect(keepAliveTimer, SIGNAL(timeout()), this, SLOT(slTmrKeepAlive()));
+    reconnectTimer = new QTimer(this);
+    reconnectTimer->setSingleShot(true);
+    reconnectTimer->setInterval(ReconnectFailedMs);
+    connect(reconnectTimer, SIGNAL(timeout()), this, SLOT(slTmrConnect()));
+}
+
+bool TLinkThreadRemote::write(const void *msg, quint16 len)
+{
+    return tcp && tcp->write(msg, len) == len;
+}
+
+quint16 TLinkThreadRemote::read(void *buf, quint16 max, int timeoutMs)
+{
+    return tcp ? tcp->read(buf, max, timeoutMs) : 0;
+}
+
+bool TLinkThreadRemote::isTcpUp()
+{
+    return tcp && tcp->isConnected();
+}
+
+void TLinkThreadRemote::stopKeepAlive()
+{
+    if (keepAliveTimer)
+        keepAliveTimer->stop();
+    keepAliveTicks = KeepAliveSteps;
+}
+
+void TLinkThreadRemote::dropRtpSession()
+{
+    rtp->stopChannel(rtpChannel);
+    QString text;
+    while (rtp->readMessage(rtpChannel, text))
+        putMessage(text);
+    rtp->deleteChannel(rtpChannel);
+}
+
+void TLinkThreadRemote::slTcpConnect()
+{
+    QMutexLocker lock(&mutex);
+    if (!tcp)
+        return;
+    const bool up = tcp->isConnected();
+    if (up != tcpUp.load()) {
+        tcpUp = up;
+        stopKeepAlive();
+        if (up) {
+            if (reconnectTimer)
+                reconnectTimer->stop();
+            if (loginTimer)
+                loginTimer->start(50);
+        } else {
+            dropRtpSession();
+            rtpUp = false;
+            authOk = false;
+            setLinkState(false);
+            if (reconnectTimer)
+                reconnectTimer->start(ReconnectLostMs);
+        }
+        disconnect(rtp, SIGNAL(sgReceive(int)), this, SLOT(slRtpReceive(int)));
+        disconnect(rtp, SIGNAL(sgMessage(int)), this, SLOT(slRtpMessage(int)));
+    } else if (!up) {
+        // An attempt that did not connect.
+        if (reconnectTimer)
+            reconnectTimer->start(ReconnectFailedMs);
+    }
+}
+
+void TLinkThreadRemote::slTmrConnect()
+{
+    QMutexLocker lock(&mutex);
+    if (tcp)
+        tcp->setRunning(true);
+}
+
+void TLinkThreadRemote::slTcpMessage()
+{
+    QMutexLocker lock(&mutex);
+    QString text;
+    while (tcp && tcp->readMessage(text))
+        putMessage(text);
+}
+
+void TLinkThreadRemote::slTcpReceive()
+{
+    QMutexLocker lock(&mutex);
+    quint8 buf[LinkMaxMessage];
+    for (;;) {
+        const quint16 n = tcp ? tcp->read(buf, LinkMaxMessage, 0) : 0;
+        if (n == 0)
+            break;
+        if (keepAliveTimer) {
+            keepAliveTimer->start(KeepAliveFirstMs);
+            keepAliveTicks = KeepAliveSteps;
+        }
+        onTcpData(buf, n);
+    }
+}
+
+void TLinkThreadRemote::slTmrKeepAlive()
+{
+    QMutexLocker lock(&mutex);
+    sendKeepAlive();
+    if (keepAliveTicks != 0) {
+        --keepAliveTicks;
+        if (keepAliveTicks == 0) {
+            if (tcp)
+                tcp->setRunning(false);
+        } else if (keepAliveTimer) {
+            keepAliveTimer->start(KeepAliveNextMs);
+        }
+    }
+}
+
+void TLinkThreadRemote::getRtpParams(TRtpParams &own)
+{
+    std::memset(&own, 0, sizeof(own));
+    // A new session for every set-up: the SSRC reported is always that of
+    // the session just made.
+    if (!rtp->addChannel(rtpChannel, quint8(96 + rtpChannel)))
+        return;
+    quint8 pt = 0;
+    quint32 ssrc = 0;
+    rtp->localParams(rtpChannel, &pt, &ssrc);
+    own.ssrc = ssrc;
+    own.payloadType = pt;
+}
+
+void TLinkThreadRemote::setRtpParams(const TRtpParams &peer)
+{
+    const QString peerAddr = tcp->peerAddress();
+    if (!rtp->startChannel(rtpChannel, peerAddr, peer.ssrc, cfg.port, peer.payloadType)) {
+        putMessage(QStringLiteral("RTP->") + tr("Ошибка подключения") + QStringLiteral(" RTP: ")
+                   + QStringLiteral("SSRC=") + QString::number(peer.ssrc) + QStringLiteral(" ")
+                   + (peerAddr.isEmpty() ? QStringLiteral("-") : peerAddr));
+        return;
+    }
+    connect(rtp, SIGNAL(sgReceive(int)), this, SLOT(slRtpReceive(int)), Qt::UniqueConnection);
+    connect(rtp, SIGNAL(sgMessage(int)), this, SLOT(slRtpMessage(int)), Qt::UniqueConnection);
+}
+
+void TLinkThreadRemote::slRtpConnect(int channel)
+{
+    QMutexLocker lock(&mutex);
+    if (channel != rtpChannel || !rtp)
+        return;
+    const bool c = rtp->isConnected(rtpChannel);
+    if (c != rtpUp.load()) {
+        rtpUp = c;
+        if (tcpUp.load() && authOk.load() && c)
+            setLinkState(true);
+    }
+}
+
+void TLinkThreadRemote::slRtpReceive(int channel)
+{
+    QMutexLocker lock(&mutex);
+    if (channel != rtpChannel || !rtp)
+        return;
+    quint8 buf[LinkMaxMessage];
+    for (;;) {
+        const int n = rtp->read(rtpChannel, buf, LinkMaxMessage);
+        if (n <= 0)
+            break;
+        onRtpData(buf, n);
+    }
+}
+
+void TLinkThreadRemote::slRtpMessage(int channel)
+{
+    QMutexLocker lock(&mutex);
+    if (channel != rtpChannel || !rtp)
+        return;
+    QString text;
+    while (rtp->readMessage(rtpChannel, text))
+        putMessage(text);
+}
+
+void TLinkThreadRemote::close()
+{
+    if (keepAliveTimer) {
+        keepAliveTimer->stop();
+        keepAliveTimer->disconnect(this);
+        delete keepAliveTimer;
+        keepAliveTimer = nullptr;
+    }
+    if (reconnectTimer) {
+        reconnectTimer->stop();
+        reconnectTimer->disconnect(this);
+        delete reconnectTimer;
+        reconnectTimer = nullptr;
+    }
+    if (!tcp)
+        return;
+    tcp->disconnect(this);
+    rtp->disconnect(this);
+    tcp->setRunning(false);
+    if (tcpUp.load()) {
+        QElapsedTimer clock;
+        clock.start();
+        while (tcp->isConnected() && clock.elapsed() < CloseWaitMs)
+            QThread::msleep(50);
+        tcpUp = false;
+        setLinkState(false);
+    }
+    tcp->quit();
+    tcp->wait();
+    delete tcp;
+    tcp = nullptr;
+    dropRtpSession();
+    rtp->quit();
+    rtp->wait();
+    delete rtp;
+    rtp = nullptr;
+}

@@ -1,0 +1,72 @@
+#ifndef TLINKTHREADREMOTE_H
+#define TLINKTHREADREMOTE_H
+
+#include <QString>
+
+#include "link/tlinkcfg.h"
+#include "link/tlinkthread.h"
+
+class QTimer;
+class TNetRtpThread;
+class TNetTcpThread;
+
+// Link thread of the remote ("NETWORK") link: a TCP control connection and
+// an RTP session (channel 5) over UDP, with the keep-alive of the connection
+// and the reconnect after a loss.
+class TLinkThreadRemote : public TLinkThread
+{
+    Q_OBJECT
+
+public:
+    TLinkThreadRemote(int mode, const TLinkRemoteCfg &cfg);
+    ~TLinkThreadRemote() override;
+
+    // Timings of the connection (milliseconds).
+    static const int KeepAliveFirstMs = 5000;
+    static const int KeepAliveNextMs = 500;
+    static const int KeepAliveSteps = 5;
+    static const int ReconnectLostMs = 1000;
+    static const int ReconnectFailedMs = 5000;
+    static const int CloseWaitMs = 5000;
+    static const int RtpChannel = 5;
+
+    // The host the control connection is made to, and the local address
+    // bound to (for tests and the log).
+    QString hostText() const { return host; }
+    QString localText() const { return local; }
+
+public slots:
+    void slTcpConnect();
+    void slTcpMessage();
+    void slTcpReceive();
+    void slTmrKeepAlive();
+    void slTmrConnect();
+    void slRtpConnect(int channel);
+    void slRtpReceive(int channel);
+    void slRtpMessage(int channel);
+
+protected:
+    void open() override;
+    void close() override;
+    bool write(const void *msg, quint16 len) override;
+    quint16 read(void *buf, quint16 max, int timeoutMs) override;
+    bool isTcpUp() override;
+    void getRtpParams(TRtpParams &own) override;
+    void setRtpParams(const TRtpParams &peer) override;
+
+private:
+    void dropRtpSession();
+    void stopKeepAlive();
+
+    TLinkRemoteCfg cfg;
+    TNetTcpThread *tcp = nullptr;
+    TNetRtpThread *rtp = nullptr;
+    QTimer *keepAliveTimer = nullptr;
+    QTimer *reconnectTimer = nullptr;
+    quint8 rtpChannel = RtpChannel;
+    quint8 keepAliveTicks = KeepAliveSteps;
+    QString local;
+    QString host;
+};
+
+#endif // TLINKTHREADREMOTE_H

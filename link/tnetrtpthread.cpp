@@ -1,0 +1,587 @@
+#include "link/tnetrtpthread.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUdpSocket>
+#include <cstring>
+
+#include "link/tfifo.h"
+
+namespace {
+
+const int QueueSize = 32768;
+const int QueueWaitMs = 5;
+const int ReadBufferSize = 520;  // longest datagram taken in
+const int MaxPayload = 534;      // channels 1 to 5
+const int MaxPacket = 522;       // channel 0: whole packets
+const int RtcpIntervalMs = 1000;
+const int PollStepMs = 20;
+
+inline quint16 be16(const quint8 *p)
+{
+    return quint16(p[0] << 8 | p[1]);
+}
+
+inline quint32 be32(const quint8 *p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
+inline void putBe16(quint8 *p, quint16 v)
+{
+    p[0] = quint8(v >> 8);
+    p[1] = quint8(v);
+}
+
+inline void putBe32(quint8 *p, quint32 v)
+{
+    p[0] = quint8(v >> 24);
+    p[1] = quint8(v >> 16);
+    p[2] = quint8(v >> 8);
+    p[3] = quint8(v);
+}
+
+} // namespace
+
+quint32 rtpTimeOfDay()
+{
+    const QTime t = QTime::currentTime();
+    return quint32(t.hour() * 3600 + t.minute() * 60 + t.second()) * 65536u
+           + quint32(t.msec()) * 65536u / 1000u;
+}
+
+quint64 rtpNtpTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const quint32 seconds = quint32(d.year() - 1900) * 31556926u + quint32(d.month()) * 2629743u
+                            + quint32(d.day()) * 86400u
+                            + quint32(t.hour() * 3600 + t.minute() * 60 + t.second());
+    const quint32 fraction = quint32((quint64(t.msec()) << 32) / 1000u);
+    return quint64(seconds) << 32 | fraction;
+}
+
+TNetRtpThread::TNetRtpThread(const QString &localAddress, quint16 localPort)
+    : localAddress(localAddress), localPort(localPort)
+{
+    if (this->localAddress.isNull())
+        this->localAddress = QHostAddress(QHostAddress::AnyIPv4);
+    connect(this, SIGNAL(sgAdd(int)), this, SLOT(slAdd(int)));
+    connect(this, SIGNAL(sgDel(int)), this, SLOT(slDel(int)));
+    connect(this, SIGNAL(sgStt(int)), this, SLOT(slStt(int)));
+    connect(this, SIGNAL(sgStp(int)), this, SLOT(slStp(int)));
+    moveToThread(this);
+}
+
+TNetRtpThread::~TNetRtpThread()
+{
+    // Sessions left behind when the thread never ran (their timers and
+    // queues belong to no running thread any more).
+    const QList<int> channels = sessions.keys();
+    for (int ch : channels)
+        removeSession(ch);
+}
+
+quint32 TNetRtpThread::newSsrc()
+{
+    quint32 v;
+    do
+        v = QRandomGenerator::global()->generate();
+    while (v == 0);
+    return v;
+}
+
+// ------------------------------------------------------------- link thread
+
+bool TNetRtpThread::addChannel(int channel, quint8 receivePt)
+{
+    quint32 before;
+    {
+        QMutexLocker lock(&mutex);
+        before = addCount;
+    }
+    emit sgAdd(channel);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&mutex);
+            TRtpSession *s = sessions.value(channel, nullptr);
+            if (s && s->serial > before) {
+                s->receivePt = receivePt;
+                return true;
+            }
+        }
+        if (clock.elapsed() >= PollLimitMs)
+            return false;
+        QThread::msleep(PollStepMs);
+    }
+}
+
+void TNetRtpThread::localParams(int channel, quint8 *pt, quint32 *ssrc)
+{
+    QMutexLocker lock(&mutex);
+    const TRtpSession *s = sessions.value(channel, nullptr);
+    if (pt)
+        *pt = s ? s->receivePt : 0;
+    if (ssrc)
+        *ssrc = s ? s->receiveSsrc : 0;
+}
+
+bool TNetRtpThread::startChannel(int channel, const QString &peer, quint32 ssrc, quint16 port, quint8 pt)
+{
+    const QHostAddress address(peer);
+    if (ssrc == 0 || peer.isEmpty() || address.isNull())
+        return false;
+    {
+        QMutexLocker lock(&mutex);
+        TRtpSession *s = sessions.value(channel, nullptr);
+        if (!s)
+            return false;
+        s->peerAddress = address;
+        s->peerPort = port;
+        s->sendSsrc = ssrc;
+        s->sendPt = pt;
+    }
+    emit sgStt(channel);
+    return true;
+}
+
+void TNetRtpThread::stopChannel(int channel)
+{
+    {
+        QMutexLocker lock(&mutex);
+        const TRtpSession *s = sessions.value(channel, nullptr);
+        if (!s || !s->started)
+            return;
+    }
+    emit sgStp(channel);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&mutex);
+            const TRtpSession *s = sessions.value(channel, nullptr);
+            if (!s || !s->started)
+                return;
+        }
+        if (clock.elapsed() >= PollLimitMs)
+            return;
+        QThread::msleep(PollStepMs);
+    }
+}
+
+void TNetRtpThread::deleteChannel(int channel)
+{
+    emit sgDel(channel);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        {
+            QMutexLocker lock(&mutex);
+            if (!sessions.contains(channel))
+                return;
+        }
+        if (clock.elapsed() >= PollLimitMs)
+            return;
+        QThread::msleep(PollStepMs);
+    }
+}
+
+bool TNetRtpThread::isConnected(int channel)
+{
+    QMutexLocker lock(&mutex);
+    const TRtpSession *s = sessions.value(channel, nullptr);
+    return s && s->connected;
+}
+
+int TNetRtpThread::read(int channel, void *buf, int max)
+{
+    QMutexLocker lock(&mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s || !s->connected)
+        return 0;
+    return s->rxQueue->read(buf, max, 0);
+}
+
+int TNetRtpThread::write(int channel, const void *data, quint16 len)
+{
+    QMutexLocker lock(&mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s || !s->connected)
+        return 0;
+    return s->txQueue->write(data, len, QueueWaitMs);
+}
+
+bool TNetRtpThread::readMessage(int channel, QString &text)
+{
+    QMutexLocker lock(&mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s || s->messages.isEmpty())
+        return false;
+    text = QStringLiteral("RTP->") + s->messages.takeFirst();
+    return true;
+}
+
+quint16 TNetRtpThread::boundPort()
+{
+    QMutexLocker lock(&mutex);
+    return socketPort;
+}
+
+// ---------------------------------------------------------- channel thread
+
+void TNetRtpThread::run()
+{
+    socket = new QUdpSocket;
+    connect(socket, SIGNAL(readyRead()), this, SLOT(slSockRead()));
+    connect(socket, SIGNAL(error(QAbstractSocket::SocketError)), this,
+            SLOT(slSockError(QAbstractSocket::SocketError)));
+    socket->bind(localAddress, localPort);
+    {
+        QMutexLocker lock(&mutex);
+        socketPort = socket->localPort();
+    }
+    exec();
+    QList<int> channels;
+    {
+        QMutexLocker lock(&mutex);
+        channels = sessions.keys();
+    }
+    for (int ch : channels) {
+        slStp(ch);
+        slDel(ch);
+    }
+    socket->disconnect(this);
+    delete socket;
+    socket = nullptr;
+}
+
+void TNetRtpThread::putMessage(TRtpSession *s, const QString &text)
+{
+    if (s->messages.size() < 100)
+        s->messages.append(text);
+    emit sgMessage(s->channel);
+}
+
+bool TNetRtpThread::fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const
+{
+    return port == s->peerPort && !s->peerAddress.isNull()
+           && addr.isEqual(s->peerAddress, QHostAddress::ConvertV4MappedToIPv4);
+}
+
+void TNetRtpThread::slAdd(int channel)
+{
+    QMutexLocker lock(&mutex);
+    if (sessions.contains(channel))
+        removeSession(channel);
+    TRtpSession *s = new TRtpSession;
+    s->channel = quint8(channel);
+    s->serial = ++addCount;
+    s->receiveSsrc = newSsrc();
+    s->rtcpTimer = new QTimer(this);
+    s->rtcpTimer->setSingleShot(true);
+    s->rtcpTimer->setInterval(RtcpIntervalMs);
+    connect(s->rtcpTimer, &QTimer::timeout, this, [this, channel] { slRtpcSend(channel); });
+    s->rxQueue = new TFifo(QueueSize, true);
+    s->txQueue = new TFifo(QueueSize, true);
+    connect(s->txQueue, &TFifo::sgData, this, [this, channel] { slRtpSend(channel); });
+    sessions.insert(channel, s);
+}
+
+void TNetRtpThread::removeSession(int channel)
+{
+    TRtpSession *s = sessions.take(channel);
+    if (!s)
+        return;
+    if (s->rtcpTimer) {
+        s->rtcpTimer->stop();
+        delete s->rtcpTimer;
+    }
+    delete s->rxQueue;
+    delete s->txQueue;
+    delete s;
+}
+
+void TNetRtpThread::slDel(int channel)
+{
+    QMutexLocker lock(&mutex);
+    removeSession(channel);
+}
+
+void TNetRtpThread::slStt(int channel)
+{
+    QMutexLocker lock(&mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s || s->started)
+        return;
+    s->started = true;
+    s->txQueue->clear();
+    s->rxQueue->clear();
+    putMessage(s, tr("Устанавливается соединение с контроллером") + QStringLiteral(" ")
+                      + s->peerAddress.toString() + QStringLiteral("[")
+                      + QString::number(s->peerPort) + QStringLiteral("]"));
+    sendReport(s);
+    s->rtcpTimer->start();
+}
+
+void TNetRtpThread::stopSession(TRtpSession *s)
+{
+    s->rtcpTimer->stop();
+    s->txQueue->clear();
+    s->rxQueue->clear();
+    putMessage(s, tr("Закрыто соединение с контроллером") + QStringLiteral(" ")
+                      + s->peerAddress.toString() + QStringLiteral("[")
+                      + QString::number(s->peerPort) + QStringLiteral("]"));
+    s->started = false;
+    s->connected = false;
+    s->sendSsrc = 0;
+    s->peerPort = 0;
+    s->sendPt = 0;
+    emit sgConnect(s->channel);
+}
+
+void TNetRtpThread::slStp(int channel)
+{
+    QMutexLocker lock(&mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (s && s->started)
+        stopSession(s);
+}
+
+void TNetRtpThread::slRtpcSend(int channel)
+{
+    QMutexLocker lock(&mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s || !s->started)
+        return;
+    s->rtcpTimer->stop();
+    sendReport(s);
+    s->rtcpTimer->start();
+}
+
+void TNetRtpThread::sendReport(TRtpSession *s)
+{
+    const quint64 ntp = rtpNtpTime();
+    const quint32 now = rtpTimeOfDay();
+    const quint32 expected = s->extHighestSeq - s->priorExtHighest;
+    const quint32 received = s->packetsReceived - s->priorReceived;
+    s->priorExtHighest = s->extHighestSeq;
+    s->priorReceived = s->packetsReceived;
+    quint32 fraction = 0;
+    if (received < expected && expected != 0)
+        fraction = quint32(quint64(expected - received) * 256u / expected);
+    if (fraction > 255)
+        fraction = 255; // all lost: the 8-bit field saturates
+    quint8 r[52];
+    r[0] = 0x81;
+    r[1] = 200;
+    putBe16(r + 2, 12);
+    putBe32(r + 4, s->sendSsrc);
+    putBe32(r + 8, quint32(ntp >> 32));
+    putBe32(r + 12, quint32(ntp));
+    putBe32(r + 16, now);
+    putBe32(r + 20, s->packetsSent);
+    putBe32(r + 24, s->octetsSent);
+    putBe32(r + 28, s->receiveSsrc);
+    putBe32(r + 32, (fraction << 24) | (s->cumulativeLost & 0x7FFFFFu));
+    putBe32(r + 36, s->extHighestSeq);
+    putBe32(r + 40, s->jitter >> 4);
+    const bool haveSr = s->lastSrArrival != 0;
+    putBe32(r + 44, haveSr ? ((s->lastSrInfo[0] & 0xFFFFu) << 16) | (s->lastSrInfo[1] >> 16) : 0);
+    putBe32(r + 48, haveSr ? now - s->lastSrArrival : 0);
+    if (socket && s->peerPort != 0)
+        socket->writeDatagram(reinterpret_cast<const char *>(r), sizeof(r), s->peerAddress, s->peerPort);
+}
+
+void TNetRtpThread::slSockRead()
+{
+    QMutexLocker lock(&mutex);
+    quint8 buf[ReadBufferSize];
+    while (socket && socket->hasPendingDatagrams()) {
+        QHostAddress from;
+        quint16 fromPort = 0;
+        const qint64 size = socket->pendingDatagramSize();
+        if (size > ReadBufferSize) {
+            // Longer than any packet of the link: dropped, never cut.
+            char dummy;
+            socket->readDatagram(&dummy, 1);
+            continue;
+        }
+        const qint64 got = socket->readDatagram(reinterpret_cast<char *>(buf), sizeof(buf), &from, &fromPort);
+        if (got <= 0)
+            continue;
+        const int n = int(got);
+        if ((buf[0] & 0xC0) != 0x80)
+            continue;
+        if (buf[1] == 200 || buf[1] == 201) {
+            if (n < 8)
+                continue;
+            const quint32 ssrc = be32(buf + 4);
+            for (TRtpSession *s : qAsConst(sessions)) {
+                if (s->started && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
+                    rtcpReceive(s, buf, n);
+                    break;
+                }
+            }
+        } else {
+            if (n < 12)
+                continue;
+            const quint32 ssrc = be32(buf + 8);
+            for (TRtpSession *s : qAsConst(sessions)) {
+                if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
+                    if ((buf[0] & 0x1F) == 0)
+                        rtpReceive(s, buf, n);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void TNetRtpThread::rtcpReceive(TRtpSession *s, const quint8 *p, int n)
+{
+    const int words = be16(p + 2);
+    if (4 * (words + 1) > n)
+        return;
+    const int type = p[1];
+    if (type == 200) {
+        s->lastSrArrival = rtpTimeOfDay();
+        const int info = qMin(5, (4 * words - 4) / 4);
+        for (int i = 0; i < info; ++i)
+            s->lastSrInfo[i] = be32(p + 8 + 4 * i);
+    } else if (type != 201) {
+        return;
+    }
+    if (s->connected)
+        return;
+    s->connected = true;
+    s->txQueue->clear();
+    s->rxQueue->clear();
+    s->sendSeq = 1;
+    putMessage(s, tr("Открыто соединение c контроллером") + QStringLiteral(" ")
+                      + socket->localAddress().toString() + QStringLiteral("[")
+                      + QString::number(socket->localPort()) + QStringLiteral("] <=> ")
+                      + s->peerAddress.toString() + QStringLiteral("[")
+                      + QString::number(s->peerPort) + QStringLiteral("]"));
+    emit sgConnect(s->channel);
+}
+
+void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
+{
+    s->packetsReceived += 1;
+    s->octetsReceived += quint32(n);
+    const quint16 seq = be16(p + 2);
+    const quint16 low = quint16(s->extHighestSeq);
+    if (seq == low)
+        return; // duplicate
+    const quint16 d = quint16(seq - low);
+    s->cumulativeLost += quint16(d - 1);
+    s->extHighestSeq += d;
+    if (s->channel == 0) {
+        if ((p[1] & 0x77) != 0 && (p[1] & 0x7F) != s->receivePt)
+            return;
+    } else if ((p[1] & 0x7F) != s->receivePt) {
+        return;
+    }
+    const qint32 transit = qint32(rtpTimeOfDay() - be32(p + 4));
+    const qint32 delta = transit - s->lastTransit;
+    s->lastTransit = transit;
+    const quint32 absDelta = delta < 0 ? quint32(-qint64(delta)) : quint32(delta);
+    s->jitter = s->jitter + absDelta - ((s->jitter + 8) >> 4);
+
+    switch (s->channel) {
+    case 0: {
+        quint8 packet[ReadBufferSize];
+        std::memcpy(packet, p, size_t(n));
+        for (int i = 0; i < 12; i += 2) {
+            const quint16 w = be16(p + i);
+            std::memcpy(packet + i, &w, 2);
+        }
+        s->rxQueue->write(packet, n, 0);
+        emit sgReceive(s->channel);
+        break;
+    }
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        if (n - 12 >= 3 && be16(p + 12) == crc.calcXmodem(p + 14, unsigned(n - 14))) {
+            s->rxQueue->write(p + 14, n - 14, 0);
+            emit sgReceive(s->channel);
+        }
+        break;
+    case 5:
+        if (n > 12) {
+            s->rxQueue->write(p + 12, n - 12, 0);
+            emit sgReceive(s->channel);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TNetRtpThread::slRtpSend(int channel)
+{
+    QMutexLocker lock(&mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s || !s->connected || !socket)
+        return;
+    quint8 packet[14 + MaxPayload];
+    while (s->txQueue->available() > 0) {
+        if (channel == 0) {
+            const int n = s->txQueue->read(packet, MaxPacket, 0);
+            if (n < 12)
+                continue;
+            for (int i = 0; i < 12; i += 2) {
+                quint16 w;
+                std::memcpy(&w, packet + i, 2);
+                putBe16(packet + i, w);
+            }
+            packet[0] = quint8((packet[0] & 0x3F) | 0x80);
+            putBe16(packet + 2, quint16(s->sendSeq++));
+            putBe32(packet + 8, s->sendSsrc);
+            socket->writeDatagram(reinterpret_cast<const char *>(packet), n, s->peerAddress, s->peerPort);
+            s->packetsSent += 1;
+            s->octetsSent += quint32(n);
+        } else {
+            const int n = s->txQueue->read(packet + 14, MaxPayload, 0);
+            if (n <= 0)
+                continue;
+            packet[0] = 0x80;
+            packet[1] = quint8(s->sendPt & 0x7F);
+            putBe16(packet + 2, quint16(s->sendSeq++));
+            putBe32(packet + 4, rtpTimeOfDay());
+            putBe32(packet + 8, s->sendSsrc);
+            putBe16(packet + 12, crc.calcXmodem(packet + 14, unsigned(n)));
+            socket->writeDatagram(reinterpret_cast<const char *>(packet), 14 + n, s->peerAddress, s->peerPort);
+            s->packetsSent += 1;
+            s->octetsSent += quint32(14 + n);
+        }
+    }
+}
+
+void TNetRtpThread::slSockError(QAbstractSocket::SocketError error)
+{
+    if (error == QAbstractSocket::AddressInUseError || !socket)
+        return;
+    QMutexLocker lock(&mutex);
+    const QString reason = socket->errorString();
+    for (TRtpSession *s : qAsConst(sessions)) {
+        if (!s->started)
+            continue;
+        stopSession(s);
+        putMessage(s, tr("Ошибка") + QStringLiteral(": ") + reason);
+    }
+    // The socket is shared by every session: keep it (or get it back) bound
+    // so that the next session can still receive.
+    if (socket->state() != QAbstractSocket::BoundState) {
+        socket->abort();
+        socket->bind(localAddress, socketPort);
+    }
+}

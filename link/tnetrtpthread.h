@@ -1,0 +1,140 @@
+#ifndef TNETRTPTHREAD_H
+#define TNETRTPTHREAD_H
+
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include "source/math/tcrc.h"
+
+class QTimer;
+class QUdpSocket;
+class TFifo;
+
+// 16.16 time of day of the local clock (restarts at local midnight): the RTP
+// timestamp of every packet sent and the clock of the jitter and of DLSR.
+quint32 rtpTimeOfDay();
+// NTP-style 64-bit time of the local clock: high word an approximate count of
+// seconds since 1900, low word the milliseconds as a binary fraction.
+quint64 rtpNtpTime();
+
+// One RTP session ("channel") of the stream transport.
+struct TRtpSession
+{
+    quint8 channel = 0;
+    quint32 serial = 0;     // which add made it
+    bool started = false;   // RTCP reports are sent and accepted
+    bool connected = false; // the peer has sent a report: data flows
+    QHostAddress peerAddress;
+    quint16 peerPort = 0;
+    quint8 receivePt = 0;   // payload type the peer must use
+    quint8 sendPt = 0;      // payload type the peer asked for
+    quint32 receiveSsrc = 0; // the peer must use it in everything it sends
+    // Reception statistics.
+    quint32 packetsReceived = 0;
+    quint32 extHighestSeq = 0;
+    quint32 cumulativeLost = 0;
+    quint32 octetsReceived = 0;
+    qint32 lastTransit = 0;
+    quint32 jitter = 0;     // scaled by 16
+    quint32 priorReceived = 0;
+    quint32 priorExtHighest = 0;
+    // Last sender report of the peer.
+    quint32 lastSrArrival = 0; // 16.16 time of day, 0 = none yet
+    quint32 lastSrInfo[5] = {0, 0, 0, 0, 0};
+    // Sending.
+    quint32 sendSeq = 0;
+    quint32 sendSsrc = 0;
+    quint32 packetsSent = 0;
+    quint32 octetsSent = 0;
+    QTimer *rtcpTimer = nullptr;
+    TFifo *rxQueue = nullptr;
+    TFifo *txQueue = nullptr;
+    QStringList messages;
+};
+
+// Stream transport of the remote link: RTP data and RTCP reports over one
+// UDP socket, for sessions called channels 0 to 5. Runs in a thread of its
+// own; the link thread adds, starts, stops and deletes sessions through
+// blocking operations that post a request and poll (in 20 ms steps, for a
+// limited time) for its effect.
+class TNetRtpThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    TNetRtpThread(const QString &localAddress, quint16 localPort);
+    ~TNetRtpThread() override;
+
+    // --- link thread (never from the channel's own thread) ---
+    // Makes a new session on `channel` (replacing one that exists) with a
+    // fresh SSRC and sets its receive payload type; false when the channel
+    // thread did not act within the time limit.
+    bool addChannel(int channel, quint8 receivePt);
+    // Receive payload type and SSRC of the session (0 without a session).
+    void localParams(int channel, quint8 *pt, quint32 *ssrc);
+    // Starts the session toward the peer; false for SSRC 0, an empty or
+    // invalid peer address or no session.
+    bool startChannel(int channel, const QString &peer, quint32 ssrc, quint16 port, quint8 pt);
+    void stopChannel(int channel);
+    void deleteChannel(int channel);
+    bool isConnected(int channel);
+    // One received payload without waiting; 0 when none, when it is longer
+    // than `max` or when the session is not connected.
+    int read(int channel, void *buf, int max);
+    int write(int channel, const void *data, quint16 len);
+    // Oldest log text of the session with "RTP->" in front.
+    bool readMessage(int channel, QString &text);
+    // Local port of the socket (0 until it is bound).
+    quint16 boundPort();
+
+    // Limit of the blocking polls above.
+    static const int PollLimitMs = 2000;
+
+signals:
+    void sgMessage(int channel);
+    void sgConnect(int channel);
+    void sgReceive(int channel);
+    void sgAdd(int channel);
+    void sgDel(int channel);
+    void sgStt(int channel);
+    void sgStp(int channel);
+
+private slots:
+    void slSockRead();
+    void slSockError(QAbstractSocket::SocketError error);
+    void slAdd(int channel);
+    void slDel(int channel);
+    void slStt(int channel);
+    void slStp(int channel);
+    void slRtpSend(int channel);
+    void slRtpcSend(int channel);
+
+protected:
+    void run() override;
+
+private:
+    void removeSession(int channel);
+    void stopSession(TRtpSession *s);
+    void sendReport(TRtpSession *s);
+    void rtcpReceive(TRtpSession *s, const quint8 *p, int n);
+    void rtpReceive(TRtpSession *s, const quint8 *p, int n);
+    void putMessage(TRtpSession *s, const QString &text);
+    bool fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const;
+    static quint32 newSsrc();
+
+    QHostAddress localAddress;
+    quint16 localPort;
+    QUdpSocket *socket = nullptr;
+    QMap<int, TRtpSession *> sessions;
+    QMutex mutex;
+    TCrc crc;
+    quint32 addCount = 0;
+    quint16 socketPort = 0;
+};
+
+#endif // TNETRTPTHREAD_H
