@@ -1,0 +1,296 @@
+#include "link/tuartthread.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QTimer>
+
+#include "link/tfifo.h"
+
+namespace {
+
+// Marks the driver thread as inside a locked slot for the lifetime of the
+// object; the mutex must already be held.
+class LockedCall
+{
+public:
+    explicit LockedCall(bool &flag) : flag(flag) { flag = true; }
+    ~LockedCall() { flag = false; }
+
+private:
+    bool &flag;
+};
+
+} // namespace
+
+TUartThread::TUartThread(const QString &name, int m)
+    : CIODevice(QueueSize, QueueSize)
+    , portName(name)
+    , mode(m)
+{
+    deframer.setSink(&TUartThread::takeFrame, this);
+    moveToThread(this);
+}
+
+TUartThread::~TUartThread()
+{
+}
+
+void TUartThread::run()
+{
+    retryTimer = new QTimer;
+    retryTimer->setSingleShot(true);
+    retryTimer->setInterval(RetryMs);
+    connect(retryTimer, SIGNAL(timeout()), this, SLOT(slTmr()));
+    connect(txQueue, SIGNAL(sgData()), this, SLOT(slSend()));
+
+    port = new QSerialPort;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        LockedCall call(inLockedCall);
+        openDevice();
+    }
+    handleDeferredError();
+
+    exec();
+
+    disconnect(txQueue, nullptr, this, nullptr);
+    disconnect(retryTimer, nullptr, this, nullptr);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        LockedCall call(inLockedCall);
+        closeDevice();
+        delete port;
+        port = nullptr;
+        delete retryTimer;
+        retryTimer = nullptr;
+    }
+    errorDeferred = false;
+    runDone();
+}
+
+bool TUartThread::findPort()
+{
+    if (portName.isEmpty())
+        return false;
+    if (QDir::isAbsolutePath(portName)) {
+        if (!QFileInfo::exists(portName))
+            return false;
+        port->setPortName(portName);
+        return true;
+    }
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : ports) {
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier()
+            && info.vendorIdentifier() == VendorId && info.productIdentifier() == ProductId
+            && info.portName() == portName) {
+            port->setPort(info);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Under the mutex.
+void TUartThread::openDevice()
+{
+    if (isUp())
+        return;
+    bool opened = false;
+    if ((mode == 0 || mode == 1) && findPort()) {
+        rxQueue->clear();
+        txQueue->clear();
+        opened = port->open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
+        retryTimer->start();
+        return;
+    }
+
+    port->clear(QSerialPort::AllDirections);
+    port->clearError();
+    if (mode == 0) {
+        port->setBaudRate(3000000);
+        port->setDataBits(QSerialPort::Data8);
+        port->setParity(QSerialPort::NoParity);
+        port->setStopBits(QSerialPort::OneStop);
+        port->setFlowControl(QSerialPort::NoFlowControl);
+        rxQueue->setPacketMode(true);
+    } else {
+        port->setBaudRate(115200);
+        port->setDataBits(QSerialPort::Data8);
+        port->setParity(QSerialPort::EvenParity);
+        port->setStopBits(QSerialPort::OneStop);
+        port->setFlowControl(QSerialPort::NoFlowControl);
+        rxQueue->setPacketMode(false);
+    }
+    // An error raised while configuring belongs to this attempt, not to the
+    // open device.
+    port->clearError();
+    errorDeferred = false;
+
+    retryTimer->stop();
+    setUp(true);
+    bytesSent = 0;
+    sendErrors = 0;
+    deframer.resetCounters();
+    connect(port, SIGNAL(readyRead()), this, SLOT(slRead()));
+    connect(port, SIGNAL(errorOccurred(QSerialPort::SerialPortError)),
+            this, SLOT(slError(QSerialPort::SerialPortError)), Qt::DirectConnection);
+    emit signal(StatusChanged);
+    // Bytes that arrived before the connection are not announced again.
+    if (port->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, "slRead", Qt::QueuedConnection);
+}
+
+// Under the mutex.
+void TUartThread::closeDevice()
+{
+    if (retryTimer)
+        retryTimer->stop();
+    if (!port)
+        return;
+    port->disconnect(this);
+    if (port->isOpen()) {
+        port->clear(QSerialPort::AllDirections);
+        port->clearError();
+        port->close();
+    }
+    if (isUp()) {
+        rxQueue->clear();
+        txQueue->clear();
+        setUp(false);
+        emit signal(StatusChanged);
+    }
+}
+
+void TUartThread::handleDeferredError()
+{
+    if (!errorDeferred)
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    LockedCall call(inLockedCall);
+    errorDeferred = false;
+    closeDevice();
+    if ((mode == 0 || mode == 1) && retryTimer)
+        retryTimer->start();
+}
+
+void TUartThread::slTmr()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        LockedCall call(inLockedCall);
+        if (!isUp())
+            openDevice();
+    }
+    handleDeferredError();
+}
+
+void TUartThread::slError(QSerialPort::SerialPortError error)
+{
+    if (error == QSerialPort::NoError)
+        return;
+    errorDeferred = true;
+    if (inLockedCall)
+        return; // handled when the running slot lets go of the mutex
+    handleDeferredError();
+}
+
+bool TUartThread::takeFrame(void *context, const quint8 *data, int len)
+{
+    TUartThread *self = static_cast<TUartThread *>(context);
+    const bool ok = self->rxQueue->write(data, len, 10) > 0;
+    emit self->signal(FrameReceived);
+    return ok;
+}
+
+void TUartThread::slRead()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        LockedCall call(inLockedCall);
+        quint8 buf[ReadChunk];
+        while (isUp() && !errorDeferred && port && port->bytesAvailable() > 0) {
+            const qint64 n = port->read(reinterpret_cast<char *>(buf), sizeof buf);
+            if (n <= 0)
+                break;
+            if (mode == 0) {
+                deframer.feed(buf, int(n));
+            } else if (rxQueue->write(buf, int(n), 5) > 0) {
+                emit signal(FrameReceived);
+            }
+        }
+    }
+    handleDeferredError();
+}
+
+// Under the mutex, device up.
+void TUartThread::writeFrame(const quint8 *data, int len)
+{
+    qint64 r;
+    if (mode == 0) {
+        quint8 line[UartLine::MaxLine];
+        const int n = framer.frame(data, len, line);
+        if (n <= 0)
+            return;
+        r = port->write(reinterpret_cast<const char *>(line), n);
+    } else {
+        r = port->write(reinterpret_cast<const char *>(data), len);
+    }
+    if (r > 0) {
+        bytesSent += quint32(r);
+    } else if (r == 0) {
+        ++sendErrors;
+    } else {
+        // The port is broken: close and look for it again.
+        errorDeferred = true;
+    }
+}
+
+void TUartThread::slSend()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        LockedCall call(inLockedCall);
+        quint8 buf[UartLine::MaxData];
+        while (txQueue->available() > 0) {
+            // An entry longer than one frame is discarded by the queue (0).
+            const int n = txQueue->read(buf, sizeof buf, 0);
+            emit signal(FrameTaken);
+            if (n <= 0 || !isUp() || errorDeferred)
+                continue; // dropped
+            writeFrame(buf, n);
+        }
+    }
+    handleDeferredError();
+}
+
+void TUartThread::counters(void *out, quint16 *len)
+{
+    TUartCounters c;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        c.bytesSent = bytesSent;
+        c.sendErrors = sendErrors;
+        c.bytesReceived = deframer.bytesReceived();
+        c.receiveErrors = deframer.badFrames();
+        c.framesLost = deframer.framesLost();
+        c.rxUsed = quint32(rxQueue->usedBytes());
+        c.rxSize = quint32(rxQueue->capacity());
+        c.txUsed = quint32(txQueue->usedBytes());
+        c.txSize = quint32(txQueue->capacity());
+    }
+    if (out)
+        c.store(out);
+    if (len)
+        *len = TUartCounters::Size;
+}
+
+void TUartThread::resetCounters()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    bytesSent = 0;
+    sendErrors = 0;
+    deframer.resetCounters();
+}
