@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 bash scripts/packages.sh test
 jobs=$(nproc)
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/z740-ccache}"
+# Share the cache between checkouts in different folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 export QT_QPA_PLATFORM=offscreen
 
 build() { # dir, extra cmake args...
