@@ -1,0 +1,18 @@
+#ifndef TEMULOG_H
+#define TEMULOG_H
+
+#include <QString>
+
+// Output of the emulator. Events are single machine-readable lines on
+// standard output ("listening 127.0.0.1 30100", "login accepted", ...); the
+// trace and errors go to standard error. No credential, login block or
+// challenge is ever written.
+namespace EmuLog {
+void setTrace(bool on);
+bool traceOn();
+void trace(const QString &line);
+void event(const QString &line);
+void error(const QString &line);
+} // namespace EmuLog
+
+#endif // TEMULOG_H
