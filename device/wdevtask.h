@@ -46,6 +46,11 @@ public:
     // True once the operation has ended (success or failure); later replies
     // are ignored.
     bool isFinished() const { return finished; }
+    // What the window shows (status line, progress in percent, button text).
+    QString statusText() const;
+    int progressValue() const;
+    QString buttonText() const;
+    int closeDelay() const { return closeTimer.isActive() ? closeTimer.interval() : -1; }
 
     // Test seam: a non-null port takes the place of the link object for every
     // task window constructed afterwards.
@@ -102,6 +107,8 @@ private:
     quint32 progressTotal = 0;
     quint32 progressDone = 0;
     bool finished = false;
+    bool awaiting = false; // a request is outstanding
+    bool detached = false;
     bool registered = false;
 };
 

@@ -27,6 +27,9 @@ public:
     // Test seam: the next task constructed takes this file in place of asking
     // with the file dialog (an empty path stands for a cancelled dialog).
     static void setTestFile(const QString &path);
+    // Status polls that may find the flash busy within one step before the
+    // task gives up (default 4000, some 20 s).
+    static void setBusyPollLimit(int polls);
 
 private slots:
     void slTm();
@@ -38,11 +41,16 @@ protected:
 
 private:
     bool loadFile();
+    void warn(const QString &text);
+    bool startProgramming();
     bool readStatus();
+    bool flashMode(quint8 value);
     bool readNext();
 
     QTimer stepTimer;
     QByteArray file;
+    QString fileName;
+    bool refused = false; // the file does not fit the flash: leave flash mode, then fail
     quint8 st = StFailed;
     bool sectorErased = false;
     quint32 address = 0;

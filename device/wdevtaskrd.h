@@ -4,6 +4,7 @@
 #include "device/tcfgimage.h"
 #include "device/tdevdsc.h"
 #include "device/wdevtask.h"
+#include "source/accessmode.h"
 
 struct TDevCfg;
 
@@ -36,7 +37,9 @@ private:
     TDevDsc descriptor;
     quint8 block[CfgBlockSize];
     QByteArray stream;
-    quint8 header[8];
+    quint8 header[CfgImageHeaderSize];
+    quint32 crc = 0;    // image header: CRC-32 of the stream
+    quint32 length = 0; // image header: stream length
     quint8 st = StBuilding;
     quint16 offset = 0;
     quint16 remaining = 0;

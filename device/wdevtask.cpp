@@ -1,0 +1,296 @@
+#include "device/wdevtask.h"
+
+#include "link/tlink.h"
+#include "link/tlinkmsg.h"
+
+#include <QBoxLayout>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+TDevTaskPort *s_port = nullptr;
+int s_replyLimit = 10000;
+
+constexpr int ButtonWidth = 75;
+constexpr int LineWidth = 266;
+} // namespace
+
+WDevTask::WDevTask(QWidget *parent, int winId, TLink *link, int mode)
+    : WWinSub(parent, winId, 300, 150), mode(mode), link(link), port(s_port)
+{
+    closeTimer.stop();
+    closeTimer.setSingleShot(true);
+    replyTimer.setSingleShot(true);
+    progressTotal = 0;
+
+    delete layout();
+    QVBoxLayout *box = new QVBoxLayout();
+    box->setContentsMargins(7, 2, 7, 2);
+    box->setSpacing(4);
+    box->setAlignment(Qt::AlignCenter);
+
+    status = new QLabel(this);
+    status->setFixedSize(LineWidth, 20);
+
+    bar = new QProgressBar(this);
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setAlignment(Qt::AlignHCenter);
+    bar->setAlignment(Qt::AlignVCenter);
+    bar->setFixedSize(LineWidth, 20);
+
+    QFrame *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedWidth(LineWidth);
+
+    QWidget *row = new QWidget(this);
+    QHBoxLayout *rowBox = new QHBoxLayout(row);
+    rowBox->setContentsMargins(0, 0, 0, 0);
+    const int space = (270 - ButtonWidth) / 2;
+    button = new QPushButton(tr("Отменить"), row);
+    button->setFixedSize(ButtonWidth, 23);
+    rowBox->addSpacing(space);
+    rowBox->addWidget(button);
+    rowBox->addSpacing(space);
+    row->setFixedSize(row->sizeHint());
+    row->setCursor(Qt::ArrowCursor);
+
+    box->addWidget(status, 0, Qt::AlignCenter);
+    box->addWidget(bar, 0, Qt::AlignCenter);
+    box->addWidget(line, 0, Qt::AlignCenter);
+    box->addWidget(row, 0, Qt::AlignCenter);
+    setLayout(box);
+    setFixedSize(box->sizeHint().expandedTo(QSize(300, 150)));
+
+    connect(button, SIGNAL(clicked()), this, SLOT(slExit()));
+    connect(&closeTimer, SIGNAL(timeout()), this, SLOT(slExit()));
+    connect(&replyTimer, SIGNAL(timeout()), this, SLOT(slReplyTimeout()));
+
+    if (port)
+        port->addReceiver(winId, this);
+    else if (link)
+        link->addReceiver(winId, this);
+    registered = true;
+}
+
+WDevTask::~WDevTask()
+{
+    if (registered) {
+        if (port)
+            port->removeReceiver(winId);
+        else if (link)
+            link->removeReceiver(winId);
+        registered = false;
+    }
+}
+
+void WDevTask::setPort(TDevTaskPort *p)
+{
+    s_port = p;
+}
+
+void WDevTask::setReplyLimit(int ms)
+{
+    s_replyLimit = ms > 0 ? ms : 10000;
+}
+
+int WDevTask::replyLimit()
+{
+    return s_replyLimit;
+}
+
+void WDevTask::detach()
+{
+    replyTimer.stop();
+    awaiting = false;
+    detached = true;
+    finished = true; // nothing more goes out and nothing more is taken in
+    if (registered) {
+        if (port)
+            port->removeReceiver(winId);
+        else if (link)
+            link->removeReceiver(winId);
+        registered = false;
+    }
+}
+
+void WDevTask::readData(QByteArray &msg)
+{
+    if (msg.isEmpty())
+        return;
+    // Exactly one request is outstanding at a time: a reply that arrives when
+    // none is (late after a time-out, duplicated, or after the end) is ignored.
+    if (finished || !awaiting)
+        return;
+    const quint8 st = quint8(msg.at(0));
+    if (st != LinkReplyFailed && st != LinkReplyOk)
+        return;
+    awaiting = false;
+    replyTimer.stop();
+    msg.remove(0, 1);
+    if (st == LinkReplyFailed) {
+        fail();
+        return;
+    }
+    dispatch(msg);
+}
+
+void WDevTask::dispatch(QByteArray &msg)
+{
+    if (msg.size() < LinkHeaderSize) {
+        fail();
+        return;
+    }
+    const TLinkHeader h = linkHeaderOf(msg.constData());
+    msg.remove(0, LinkHeaderSize);
+    if (int(h.replyLen) > msg.size()) {
+        fail();
+        return;
+    }
+    msg.truncate(h.replyLen);
+
+    bool ok = false;
+    switch (h.module) {
+    case LinkModGeneral:
+        ok = h.kind == LinkGenDescriptor && msg.size() >= 109
+            && onDescriptor(reinterpret_cast<const quint8 *>(msg.constData()));
+        break;
+    case LinkModFlash:
+        if (h.kind == 0)
+            ok = onFlashMode();
+        else if (h.kind == 1)
+            ok = onFlashReply(h.len, msg);
+        break;
+    case LinkModConfig:
+        if (h.kind != 0)
+            break;
+        ok = true;
+        if (h.len > 2)
+            ok = onWritten(quint16(h.len - 2));
+        if (ok && !finished) {
+            if (h.replyLen != 0)
+                ok = onData(msg);
+            else if (h.len <= 2)
+                ok = false;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        fail();
+}
+
+bool WDevTask::onDescriptor(const quint8 *)
+{
+    return false;
+}
+
+bool WDevTask::onWritten(quint16)
+{
+    return false;
+}
+
+bool WDevTask::onData(QByteArray &)
+{
+    return false;
+}
+
+bool WDevTask::onFlashMode()
+{
+    return false;
+}
+
+bool WDevTask::onFlashReply(quint16, QByteArray &)
+{
+    return false;
+}
+
+void WDevTask::setTotal(quint32 n)
+{
+    progressTotal = n;
+    progressDone = 0;
+    bar->setValue(0);
+}
+
+void WDevTask::addDone(quint32 n)
+{
+    progressDone += n;
+    if (progressTotal == 0)
+        return;
+    const double pct = double(progressDone) * 100.0 / double(progressTotal);
+    bar->setValue(pct >= 100.0 ? 100 : int(pct));
+}
+
+int WDevTask::progressValue() const
+{
+    return bar->value();
+}
+
+QString WDevTask::statusText() const
+{
+    return status->text();
+}
+
+QString WDevTask::buttonText() const
+{
+    return button->text();
+}
+
+bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
+                    const void *data)
+{
+    if (detached || finished)
+        return false;
+    bool ok = false;
+    if (port)
+        ok = port->request(winId, module, kind, index, len, replyLen, data, true);
+    else if (link)
+        ok = link->request(winId, module, kind, index, len, replyLen, data, true);
+    if (ok) {
+        awaiting = true;
+        replyTimer.start(s_replyLimit);
+    }
+    return ok;
+}
+
+void WDevTask::fail()
+{
+    if (finished)
+        return;
+    replyTimer.stop();
+    awaiting = false;
+    onFail();
+}
+
+void WDevTask::finish(const QString &text, int closeMs)
+{
+    finished = true;
+    awaiting = false;
+    replyTimer.stop();
+    setStatus(text);
+    button->setText(tr("Закрыть"));
+    closeTimer.start(closeMs);
+}
+
+void WDevTask::setStatus(const QString &text)
+{
+    status->setText(text);
+}
+
+void WDevTask::slExit()
+{
+    closeTimer.stop();
+    emit sgClose(winId);
+}
+
+void WDevTask::slReplyTimeout()
+{
+    if (finished || !awaiting)
+        return;
+    emit sgLog(tr("Нет ответа от контроллера."));
+    fail();
+}

@@ -1,0 +1,310 @@
+// Device task window base: the reply dispatcher, progress, reply time limit,
+// ending and closing.
+#include "simcontroller.h"
+
+#include "device/wdevtask.h"
+#include "source/accessmode.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+class ProbeTask : public WDevTask
+{
+public:
+    QStringList calls;
+    bool result = true;
+
+    ProbeTask() : WDevTask(nullptr, 7, nullptr, ModeUser) {}
+
+    bool arm()
+    {
+        const char off[2] = {0, 0};
+        return send(5, 0, 0, 2, 8, off);
+    }
+    void total(quint32 n) { setTotal(n); }
+    void done(quint32 n) { addDone(n); }
+    void end() { finish("ok", 50); }
+
+protected:
+    bool onDescriptor(const quint8 *d) override
+    {
+        calls << "desc:" + QByteArray(reinterpret_cast<const char *>(d), 3).toHex();
+        return result;
+    }
+    bool onWritten(quint16 n) override
+    {
+        calls << QString("written:%1").arg(n);
+        return result;
+    }
+    bool onData(QByteArray &p) override
+    {
+        calls << "data:" + p.toHex();
+        return result;
+    }
+    bool onFlashMode() override
+    {
+        calls << "flashmode";
+        return result;
+    }
+    bool onFlashReply(quint16 len, QByteArray &p) override
+    {
+        calls << QString("flash:%1:").arg(len) + p.toHex();
+        return result;
+    }
+    void onFail() override
+    {
+        calls << "fail";
+        finish("failed", 5000);
+    }
+};
+
+QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
+
+} // namespace
+
+class TstDevTask : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void dispatch_data();
+    void dispatch();
+    void notArmedIgnored();
+    void lateReplyAfterEndIgnored();
+    void progress_data();
+    void progress();
+    void replyTimeLimit();
+    void refusedRequest();
+    void detachUnregisters();
+    void cancelButton();
+    void closeTimer();
+    void layout();
+
+private:
+    SimController sim;
+};
+
+void TstDevTask::init()
+{
+    sim = SimController();
+    WDevTask::setPort(&sim);
+    WDevTask::setReplyLimit(10000);
+}
+
+void TstDevTask::cleanup()
+{
+    WDevTask::setPort(nullptr);
+}
+
+void TstDevTask::dispatch_data()
+{
+    QTest::addColumn<QByteArray>("msg");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("calls");
+
+    const QByteArray desc109 = QByteArray(1, 'A') + QByteArray(1, 'B') + QByteArray(107, 'C');
+    auto msg = [](int module, int kind, int len, int replyLen, const QByteArray &payload) {
+        return replyMessage(module, kind, 0x5A, len, replyLen, payload);
+    };
+    const QStringList fail("fail");
+
+    QTest::newRow("empty") << QByteArray() << true << QStringList();
+    QTest::newRow("status 0") << hex("00") << true << fail;
+    QTest::newRow("status 0 with bytes") << hex("00aabb") << true << fail;
+    QTest::newRow("status 2") << hex("02") << true << QStringList();
+    QTest::newRow("status 1, 5 bytes") << hex("010500000002") << true << fail;
+    QTest::newRow("status 1, 7 bytes") << hex("01050000000200") << true << fail;
+    QTest::newRow("descriptor 109") << msg(2, 2, 0, 109, desc109) << true << QStringList("desc:414243");
+    QTest::newRow("descriptor 110") << msg(2, 2, 0, 110, desc109 + "D") << true << QStringList("desc:414243");
+    QTest::newRow("descriptor 108") << msg(2, 2, 0, 108, desc109.left(108)) << true << fail;
+    QTest::newRow("descriptor cut to 108") << msg(2, 2, 0, 108, desc109) << true << fail;
+    QTest::newRow("descriptor refused") << msg(2, 2, 0, 109, desc109) << false
+                                        << (QStringList("desc:414243") << "fail");
+    QTest::newRow("module 2 kind 1") << msg(2, 1, 0, 109, desc109) << true << fail;
+    QTest::newRow("reply length past payload") << msg(5, 0, 2, 5, hex("01020304")) << true << fail;
+    QTest::newRow("payload cut") << msg(5, 0, 2, 2, hex("01020304")) << true << QStringList("data:0102");
+    QTest::newRow("read") << msg(5, 0, 2, 4, hex("01020304")) << true << QStringList("data:01020304");
+    QTest::newRow("read refused") << msg(5, 0, 2, 4, hex("01020304")) << false
+                                  << (QStringList("data:01020304") << "fail");
+    QTest::newRow("module 5 kind 1") << msg(5, 1, 2, 4, hex("01020304")) << true << fail;
+    QTest::newRow("module 5 kind 0, len 2, no reply") << msg(5, 0, 2, 0, QByteArray()) << true << fail;
+    QTest::newRow("module 5 kind 0, len 0, no reply") << msg(5, 0, 0, 0, QByteArray()) << true << fail;
+    QTest::newRow("write confirmed") << msg(5, 0, 66, 0, QByteArray()) << true << QStringList("written:64");
+    QTest::newRow("write of 1") << msg(5, 0, 3, 0, QByteArray()) << true << QStringList("written:1");
+    QTest::newRow("write refused") << msg(5, 0, 66, 0, QByteArray()) << false
+                                   << (QStringList("written:64") << "fail");
+    QTest::newRow("write and read") << msg(5, 0, 6, 2, hex("aabbcc")) << true
+                                    << (QStringList("written:4") << "data:aabb");
+    QTest::newRow("write refused, no read") << msg(5, 0, 6, 2, hex("aabb")) << false
+                                            << (QStringList("written:4") << "fail");
+    QTest::newRow("flash mode") << msg(4, 0, 1, 0, QByteArray()) << true << QStringList("flashmode");
+    QTest::newRow("flash mode refused") << msg(4, 0, 1, 0, QByteArray()) << false
+                                        << (QStringList("flashmode") << "fail");
+    QTest::newRow("flash reply") << msg(4, 1, 132, 2, hex("0102ff")) << true << QStringList("flash:132:0102");
+    QTest::newRow("flash reply empty") << msg(4, 1, 4, 0, QByteArray()) << true << QStringList("flash:4:");
+    QTest::newRow("flash kind 2") << msg(4, 2, 4, 0, QByteArray()) << true << fail;
+    QTest::newRow("module 3") << msg(3, 0, 0, 0, QByteArray()) << true << fail;
+    QTest::newRow("module 0") << msg(0, 0, 0, 0, QByteArray()) << true << fail;
+    QTest::newRow("module 261 (5 + 256)") << msg(261, 0, 2, 1, hex("01")) << true << fail;
+}
+
+void TstDevTask::dispatch()
+{
+    QFETCH(QByteArray, msg);
+    QFETCH(bool, result);
+    QFETCH(QStringList, calls);
+    ProbeTask t;
+    t.result = result;
+    QVERIFY(t.arm());
+    t.readData(msg);
+    QCOMPARE(t.calls, calls);
+    if (calls.contains("fail")) {
+        QVERIFY(t.isFinished());
+        QCOMPARE(t.statusText(), QString("failed"));
+        QCOMPARE(t.buttonText(), QString::fromUtf8("Закрыть"));
+        QCOMPARE(t.closeDelay(), 5000);
+    }
+}
+
+void TstDevTask::notArmedIgnored()
+{
+    // No request outstanding: a stray reply (duplicate, late) does nothing.
+    ProbeTask t;
+    QByteArray m = replyMessage(5, 0, 0, 66, 0, QByteArray());
+    t.readData(m);
+    QByteArray f = hex("00");
+    t.readData(f);
+    QVERIFY(t.calls.isEmpty());
+    QVERIFY(!t.isFinished());
+
+    // One reply per request: the second copy of a reply is ignored.
+    QVERIFY(t.arm());
+    QByteArray a = replyMessage(5, 0, 0, 66, 0, QByteArray());
+    QByteArray b = a;
+    t.readData(a);
+    t.readData(b);
+    QCOMPARE(t.calls, QStringList("written:64"));
+}
+
+void TstDevTask::lateReplyAfterEndIgnored()
+{
+    ProbeTask t;
+    QVERIFY(t.arm());
+    t.end();
+    QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
+    t.readData(m);
+    QVERIFY(t.calls.isEmpty());
+    QCOMPARE(t.statusText(), QString("ok"));
+    QVERIFY(!t.arm()); // nothing goes out after the end
+}
+
+void TstDevTask::progress_data()
+{
+    QTest::addColumn<quint32>("total");
+    QTest::addColumn<QList<quint32>>("steps");
+    QTest::addColumn<int>("value");
+    QTest::newRow("total 0 unchanged") << 0u << (QList<quint32>() << 5 << 7) << 0;
+    QTest::newRow("one third truncated") << 3u << (QList<quint32>() << 1) << 33;
+    QTest::newRow("two thirds truncated") << 3u << (QList<quint32>() << 1 << 1) << 66;
+    QTest::newRow("full") << 8137u << (QList<quint32>() << 8000 << 137) << 100;
+    QTest::newRow("64 of 8137") << 8137u << (QList<quint32>() << 64) << 0;
+    QTest::newRow("82 of 8137") << 8137u << (QList<quint32>() << 82) << 1;
+    QTest::newRow("large counts") << 16777216u << (QList<quint32>() << 16777215u) << 99;
+}
+
+void TstDevTask::progress()
+{
+    QFETCH(quint32, total);
+    QFETCH(QList<quint32>, steps);
+    QFETCH(int, value);
+    ProbeTask t;
+    t.total(1000);
+    t.done(500);
+    QCOMPARE(t.progressValue(), 50);
+    t.total(total);
+    QCOMPARE(t.progressValue(), 0);
+    for (quint32 s : steps)
+        t.done(s);
+    QCOMPARE(t.progressValue(), value);
+}
+
+void TstDevTask::replyTimeLimit()
+{
+    WDevTask::setReplyLimit(30);
+    ProbeTask t;
+    LogSink log;
+    connect(&t, SIGNAL(sgLog(QString)), &log, SLOT(add(QString)));
+    QVERIFY(t.arm());
+    QTRY_VERIFY_WITH_TIMEOUT(t.isFinished(), 5000);
+    QCOMPARE(t.calls, QStringList("fail"));
+    QCOMPARE(log.lines, QStringList(QString::fromUtf8("Нет ответа от контроллера.")));
+    // The reply that comes after all is ignored.
+    QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
+    t.readData(m);
+    QCOMPARE(t.calls, QStringList("fail"));
+}
+
+void TstDevTask::refusedRequest()
+{
+    sim.accept = false;
+    ProbeTask t;
+    QVERIFY(!t.arm());
+    QVERIFY(!t.isFinished()); // the caller decides
+    QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
+    t.readData(m);
+    QVERIFY(t.calls.isEmpty());
+}
+
+void TstDevTask::detachUnregisters()
+{
+    ProbeTask t;
+    QCOMPARE(sim.receiverId, 7);
+    QVERIFY(sim.receiver == &t);
+    QVERIFY(t.arm());
+    t.detach();
+    QVERIFY(sim.receiver == nullptr);
+    QVERIFY(!t.arm());
+    QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
+    t.readData(m);
+    QVERIFY(t.calls.isEmpty());
+}
+
+void TstDevTask::cancelButton()
+{
+    ProbeTask t;
+    QSignalSpy spy(&t, SIGNAL(sgClose(int)));
+    QVERIFY(t.arm());
+    QPushButton *b = t.findChild<QPushButton *>();
+    QVERIFY(b);
+    QCOMPARE(b->text(), QString::fromUtf8("Отменить"));
+    b->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 7);
+}
+
+void TstDevTask::closeTimer()
+{
+    ProbeTask t;
+    QSignalSpy spy(&t, SIGNAL(sgClose(int)));
+    t.end();
+    QCOMPARE(t.buttonText(), QString::fromUtf8("Закрыть"));
+    QCOMPARE(t.closeDelay(), 50);
+    QVERIFY(spy.wait(5000));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TstDevTask::layout()
+{
+    ProbeTask t;
+    QVERIFY(t.minimumWidth() >= 300);
+    QPushButton *b = t.findChild<QPushButton *>();
+    QCOMPARE(b->size(), QSize(75, 23));
+}
+
+QTEST_MAIN(TstDevTask)
+#include "tst_devtask.moc"

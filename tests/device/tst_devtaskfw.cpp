@@ -1,0 +1,400 @@
+// Firmware upload task against the controller model's SPI NOR flash.
+#include "simcontroller.h"
+
+#include "device/wdevtaskfw.h"
+#include "source/accessmode.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString failText = QString::fromUtf8("Ошибка. Загрузка ПО прервана.");
+
+QByteArray firmware(int size, quint32 seed = 1)
+{
+    QByteArray a(size, '\0');
+    quint32 x = seed;
+    for (int i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        a[i] = char(x >> 24);
+    }
+    return a;
+}
+
+// The trace as short words: FM0, ID, RS, WE, SE@a, PP@a+n, FM1, RD@a+n.
+QStringList words(const QVector<SimRequest> &trace)
+{
+    QStringList w;
+    for (const SimRequest &r : trace) {
+        if (r.module != 4) {
+            w << QString("M%1").arg(r.module);
+            continue;
+        }
+        if (r.kind == 0) {
+            w << QString("FM%1").arg(quint8(r.data.at(0)));
+            continue;
+        }
+        switch (r.instr()) {
+        case 0x9F: w << "ID"; break;
+        case 0x05: w << "RS"; break;
+        case 0x06: w << "WE"; break;
+        case 0x20: w << QString("SE@%1").arg(r.address24()); break;
+        case 0x02: w << QString("PP@%1+%2").arg(r.address24()).arg(r.len - 4); break;
+        case 0x03: w << QString("RD@%1+%2").arg(r.address24()).arg(r.replyLen); break;
+        default: w << QString("?%1").arg(r.instr());
+        }
+    }
+    return w;
+}
+
+} // namespace
+
+class TstDevTaskFw : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void trace300();
+    void trace4097();
+    void busyPolling();
+    void busyForever();
+    void skippedEraseCaught();
+    void partialProgram();
+    void overConfirmedProgram_data();
+    void overConfirmedProgram();
+    void refusedFiles_data();
+    void refusedFiles();
+    void largerThanFlash();
+    void noFlashId();
+    void emptyVerifyReplies();
+    void shortVerifyReads();
+    void silenceTimesOut();
+    void linkFailure();
+    void lateReplyAfterSuccess();
+
+private:
+    WDevTaskFw *start(const QByteArray &data);
+    WDevTaskFw *startPath(const QString &path);
+    SimController sim;
+    QTemporaryDir dir;
+    LogSink *log = nullptr;
+};
+
+void TstDevTaskFw::init()
+{
+    sim = SimController();
+    WDevTask::setPort(&sim);
+    WDevTask::setReplyLimit(10000);
+    WDevTaskFw::setBusyPollLimit(4000);
+    delete log;
+    log = new LogSink;
+}
+
+void TstDevTaskFw::cleanup()
+{
+    WDevTask::setPort(nullptr);
+}
+
+WDevTaskFw *TstDevTaskFw::startPath(const QString &path)
+{
+    WDevTaskFw::setTestFile(path);
+    WDevTaskFw *t = new WDevTaskFw(nullptr, 3, nullptr, ModeFirmware);
+    connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
+    return t;
+}
+
+WDevTaskFw *TstDevTaskFw::start(const QByteArray &data)
+{
+    const QString path = dir.filePath(QString("fw-%1.bin").arg(data.size()));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        qFatal("cannot write the firmware file");
+    f.close();
+    return startPath(path);
+}
+
+void TstDevTaskFw::trace300()
+{
+    const QByteArray fw = firmware(300);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFlashMode));
+    QCOMPARE(t->statusText(), QString::fromUtf8("Загрузка программы"));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, ПО загружено."));
+    QCOMPARE(t->closeDelay(), 1000);
+    QCOMPARE(t->progressValue(), 100);
+    QCOMPARE(words(sim.trace), QStringList({"FM0", "ID", "RS", "WE", "SE@0", "RS", "WE", "PP@0+256", "RS",
+                                            "WE", "PP@256+44", "RS", "FM1", "RD@0+256", "RD@256+44"}));
+    QCOMPARE(sim.flash.left(300), fw);
+    QCOMPARE(sim.trace[7].data.mid(4), fw.left(256));
+    QCOMPARE(sim.trace[10].data.mid(4), fw.mid(256));
+    for (const SimRequest &r : sim.trace) {
+        QCOMPARE(r.index, 0);
+        QVERIFY(r.track);
+        QCOMPARE(r.winId, 3);
+    }
+    QCOMPARE(log->lines, QStringList()
+                             << QString::fromUtf8("Процесс загрузки программы запущен")
+                             << QString::fromUtf8("Процесс загрузки программы завершён, передано 300 байт")
+                             << QString::fromUtf8("Процесс проверки данных запущен")
+                             << QString::fromUtf8("Проверка данных выполнена, проверено 300 байт, ошибочных 0 байт"));
+}
+
+void TstDevTaskFw::trace4097()
+{
+    const QByteArray fw = firmware(4097, 9);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    const QStringList w = words(sim.trace);
+    QCOMPARE(w.count("SE@0"), 1);
+    QCOMPARE(w.count("SE@4096"), 1);
+    QCOMPARE(w.filter(QRegularExpression("^SE")).size(), 2);
+    QCOMPARE(w.filter(QRegularExpression("^PP")).size(), 17);
+    QCOMPARE(w.filter(QRegularExpression("^RD")).size(), 17);
+    const int lastFull = w.indexOf("PP@3840+256");
+    const int erase2 = w.indexOf("SE@4096");
+    const int tail = w.indexOf("PP@4096+1");
+    QVERIFY(lastFull >= 0 && lastFull < erase2 && erase2 < tail);
+    QCOMPARE(w.mid(erase2 - 2, 6), QStringList({"RS", "WE", "SE@4096", "RS", "WE", "PP@4096+1"}));
+    QCOMPARE(sim.flash.left(4097), fw);
+    QCOMPARE(w.last(), QString("RD@4096+1"));
+}
+
+void TstDevTaskFw::busyPolling()
+{
+    sim.busyPolls = 3;
+    const QByteArray fw = firmware(300);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    const QStringList w = words(sim.trace);
+    // After the erase and after each page: three busy polls and the one that
+    // finds the flash ready.
+    QCOMPARE(w.mid(4, 7), QStringList({"SE@0", "RS", "RS", "RS", "RS", "WE", "PP@0+256"}));
+    QCOMPARE(w.count("RS"), 1 + 3 * 4);
+    QCOMPARE(sim.flash.left(300), fw);
+}
+
+void TstDevTaskFw::busyForever()
+{
+    WDevTaskFw::setBusyPollLimit(20);
+    sim.busyForever = true;
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(words(sim.trace).count("RS"), 21);
+    QVERIFY(!words(sim.trace).contains("WE"));
+}
+
+void TstDevTaskFw::skippedEraseCaught()
+{
+    sim.skipErase = true;
+    sim.flash.fill(char(0x5A), 8192);
+    QScopedPointer<WDevTaskFw> t(start(firmware(1000)));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QVERIFY(!t->isDone());
+    QVERIFY(log->lines.last().startsWith(QString::fromUtf8("Проверка данных выполнена, проверено 1000 байт, ошибочных ")));
+    QVERIFY(!log->lines.last().endsWith(QString::fromUtf8("ошибочных 0 байт")));
+}
+
+void TstDevTaskFw::partialProgram()
+{
+    // The flash confirms 128 of 256: the next program fills the rest of
+    // that page.
+    const QByteArray fw = firmware(600, 3);
+    sim.confirmExtra = 0;
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    // First page program answered by hand with an echo of 132.
+    int answered = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!t->isFinished() && timer.elapsed() < 20000) {
+        if (!sim.queue.isEmpty()) {
+            QByteArray m = sim.queue.takeFirst();
+            const SimRequest &last = sim.trace.last();
+            if (last.instr() == 0x02 && last.module == 4 && last.kind == 1 && answered == 0) {
+                ++answered;
+                // Undo what the model programmed beyond 128 bytes.
+                for (int i = 128; i < 256; ++i)
+                    sim.flash[i] = char(0xFF);
+                m = replyMessage(4, 1, 0, 132, 0, QByteArray());
+            }
+            t->readData(m);
+            continue;
+        }
+        QCoreApplication::processEvents();
+        QThread::usleep(200);
+    }
+    QVERIFY(t->isDone());
+    const QStringList w = words(sim.trace);
+    const int first = w.indexOf("PP@0+256");
+    QVERIFY(first >= 0);
+    QCOMPARE(w.mid(first + 1, 3), QStringList({"RS", "WE", "PP@128+128"}));
+    QCOMPARE(sim.flash.left(600), fw);
+}
+
+void TstDevTaskFw::overConfirmedProgram_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::newRow("one more") << 1;
+    QTest::newRow("many more") << 5000;
+    QTest::newRow("nothing (len 4)") << -256;
+    QTest::newRow("len 3") << -257;
+}
+
+void TstDevTaskFw::overConfirmedProgram()
+{
+    QFETCH(int, extra);
+    sim.confirmExtra = extra;
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QCOMPARE(words(sim.trace).filter(QRegularExpression("^PP")).size(), 1);
+}
+
+void TstDevTaskFw::refusedFiles_data()
+{
+    QTest::addColumn<qint64>("size"); // -1: dialog cancelled, -2: missing file
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("cancelled") << qint64(-1) << QString();
+    QTest::newRow("missing") << qint64(-2) << QString::fromUtf8(" не удалось открыть.");
+    QTest::newRow("empty") << qint64(0) << QString::fromUtf8(" пуст.");
+    QTest::newRow("beyond 16 MiB") << qint64(16 * 1024 * 1024 + 1) << QString::fromUtf8(" больше памяти контроллера.");
+}
+
+void TstDevTaskFw::refusedFiles()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, suffix);
+    QString path;
+    if (size == -2) {
+        path = dir.filePath("missing.bin");
+    } else if (size >= 0) {
+        path = dir.filePath("sized.bin");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(f.resize(size));
+        f.close();
+    }
+    // The log is connected after the constructor, so the message is checked
+    // through the status and the absence of any request.
+    QScopedPointer<WDevTaskFw> t(startPath(path));
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(t->closeDelay(), 5000);
+    QVERIFY(sim.trace.isEmpty());
+    if (!suffix.isEmpty()) {
+        QMessageBox *box = t->findChild<QMessageBox *>();
+        QVERIFY(box);
+        QVERIFY(box->text().endsWith(suffix));
+        QVERIFY(box->text().startsWith(QString::fromUtf8("Файл ")));
+    }
+}
+
+void TstDevTaskFw::largerThanFlash()
+{
+    sim.flash = QByteArray(4096, char(0x11));
+    sim.flashIdCode = 12; // 4096 bytes
+    QScopedPointer<WDevTaskFw> t(start(firmware(5000)));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    // Nothing erased or programmed; the flash mode is left again.
+    QCOMPARE(words(sim.trace), QStringList({"FM0", "ID", "FM1"}));
+    QCOMPARE(sim.flash, QByteArray(4096, char(0x11)));
+    QVERIFY(log->lines.last().contains(QString::fromUtf8("больше памяти контроллера")));
+
+    // Exactly the flash size fits.
+    init();
+    sim.flash = QByteArray(4096, char(0x11));
+    sim.flashIdCode = 12;
+    const QByteArray fw = firmware(4096);
+    QScopedPointer<WDevTaskFw> t2(start(fw));
+    sim.run(t2.data());
+    QVERIFY(t2->isDone());
+    QCOMPARE(sim.flash, fw);
+}
+
+void TstDevTaskFw::noFlashId()
+{
+    // A flash that gives no identification: bounded by the address range.
+    sim.flashIdCode = 0;
+    const QByteArray fw = firmware(300);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+}
+
+void TstDevTaskFw::emptyVerifyReplies()
+{
+    sim.emptyReads = 2;
+    const QByteArray fw = firmware(300);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    const QStringList w = words(sim.trace);
+    QCOMPARE(w.mid(w.indexOf("FM1") + 1), QStringList({"RD@0+256", "RD@0+256", "RD@0+256", "RD@256+44"}));
+
+    // Never any data: bounded.
+    init();
+    sim.emptyReads = 1000;
+    QScopedPointer<WDevTaskFw> t2(start(fw));
+    sim.run(t2.data());
+    QCOMPARE(t2->state(), quint8(WDevTaskFw::StFailed));
+    QVERIFY(words(sim.trace).count("RD@0+256") < 20);
+}
+
+void TstDevTaskFw::shortVerifyReads()
+{
+    sim.readMax = 100; // short reads are fine
+    const QByteArray fw = firmware(300);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    QCOMPARE(words(sim.trace).filter(QRegularExpression("^RD")),
+             QStringList({"RD@0+256", "RD@100+200", "RD@200+100"}));
+}
+
+void TstDevTaskFw::silenceTimesOut()
+{
+    WDevTask::setReplyLimit(50);
+    sim.silentAt = 6;
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QCOMPARE(log->lines.last(), QString::fromUtf8("Нет ответа от контроллера."));
+    QCOMPARE(sim.trace.size(), 7);
+}
+
+void TstDevTaskFw::linkFailure()
+{
+    sim.failAt = 4;
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QCOMPARE(sim.trace.size(), 5);
+}
+
+void TstDevTaskFw::lateReplyAfterSuccess()
+{
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    QByteArray m = replyMessage(4, 1, 0, 4, 2, QByteArray("xx"));
+    t->readData(m);
+    QByteArray f(1, '\0');
+    t->readData(f);
+    QVERIFY(t->isDone());
+}
+
+QTEST_MAIN(TstDevTaskFw)
+#include "tst_devtaskfw.moc"

@@ -1,0 +1,333 @@
+// Configuration read task against the controller model.
+#include "simcontroller.h"
+
+#include "device/tcfgimage.h"
+#include "device/tdevcfg.h"
+#include "device/tdevdsc.h"
+#include "device/wdevtaskrd.h"
+#include "source/accessmode.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+void fillPattern(TDevCfg &cfg, quint32 seed)
+{
+    quint8 *p = cfg.data();
+    quint32 x = seed;
+    for (int i = 0; i < CfgRecordSize; ++i) {
+        x = x * 1103515245u + 12345u;
+        p[i] = quint8(x >> 16);
+    }
+}
+
+const QString failText = QString::fromUtf8("Ошибка. Чтение конфигурации прервано.");
+const QString crcText = QString::fromUtf8("Конфигурация повреждена, ошибка CRC.");
+
+} // namespace
+
+class TstDevTaskRd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void happyPath();
+    void shortAnswers();
+    void emptyAnswerFails();
+    void incompatibleDescriptor_data();
+    void incompatibleDescriptor();
+    void firmwareModeKeepsControllerDescriptor();
+    void defaultsMode();
+    void corruptImage_data();
+    void corruptImage();
+    void linkFailure();
+    void refusedFirstRequest();
+    void silenceTimesOut();
+    void duplicateReplies();
+    void lateReplyAfterSuccess();
+
+private:
+    WDevTaskRd *start(int mode);
+    SimController sim;
+    TDevCfg src;
+    TDevCfg defaults;
+    QByteArray image;
+    LogSink *log = nullptr;
+};
+
+void TstDevTaskRd::init()
+{
+    sim = SimController();
+    WDevTask::setPort(&sim);
+    WDevTask::setReplyLimit(10000);
+    fillPattern(src, 42);
+    fillPattern(defaults, 4242);
+    image = TCfgImage::build(src.data(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
+    sim.cfgMem.replace(0, image.size(), image);
+    delete log;
+    log = new LogSink;
+}
+
+void TstDevTaskRd::cleanup()
+{
+    WDevTask::setPort(nullptr);
+}
+
+WDevTaskRd *TstDevTaskRd::start(int mode)
+{
+    WDevTaskRd *t = new WDevTaskRd(nullptr, 1, nullptr, &defaults, mode);
+    connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
+    return t;
+}
+
+void TstDevTaskRd::happyPath()
+{
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StDescriptor));
+    QCOMPARE(t->statusText(), QString::fromUtf8("Запрос идентификатора устройства"));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
+    QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, конфигурация прочитана."));
+    QCOMPARE(t->closeDelay(), 500);
+    QCOMPARE(t->progressValue(), 100);
+    QCOMPARE(log->lines, QStringList(QString::fromUtf8("Процесс чтения конфигурации запущен")));
+
+    // One descriptor request, one 8-byte read, 32 stream reads.
+    QCOMPARE(sim.trace.size(), 34);
+    QCOMPARE(sim.trace[0].module, 2);
+    QCOMPARE(sim.trace[0].kind, 2);
+    QCOMPARE(sim.trace[0].len, 0);
+    QCOMPARE(sim.trace[1].offset16(), 0);
+    QCOMPARE(sim.trace[1].replyLen, 8);
+    for (int i = 0; i < 32; ++i) {
+        const SimRequest &r = sim.trace[2 + i];
+        QCOMPARE(r.module, 5);
+        QCOMPARE(r.kind, 0);
+        QCOMPARE(r.index, 0);
+        QCOMPARE(r.len, 2);
+        QVERIFY(r.track);
+        QCOMPARE(r.winId, 1);
+        QCOMPARE(r.offset16(), 8 + 256 * i);
+        QCOMPARE(r.replyLen, i < 31 ? 256 : 193);
+    }
+
+    TDevCfg out;
+    std::memset(out.data(), 0x77, CfgRecordSize);
+    QVERIFY(t->takeResult(out));
+    // Descriptor: the controller's.
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), sim.descriptor);
+    // 109..111 untouched.
+    QCOMPARE(int(out.data()[109]), 0x77);
+    QCOMPARE(int(out.data()[111]), 0x77);
+    // Carried bytes from the controller, the rest from the defaults.
+    int n = 0;
+    const TCfgRow *rows = TCfgImage::rows(&n);
+    QVector<bool> carried(CfgRecordSize, false);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < rows[i].slot.length; ++j)
+            carried[rows[i].slot.offset + j] = true;
+    for (int i = CfgBlockOffset; i < CfgRecordSize; ++i)
+        QCOMPARE(out.data()[i], carried[i] ? src.data()[i] : defaults.data()[i]);
+}
+
+void TstDevTaskRd::shortAnswers()
+{
+    sim.readMax = 100;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
+    // Header in 8 bytes at once (100 >= 8), then every read 100 bytes further on.
+    const QVector<SimRequest> reads = sim.of(5);
+    QCOMPARE(reads[1].offset16(), 8);
+    QCOMPARE(reads[1].replyLen, 256);
+    QCOMPARE(reads[2].offset16(), 108);
+    QCOMPARE(reads[2].replyLen, 256);
+    QCOMPARE(reads.size(), 1 + (8129 + 99) / 100);
+    QCOMPARE(reads.last().replyLen, 8129 % 100);
+    TDevCfg out;
+    QVERIFY(t->takeResult(out));
+    QCOMPARE(std::memcmp(out.data() + 6685, src.data() + 6685, 512), 0);
+
+    // Header in pieces of 3 bytes.
+    sim = SimController();
+    sim.cfgMem.replace(0, image.size(), image);
+    WDevTask::setPort(&sim);
+    sim.readMax = 3;
+    QScopedPointer<WDevTaskRd> t2(start(ModeUser));
+    sim.run(t2.data(), 60000);
+    QCOMPARE(t2->state(), quint8(WDevTaskRd::StRead));
+    const QVector<SimRequest> r2 = sim.of(5);
+    QCOMPARE(r2[0].replyLen, 8);
+    QCOMPARE(r2[1].offset16(), 3);
+    QCOMPARE(r2[1].replyLen, 5);
+    QCOMPARE(r2[2].offset16(), 6);
+    QCOMPARE(r2[2].replyLen, 2);
+    QCOMPARE(r2[3].offset16(), 8);
+}
+
+void TstDevTaskRd::emptyAnswerFails()
+{
+    sim.readMax = 0;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(t->closeDelay(), 5000);
+    TDevCfg out;
+    QVERIFY(!t->takeResult(out));
+    QCOMPARE(sim.of(5).size(), 1);
+}
+
+void TstDevTaskRd::incompatibleDescriptor_data()
+{
+    QTest::addColumn<QByteArray>("desc");
+    QByteArray lower = SimController::defaultDescriptor();
+    lower[16] = 'z';
+    QByteArray v12 = SimController::defaultDescriptor();
+    v12[33] = 2;
+    QByteArray v2 = SimController::defaultDescriptor();
+    v2[32] = 2;
+    QTest::newRow("model z-740") << lower;
+    QTest::newRow("software 1.2") << v12;
+    QTest::newRow("software 2.1") << v2;
+    QTest::newRow("108 bytes") << SimController::defaultDescriptor().left(108);
+}
+
+void TstDevTaskRd::incompatibleDescriptor()
+{
+    QFETCH(QByteArray, desc);
+    sim.descriptor = desc;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(sim.trace.size(), 1); // no module 5 read
+    QVERIFY(log->lines.isEmpty());
+}
+
+void TstDevTaskRd::firmwareModeKeepsControllerDescriptor()
+{
+    // Software 1.2.0: not supported in user mode, read anyway in firmware
+    // and service mode, and the result names the controller as it is.
+    for (int mode : {int(ModeFirmware), int(ModeService)}) {
+        sim = SimController();
+        sim.cfgMem.replace(0, image.size(), image);
+        WDevTask::setPort(&sim);
+        sim.descriptor[33] = 2;
+        sim.descriptor[34] = 0;
+        QScopedPointer<WDevTaskRd> t(start(mode));
+        sim.run(t.data());
+        QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
+        TDevCfg out;
+        QVERIFY(t->takeResult(out));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), sim.descriptor);
+        TDevDsc d(&out.dscHw, &out.dscSw, &out.dscUid);
+        QCOMPARE(d.swText(), QString("1.2.0"));
+    }
+}
+
+void TstDevTaskRd::defaultsMode()
+{
+    // Mode 0 never reads: the descriptor reply does not fit.
+    QScopedPointer<WDevTaskRd> t(start(ModeDefaults));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    QCOMPARE(sim.trace.size(), 1);
+}
+
+void TstDevTaskRd::corruptImage_data()
+{
+    QTest::addColumn<int>("byte");   // image byte to change
+    QTest::addColumn<int>("xorWith");
+    QTest::addColumn<QStringList>("lines");
+    const QString started = QString::fromUtf8("Процесс чтения конфигурации запущен");
+    QTest::newRow("crc-32") << 0 << 0x01 << (QStringList() << started << crcText);
+    QTest::newRow("stream byte") << 5000 << 0x80 << (QStringList() << started << crcText);
+    QTest::newRow("length +1") << 4 << 0x02 << (QStringList() << started << crcText);
+    QTest::newRow("length beyond memory") << 5 << 0x80 << (QStringList() << started << crcText);
+    QTest::newRow("length 65536 + 8129") << 6 << 0x01 << (QStringList() << started << crcText);
+    QTest::newRow("length 0") << -1 << 0 << (QStringList() << started);
+}
+
+void TstDevTaskRd::corruptImage()
+{
+    QFETCH(int, byte);
+    QFETCH(int, xorWith);
+    QFETCH(QStringList, lines);
+    if (byte >= 0)
+        sim.cfgMem[byte] = char(quint8(sim.cfgMem[byte]) ^ xorWith);
+    else
+        std::memset(sim.cfgMem.data() + 4, 0, 4);
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    QCOMPARE(log->lines, lines);
+    TDevCfg out;
+    QVERIFY(!t->takeResult(out));
+    if (byte == 5 || byte == 6 || byte < 0)
+        QCOMPARE(sim.of(5).size(), 1); // nothing read past the header
+}
+
+void TstDevTaskRd::linkFailure()
+{
+    sim.failAt = 5;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    QCOMPARE(sim.trace.size(), 6);
+}
+
+void TstDevTaskRd::refusedFirstRequest()
+{
+    sim.accept = false;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QVERIFY(t->isFinished());
+}
+
+void TstDevTaskRd::silenceTimesOut()
+{
+    WDevTask::setReplyLimit(50);
+    sim.silentAt = 3;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(log->lines.last(), QString::fromUtf8("Нет ответа от контроллера."));
+    QCOMPARE(sim.trace.size(), 4);
+}
+
+void TstDevTaskRd::duplicateReplies()
+{
+    // Each reply arrives twice. The copy lands while the next read is
+    // outstanding and is taken for its answer, so the stream comes out
+    // wrong: the read must fail, never hand over a wrong configuration.
+    sim.duplicate = true;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
+    TDevCfg out;
+    QVERIFY(!t->takeResult(out));
+}
+
+void TstDevTaskRd::lateReplyAfterSuccess()
+{
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
+    QByteArray m = replyMessage(5, 0, 0, 2, 4, QByteArray("abcd"));
+    t->readData(m);
+    QByteArray f(1, '\0');
+    t->readData(f);
+    QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
+    TDevCfg out;
+    QVERIFY(t->takeResult(out));
+}
+
+QTEST_MAIN(TstDevTaskRd)
+#include "tst_devtaskrd.moc"

@@ -1,0 +1,291 @@
+// Configuration write task against the controller model.
+#include "simcontroller.h"
+
+#include "device/tcfgimage.h"
+#include "device/tdevcfg.h"
+#include "device/wdevtaskwd.h"
+#include "source/accessmode.h"
+
+#include <QDateTime>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+void fillPattern(TDevCfg &cfg, quint32 seed)
+{
+    quint8 *p = cfg.data();
+    quint32 x = seed;
+    for (int i = 0; i < CfgRecordSize; ++i) {
+        x = x * 1103515245u + 12345u;
+        p[i] = quint8(x >> 16);
+    }
+}
+
+const QString failText = QString::fromUtf8("Ошибка. Загрузка конфигурации прервана.");
+
+} // namespace
+
+class TstDevTaskWd : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void exactTrace();
+    void stampWritten();
+    void oneByteMismatch();
+    void fewerConfirmed();
+    void confirmedCount_data();
+    void confirmedCount();
+    void incompatibleDescriptor();
+    void firmwareModeSkipsCheck();
+    void linkFailureDuringWrite();
+    void refusedPiece();
+    void silenceTimesOut();
+    void duplicateConfirmations();
+    void lateReplyAfterSuccess();
+    void cancelStopsWriting();
+
+private:
+    WDevTaskWd *start(int mode = ModeUser);
+    SimController sim;
+    TDevCfg cfg;
+    LogSink *log = nullptr;
+};
+
+void TstDevTaskWd::init()
+{
+    sim = SimController();
+    WDevTask::setPort(&sim);
+    WDevTask::setReplyLimit(10000);
+    fillPattern(cfg, 77);
+    delete log;
+    log = new LogSink;
+}
+
+void TstDevTaskWd::cleanup()
+{
+    WDevTask::setPort(nullptr);
+}
+
+WDevTaskWd *TstDevTaskWd::start(int mode)
+{
+    WDevTaskWd *t = new WDevTaskWd(nullptr, 2, nullptr, &cfg, mode);
+    connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
+    return t;
+}
+
+void TstDevTaskWd::exactTrace()
+{
+    QScopedPointer<WDevTaskWd> t(start());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StDescriptor));
+    QCOMPARE(t->statusText(), QString::fromUtf8("Запрос идентификатора устройства"));
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StWritten));
+    QVERIFY(t->isDone());
+    QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, конфигурация загружена."));
+    QCOMPARE(t->closeDelay(), 1000);
+    QCOMPARE(t->progressValue(), 100);
+
+    const QByteArray &img = t->imageBytes();
+    QCOMPARE(img.size(), 8137);
+    QCOMPARE(sim.trace.size(), 1 + 128 + 32);
+    QCOMPARE(sim.trace[0].module, 2);
+    QCOMPARE(sim.trace[0].kind, 2);
+    for (int i = 0; i < 128; ++i) {
+        const SimRequest &r = sim.trace[1 + i];
+        const int n = i < 127 ? 64 : 9;
+        QCOMPARE(r.module, 5);
+        QCOMPARE(r.kind, 0);
+        QCOMPARE(r.index, 0);
+        QCOMPARE(r.offset16(), 64 * i);
+        QCOMPARE(r.len, n + 2);
+        QCOMPARE(r.replyLen, 0);
+        QVERIFY(r.track);
+        QCOMPARE(r.data.mid(2), img.mid(64 * i, n));
+    }
+    for (int i = 0; i < 32; ++i) {
+        const SimRequest &r = sim.trace[129 + i];
+        QCOMPARE(r.module, 5);
+        QCOMPARE(r.len, 2);
+        QCOMPARE(r.offset16(), 256 * i);
+        QCOMPARE(r.replyLen, i < 31 ? 256 : 201);
+    }
+    QCOMPARE(sim.cfgMem.left(8137), img);
+    QCOMPARE(log->lines, QStringList()
+                             << QString::fromUtf8("Процесс загрузки конфигурации запущен.")
+                             << QString::fromUtf8("Процесс загрузки конфигурации завершён.")
+                             << QString::fromUtf8("Процесс проверки конфигурации запущен.")
+                             << QString::fromUtf8("Проверка данных выполнена. Ошибочных 0 байтов"));
+
+    // What was written reads back as the record it came from.
+    quint8 block[CfgBlockSize];
+    std::memset(block, 0, sizeof block);
+    const QByteArray stream = img.mid(8);
+    QVERIFY(TCfgImage::parse(stream, block, nullptr));
+    QCOMPARE(std::memcmp(block, cfg.data() + CfgBlockOffset, 12), 0);
+    QCOMPARE(std::memcmp(block + 6685 - CfgBlockOffset, cfg.data() + 6685, 512), 0);
+}
+
+void TstDevTaskWd::stampWritten()
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QScopedPointer<WDevTaskWd> t(start());
+    const quint8 *s = cfg.data() + 112;
+    QCOMPARE(int(s[0] | (s[1] << 8)), 257);
+    QCOMPARE(int(s[2]), 0);
+    const QDateTime stamped(QDate(s[4] | (s[5] << 8), s[6], s[7]), QTime(s[8], s[9], s[10]));
+    QVERIFY(stamped >= before.addSecs(-1));
+    QVERIFY(stamped <= QDateTime::currentDateTime().addSecs(1));
+    QCOMPARE(t->imageBytes().mid(20, 12), QByteArray(reinterpret_cast<const char *>(s), 12));
+}
+
+void TstDevTaskWd::oneByteMismatch()
+{
+    sim.flipAt = 4321;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QVERIFY(!t->isDone());
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(t->closeDelay(), 5000);
+    QCOMPARE(log->lines.last(), QString::fromUtf8("Проверка данных выполнена. Ошибочных 1 байтов"));
+    QCOMPARE(sim.trace.size(), 161);
+}
+
+void TstDevTaskWd::fewerConfirmed()
+{
+    sim.confirmLimit = 32;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    const QVector<SimRequest> w = sim.of(5);
+    // 64 sent at 0, 32 confirmed: the next piece is at 32 and fills the block.
+    QCOMPARE(w[0].offset16(), 0);
+    QCOMPARE(w[0].len, 66);
+    QCOMPARE(w[1].offset16(), 32);
+    QCOMPARE(w[1].len, 34);
+    QCOMPARE(w[2].offset16(), 64);
+    QCOMPARE(w[2].len, 66);
+    QCOMPARE(sim.cfgMem.left(8137), t->imageBytes());
+}
+
+void TstDevTaskWd::confirmedCount_data()
+{
+    QTest::addColumn<int>("extra");
+    QTest::newRow("one more than sent") << 1;
+    QTest::newRow("far more than sent") << 1000;
+    QTest::newRow("none (len 2)") << -2;
+    QTest::newRow("len 1") << -1;
+}
+
+void TstDevTaskWd::confirmedCount()
+{
+    QFETCH(int, extra);
+    sim.confirmExtra = extra;
+    if (extra < 0)
+        sim.confirmLimit = 0;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QCOMPARE(sim.of(5).size(), 1); // no second piece
+}
+
+void TstDevTaskWd::incompatibleDescriptor()
+{
+    sim.descriptor[32] = 2;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QCOMPARE(sim.trace.size(), 1);
+}
+
+void TstDevTaskWd::firmwareModeSkipsCheck()
+{
+    sim.descriptor[32] = 2;
+    QScopedPointer<WDevTaskWd> t(start(ModeFirmware));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    // The model text of the status line is the built-in one.
+    QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, конфигурация загружена."));
+}
+
+void TstDevTaskWd::linkFailureDuringWrite()
+{
+    sim.failAt = 40;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QCOMPARE(sim.trace.size(), 41);
+}
+
+void TstDevTaskWd::refusedPiece()
+{
+    sim.refuseAfter = 10;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QCOMPARE(t->statusText(), failText);
+}
+
+void TstDevTaskWd::silenceTimesOut()
+{
+    WDevTask::setReplyLimit(50);
+    sim.silentAt = 20;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QCOMPARE(log->lines.last(), QString::fromUtf8("Нет ответа от контроллера."));
+    QCOMPARE(sim.trace.size(), 21);
+}
+
+void TstDevTaskWd::duplicateConfirmations()
+{
+    // Every confirmation arrives twice; the copy comes while no request is
+    // outstanding (the 1 ms step) and is ignored: each piece counts once.
+    sim.duplicate = true;
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    // The read-back replies are duplicated as well; whatever the outcome,
+    // success only with the memory equal to the image.
+    if (t->isDone())
+        QCOMPARE(sim.cfgMem.left(8137), t->imageBytes());
+    const QVector<SimRequest> w = sim.of(5);
+    for (int i = 0; i < 128 && i < w.size(); ++i)
+        QCOMPARE(w[i].offset16(), 64 * i);
+}
+
+void TstDevTaskWd::lateReplyAfterSuccess()
+{
+    QScopedPointer<WDevTaskWd> t(start());
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    QByteArray m = replyMessage(5, 0, 0, 66, 0, QByteArray());
+    t->readData(m);
+    QByteArray f(1, '\0');
+    t->readData(f);
+    QVERIFY(t->isDone());
+}
+
+void TstDevTaskWd::cancelStopsWriting()
+{
+    QScopedPointer<WDevTaskWd> t(start());
+    // Descriptor and three pieces, then the main window closes the window.
+    for (int i = 0; i < 4 && !sim.queue.isEmpty(); ++i) {
+        QByteArray m = sim.queue.takeFirst();
+        t->readData(m);
+        QTest::qWait(5);
+    }
+    t->detach();
+    const int sent = sim.trace.size();
+    QTest::qWait(20);
+    sim.queue.clear();
+    QCOMPARE(sim.trace.size(), sent);
+    QVERIFY(sim.removed >= 1);
+}
+
+QTEST_MAIN(TstDevTaskWd)
+#include "tst_devtaskwd.moc"
