@@ -370,7 +370,12 @@ void NwLcpService::onAck(Channel *c, const quint8 *p)
         c->rtxPending = 0;
         if (c->tProbe == 0)
             c->tProbe = c->cfg.keepAlive / 2;
-    } else if (n == 0) {
+    } else if (n > 0) {
+        // Progress: the oldest packet still out gets a full RTO of its own,
+        // so a steady stream is not repeated needlessly.
+        c->tRtx = rto(c);
+        c->st[StRto] = c->tRtx;
+    } else {
         if (c->rtxLeft) {
             c->tRtx = backedOffRto(c);
             c->st[StRto] = c->tRtx;

@@ -1,0 +1,562 @@
+// TCP session 2 against a scripted controller: bring-up, data path, failures.
+#include "stackharness.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace harness;
+
+namespace {
+const quint8 *raw(const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); }
+
+QList<Parsed> tcpOnly(const QList<Parsed> &in)
+{
+    QList<Parsed> out;
+    for (const Parsed &p : in)
+        if (p.ok && p.proto == 6)
+            out << p;
+    return out;
+}
+} // namespace
+
+class TstStackTcp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void bringUp()
+    {
+        Rig r;
+        r.linkUp();
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].type, quint16(0x0806));
+        QCOMPARE(out[0].arpOp, quint16(1));
+        QCOMPARE(out[0].arpTarget, PeerIp);
+        QCOMPARE(out[0].arpSender, OwnIp);
+        QCOMPARE(out[0].dstMac, Broadcast);
+        QCOMPARE(out[0].srcMac, DriverMac);
+        r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
+
+        // A SYN every second, each with a new initial sequence number.
+        QList<quint32> isns;
+        for (int i = 0; i < 3; ++i) {
+            advanceMs(1000);
+            r.slowTick();
+            out = r.takeSent();
+            QCOMPARE(out.size(), 1);
+            const Parsed &syn = out[0];
+            QCOMPARE(syn.dstMac, PeerMac);
+            QCOMPARE(syn.proto, quint8(6));
+            QCOMPARE(syn.flags, quint8(0x02));
+            QCOMPARE(syn.mss, quint16(1460));
+            QCOMPARE(syn.sport, Port);
+            QCOMPARE(syn.dport, Port);
+            QCOMPARE(syn.src, OwnIp);
+            QCOMPARE(syn.dst, PeerIp);
+            QCOMPARE(syn.ttl, quint8(127));
+            QVERIFY(syn.checksumOk);
+            QVERIFY(syn.ipChecksumOk);
+            QVERIFY(!isns.contains(syn.seq));
+            isns << syn.seq;
+        }
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.stack->tcpPeer(0, 2), 0u);
+
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, 5000, isns.last() + 1, 0x12, 4096,
+                                            QByteArray::fromHex("020405b4"))));
+        out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x10));
+        QCOMPARE(out[0].seq, isns.last() + 1);
+        QCOMPARE(out[0].ack, 5001u);
+        QCOMPARE(out[0].window, quint16(2048));
+        QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.host.stateCalls.size(), 1);
+        QCOMPARE(r.host.stateCalls[0], qMakePair(quint8(0), quint8(2)));
+        QCOMPARE(r.host.connectedLog, QList<bool>{true});
+        QCOMPARE(r.stack->tcpPeer(0, 2), PeerIp);
+        QCOMPARE(r.stack->tcpSessions()->sendMss(0, 2), quint16(536));
+        // No further SYN once connected.
+        advanceMs(1000);
+        r.slowTick();
+        QVERIFY(tcpOnly(r.takeSent()).isEmpty());
+    }
+
+    void peerMss_data()
+    {
+        QTest::addColumn<int>("mss");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("1460") << 1460 << 536;
+        QTest::newRow("none") << 0 << 536;
+        QTest::newRow("300") << 300 << 300;
+        QTest::newRow("64") << 64 << 64;
+        QTest::newRow("implausible 10") << 10 << 536;
+        QTest::newRow("zero value") << -1 << 536;
+    }
+    void peerMss()
+    {
+        QFETCH(int, mss);
+        QFETCH(int, expected);
+        Rig r;
+        r.linkUp();
+        r.takeSent();
+        r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
+        advanceMs(1000);
+        r.slowTick();
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QByteArray opt;
+        if (mss > 0)
+            opt = QByteArray::fromHex("0204") + QByteArray(1, char(mss >> 8)) + QByteArray(1, char(mss));
+        else if (mss < 0)
+            opt = QByteArray::fromHex("01010204") + QByteArray(2, '\0');
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, 1, out[0].seq + 1, 0x12, 4096, opt)));
+        QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(int(r.stack->tcpSessions()->sendMss(0, 2)), expected);
+    }
+
+    void malformedOptionsDoNotOverrun_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::newRow("length 0") << QByteArray::fromHex("02000000");
+        QTest::newRow("length 1") << QByteArray::fromHex("03010204");
+        QTest::newRow("past header") << QByteArray::fromHex("0108ffff");
+        QTest::newRow("kind at end") << QByteArray::fromHex("01010102");
+    }
+    void malformedOptionsDoNotOverrun()
+    {
+        QFETCH(QByteArray, options);
+        Rig r;
+        r.linkUp();
+        r.takeSent();
+        r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
+        advanceMs(1000);
+        r.slowTick();
+        QList<Parsed> out = r.takeSent();
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, 1, out[0].seq + 1, 0x12, 4096, options)));
+        QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.stack->tcpSessions()->sendMss(0, 2), quint16(536));
+    }
+
+    void badSynAckGetsReset_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::newRow("isn") << 0;
+        QTest::newRow("isn+2") << 2;
+        QTest::newRow("far") << 100000;
+    }
+    void badSynAckGetsReset()
+    {
+        QFETCH(int, offset);
+        Rig r;
+        r.linkUp();
+        r.takeSent();
+        r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
+        advanceMs(1000);
+        r.slowTick();
+        quint32 isn = r.takeSent()[0].seq;
+        quint32 ack = isn + quint32(offset);
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, 1, ack, 0x12, 4096)));
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags & 0x04, 0x04);
+        QCOMPARE(out[0].seq, ack);
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), 0);
+        // It tries again a second later.
+        advanceMs(1000);
+        r.slowTick();
+        out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x02));
+    }
+
+    void messageOut()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("hello"))), 1);
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x18));
+        QCOMPARE(out[0].seq, r.stackSeq);
+        QCOMPARE(out[0].ack, r.peerSeq);
+        QCOMPARE(out[0].payload, lengthPrefixed("hello"));
+        // The second goes out within the window without waiting.
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("world"))), 1);
+        out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].seq, r.stackSeq + 7);
+        // The 0xFFFE length is a no-op.
+        QByteArray noop(2, '\0');
+        quint16 v = 0xFFFE;
+        memcpy(noop.data(), &v, 2);
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(noop)), 1);
+        QVERIFY(r.takeSent().isEmpty());
+        // Too long for the control stream: refused.
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage(QByteArray(1459, 'z')))), 0);
+    }
+
+    void segmentation()
+    {
+        Rig r;
+        QVERIFY(r.connect(1000, 1460, 8192));
+        QByteArray msg(1458, '\0');
+        for (int i = 0; i < msg.size(); ++i)
+            msg[i] = char(i * 13);
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage(msg))), 1);
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 3);
+        QCOMPARE(out[0].payload.size(), 536);
+        QCOMPARE(out[1].payload.size(), 536);
+        QCOMPARE(out[2].payload.size(), 388);
+        QCOMPARE(out[1].seq, out[0].seq + 536);
+        QCOMPARE(out[0].payload + out[1].payload + out[2].payload, lengthPrefixed(msg));
+    }
+
+    void windowCountsBytesInFlight()
+    {
+        Rig r;
+        QVERIFY(r.connect(1000, 1460, 1000));
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage(QByteArray(1458, 'a')))), 1);
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 2);
+        QCOMPARE(out[0].payload.size() + out[1].payload.size(), 1000);
+        // A second message must wait: nothing of the window is left.
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("b"))), 1);
+        QVERIFY(r.takeSent().isEmpty());
+        r.peerAck(r.stackSeq + 536, 1000);
+        out = r.takeSent();
+        // 464 still in flight: 536 may go.
+        int sent = 0;
+        for (const Parsed &p : out)
+            sent += p.payload.size();
+        QCOMPARE(sent, 463); // 460 of the first message and 3 of the second
+    }
+
+    void streamBothWaysWithFifoWrap()
+    {
+        Rig r;
+        QVERIFY(r.connect(1000, 1460, 8192));
+        QRandomGenerator rnd(42);
+        QByteArray received;
+        QByteArray expectedOut;
+        QList<QByteArray> sentMessages;
+        quint32 peerAcked = r.stackSeq;
+        for (int i = 0; i < 300; ++i) {
+            QByteArray m(int(rnd.bounded(1, 1459)), '\0');
+            for (int k = 0; k < m.size(); ++k)
+                m[k] = char(rnd.generate());
+            // Host to peer.
+            QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage(m))), 1);
+            expectedOut += lengthPrefixed(m);
+            for (const Parsed &p : tcpOnly(r.takeSent())) {
+                QVERIFY(p.checksumOk);
+                if (p.payload.isEmpty())
+                    continue;
+                QCOMPARE(p.seq, r.stackSeq + quint32(received.size()));
+                received += p.payload;
+            }
+            peerAcked = r.stackSeq + quint32(received.size());
+            r.peerAck(peerAcked);
+            for (const Parsed &p : tcpOnly(r.takeSent())) {
+                if (p.payload.isEmpty())
+                    continue;
+                QCOMPARE(p.seq, r.stackSeq + quint32(received.size()));
+                received += p.payload;
+            }
+            peerAcked = r.stackSeq + quint32(received.size());
+            r.peerAck(peerAcked);
+            r.takeSent();
+            // Peer to host, split at odd places.
+            QByteArray stream = lengthPrefixed(m);
+            int at = 0;
+            while (at < stream.size()) {
+                int n = qMin(stream.size() - at, int(rnd.bounded(1, 1461)));
+                r.peerSend(stream.mid(at, n));
+                at += n;
+            }
+            sentMessages << m;
+            r.fastTicks(6);
+            r.takeSent();
+        }
+        QCOMPARE(received.size(), expectedOut.size());
+        QVERIFY(received == expectedOut);
+        QCOMPARE(r.host.messages.size(), sentMessages.size());
+        QVERIFY(r.host.messages == sentMessages);
+        QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
+    }
+
+    void fullSizeSegmentReceived()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        QByteArray m(1458, 'q');
+        r.peerSend(lengthPrefixed(m));
+        QCOMPARE(r.host.messages.size(), 1);
+        QCOMPARE(r.host.messages[0], m);
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].ack, r.peerSeq);
+    }
+
+    void emptyMessageWaitsForMore()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.peerSend(lengthPrefixed(QByteArray()));
+        QCOMPARE(r.host.messages.size(), 0);
+        r.peerSend(lengthPrefixed("x"));
+        QCOMPARE(r.host.messages.size(), 2);
+        QCOMPARE(r.host.messages[0], QByteArray());
+    }
+
+    void oversizeLengthResetsSession()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        QByteArray bad(2, '\0');
+        bad[0] = char(1459 >> 8);
+        bad[1] = char(1459 & 0xFF);
+        r.peerSend(bad + QByteArray(10, 'x'));
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.host.connectedLog.last(), false);
+    }
+
+    void segmentThatDoesNotFitIsNotAcknowledged()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.host.drain = false;
+        r.peerSend(QByteArray(1460, 'a'));
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].ack, r.peerSeq);
+        QCOMPARE(out[0].window, quint16(2048 - 1460));
+        quint32 before = r.peerSeq;
+        r.peerSend(QByteArray(1000, 'b'));
+        r.fastTicks(10);
+        out = r.takeSent();
+        for (const Parsed &p : out)
+            QVERIFY(p.ack == before);
+        QCOMPARE(r.stack->tcpSessions()->counter(0, 2, NwTcp::SegmentsDropped), 1u);
+        QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
+    }
+
+    void retransmissionAndGivingUp()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.host.stateCalls.clear();
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("data"))), 1);
+        QList<Parsed> first = r.takeSent();
+        QCOMPARE(first.size(), 1);
+        int rounds = 0;
+        for (int t = 0; t < 200 && r.stack->tcpSessions()->isConnected(0, 2); ++t) {
+            r.fastTicks(1);
+            for (const Parsed &p : tcpOnly(r.takeSent())) {
+                QCOMPARE(p.seq, first[0].seq);
+                QCOMPARE(p.payload, first[0].payload);
+                ++rounds;
+            }
+        }
+        QCOMPARE(rounds, 10);
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.host.stateCalls.size(), 1);
+        QCOMPARE(r.stack->tcpSessions()->counter(0, 2, NwTcp::RetransmitRounds), 10u);
+        // Reconnects after the reconnect delay.
+        advanceMs(1000);
+        r.slowTick();
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x02));
+    }
+
+    void retransmissionRecovers()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("data"))), 1);
+        r.takeSent();
+        r.fastTicks(8);
+        QCOMPARE(tcpOnly(r.takeSent()).size(), 1);
+        // While a retransmission is pending new data wait.
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("more"))), 1);
+        QVERIFY(r.takeSent().isEmpty());
+        r.peerAck(r.stackSeq + 6);
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].payload, lengthPrefixed("more"));
+        r.peerAck(r.stackSeq + 12);
+        r.fastTicks(30);
+        QVERIFY(r.takeSent().isEmpty());
+        QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
+    }
+
+    void closedWindowIsProbed()
+    {
+        Rig r;
+        QVERIFY(r.connect(1000, 1460, 0));
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("abc"))), 1);
+        QVERIFY(r.takeSent().isEmpty());
+        r.fastTicks(8);
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].payload.size(), 1);
+        QCOMPARE(out[0].seq, r.stackSeq);
+        // The window opens: the rest follows.
+        r.peerAck(r.stackSeq + 1, 4096);
+        out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].seq, r.stackSeq + 1);
+        QCOMPARE(out[0].payload, lengthPrefixed("abc").mid(1));
+    }
+
+    void keepAlive()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        for (int s = 1; s <= 4; ++s) {
+            r.slowTick();
+            QVERIFY(r.takeSent().isEmpty());
+        }
+        // An answered probe keeps the session.
+        r.slowTick();
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].seq, r.stackSeq - 1);
+        QCOMPARE(out[0].ack, r.peerSeq - 1);
+        QCOMPARE(out[0].payload.size(), 0);
+        r.peerAck(r.stackSeq);
+        int probes = 0;
+        int ticks = 0;
+        while (r.stack->tcpSessions()->isConnected(0, 2) && ticks < 40) {
+            r.slowTick();
+            ++ticks;
+            probes += tcpOnly(r.takeSent()).size();
+        }
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(probes, 10);
+        QCOMPARE(ticks, 11);
+    }
+
+    void peerFin()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.host.stateCalls.clear();
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("unacked"))), 1);
+        r.takeSent();
+        r.peerSend(lengthPrefixed("last"), 0x19);
+        QCOMPARE(r.host.messages.size(), 1);
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x11));
+        // The FIN carries the next sequence number, behind the unacknowledged data.
+        QCOMPARE(out[0].seq, r.stackSeq + 9);
+        QCOMPARE(out[0].ack, r.peerSeq + 1);
+        QCOMPARE(r.host.stateCalls.size(), 1);
+        QCOMPARE(r.host.connectedLog.last(), false);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), int(NwTcp::LastAck));
+        r.peerSeq += 1;
+        r.peerAck(r.stackSeq + 10);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), int(NwTcp::Close));
+        r.fastTicks(1);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), 0);
+        r.slowTick();
+        out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x02));
+    }
+
+    void peerFinUnansweredTimesOut()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.peerSend(QByteArray(), 0x11);
+        r.takeSent();
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), int(NwTcp::LastAck));
+        r.fastTicks(249);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), int(NwTcp::LastAck));
+        r.fastTicks(1);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), 0);
+    }
+
+    void peerReset()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.peerSend(QByteArray(), 0x04);
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.host.connectedLog.last(), false);
+    }
+
+    void linkDownResets()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.driver.up = false;
+        r.stack->driverStatus();
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+        QCOMPARE(r.host.connectedLog.last(), false);
+        r.slowTick();
+        r.fastTicks(20);
+        QVERIFY(tcpOnly(r.takeSent()).isEmpty());
+    }
+
+    void badChecksumIgnored()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        QByteArray seg = tcpSegment(PeerIp, OwnIp, Port, Port, r.peerSeq, r.stackSeq, 0x18, 8192, QByteArray(), lengthPrefixed("x"));
+        seg[16] = char(seg[16] ^ 0x55);
+        r.deliver(peerIpFrame(6, seg));
+        QCOMPARE(r.host.messages.size(), 0);
+        QCOMPARE(r.stack->tcpTransport()->counter(NwTransport::Errors), 1u);
+        // A zero checksum field is no excuse.
+        seg[16] = 0;
+        seg[17] = 0;
+        r.deliver(peerIpFrame(6, seg));
+        QCOMPARE(r.stack->tcpTransport()->counter(NwTransport::Errors), 2u);
+        QCOMPARE(r.host.messages.size(), 0);
+    }
+
+    void badDataOffset_data()
+    {
+        QTest::addColumn<int>("offsetWords");
+        QTest::newRow("below 20") << 4;
+        QTest::newRow("past segment") << 15;
+    }
+    void badDataOffset()
+    {
+        QFETCH(int, offsetWords);
+        Rig r;
+        QVERIFY(r.connect());
+        QByteArray seg = tcpSegment(PeerIp, OwnIp, Port, Port, r.peerSeq, r.stackSeq, 0x18, 8192, QByteArray(), QByteArray("ab"));
+        seg[12] = char(offsetWords << 4);
+        seg[16] = seg[17] = 0;
+        quint16 c = nwChecksum(nwPseudoHeader(PeerIp, OwnIp, 6, quint16(seg.size())), raw(seg), quint16(seg.size()));
+        seg[16] = char(c >> 8);
+        seg[17] = char(c);
+        r.deliver(peerIpFrame(6, seg));
+        QCOMPARE(r.stack->tcpTransport()->counter(NwTransport::Errors), 1u);
+        QCOMPARE(r.stack->tcpSessions()->counter(0, 2, NwTcp::SegmentsReceived), 1u); // only the SYN+ACK
+    }
+
+    void closedStateAckAnswersWithReset()
+    {
+        Rig r;
+        r.linkUp();
+        r.takeSent();
+        r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
+        // A segment of an old connection: the stack is not connected.
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, 777, 123456, 0x10, 4096)));
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags & 0x04, 0x04);
+        QCOMPARE(out[0].seq, 123456u);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStackTcp)
+#include "tst_stacktcp.moc"
