@@ -64,7 +64,7 @@ QByteArray reply(quint32 xid, quint32 yiaddr, const QList<Opt> &opts, bool end =
     p[17] = quint8(yiaddr >> 16);
     p[18] = quint8(yiaddr >> 8);
     p[19] = quint8(yiaddr);
-    std::memcpy(p + 28, Mac, 6);
+    m.replace(28, 6, reinterpret_cast<const char *>(Mac), 6);
     m.append(char(99)).append(char(130)).append(char(83)).append(char(99));
     for (const Opt &o : opts) {
         m.append(char(o.type));
