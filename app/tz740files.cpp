@@ -195,8 +195,10 @@ bool TZ740::saveFile(const QString &path)
     }
     // Written beside the old file and put in its place only when complete,
     // so a failed save leaves the old file as it was.
+    // Unbuffered, so that a short write (a full disk, a file size limit) shows
+    // in the count of write() instead of vanishing in a buffered flush.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         warnFile(path, tr("не удалось открыть"));
         return false;
     }
@@ -376,7 +378,7 @@ bool TZ740::writeIni(const TLinkCfg &link, const int geometry[4], const quint8 *
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (accessMode == ModeService) {
             QMessageBox box(QMessageBox::Warning, windowTitle(),
                             tr("Файл") + " " + path + " " + tr("не удалось открыть") + ".", QMessageBox::Ok, this);

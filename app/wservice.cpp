@@ -12,7 +12,7 @@ WService::WService(QWidget *parent, int *level)
     : QDialog(parent, Qt::WindowFlags())
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    result = level;
+    levelOut = level;
     setCursor(Qt::ArrowCursor);
     setWindowIcon(QIcon(":/images/db_serv.png"));
     setContentsMargins(0, 0, 0, 0);
@@ -92,8 +92,8 @@ void WService::Set()
     // The code is compared exactly as typed: no trimming, no change of case.
     const int level = TTermSettings::global().serviceLevel(code.text());
     if (level != 0) {
-        if (result)
-            *result = level;
+        if (levelOut)
+            *levelOut = level;
         accept();
     } else {
         reject();

@@ -26,7 +26,7 @@ private:
     QLineEdit code;
     QPushButton enter;
     QPushButton quit;
-    int *result;
+    int *levelOut;
 };
 
 #endif // WSERVICE_H

@@ -94,8 +94,3 @@ void WWinSub::addFixedWidget(QWidget *w)
     w->show();
     box->update();
 }
-
-void WWinData::readData(QByteArray &msg)
-{
-    Q_UNUSED(msg);
-}

@@ -51,7 +51,9 @@ class WWinData
 public:
     // One reply message: status byte (1 answered, 0 failed), the 8-byte
     // header, then the payload. The receiver may consume it in place.
-    virtual void readData(QByteArray &msg);
+    // Defined here so that code without the window library (the link, its
+    // tests) can derive from it.
+    virtual void readData(QByteArray &msg) { Q_UNUSED(msg); }
 };
 
 #endif // WWINSUB_H
