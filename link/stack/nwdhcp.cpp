@@ -1,6 +1,9 @@
 #include "link/stack/nwdhcp.h"
 
 #include "link/stack/nwpool.h"
+#include "link/stack/nwstack.h"
+#include "link/stack/nwtransport.h"
+#include "link/stack/nweth.h"
 
 #include <QRandomGenerator>
 #include <cstring>
@@ -49,6 +52,34 @@ inline void putLe32(quint8 *p, quint32 v)
     p[2] = quint8(v >> 16);
     p[3] = quint8(v >> 24);
 }
+
+// A UDP datagram through the stack's transport, which wants the payload at
+// its place in a whole frame.
+bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
+                  const quint8 *data, quint16 len)
+{
+    NwTransport *udp = root->udp();
+    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
+        return false;
+    quint8 frame[NwStack::MaxFrame];
+    std::memcpy(frame + NwTransportOffset + 8, data, len);
+    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
+}
+
+class StackPort : public NwDhcpClient::Port
+{
+public:
+    explicit StackPort(NwStack *root) : m_root(root) {}
+    bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
+    {
+        return stackUdpSend(m_root, iface, NwTransport::RowDhcp, dst, dstPort, tos, data, len);
+    }
+    const quint8 *mac(quint8) override { return m_root->eth() ? m_root->eth()->macAddress() : nullptr; }
+    void bound(quint32 mask, bool isBound) override { m_root->dhcpBound(mask, isBound); }
+
+private:
+    NwStack *m_root;
+};
 
 } // namespace
 
@@ -164,6 +195,20 @@ NwDhcpClient *NwDhcpClient::create(NwPool *pool, Port *port)
         return nullptr;
     NwDhcpClient *d = new (m) NwDhcpClient();
     d->m_port = port;
+    return d;
+}
+
+NwDhcpClient *NwDhcpClient::create(NwStack *root)
+{
+    NwPool *pool = root ? root->pool(1) : nullptr;
+    if (!pool)
+        return nullptr;
+    pool->lock();
+    void *p = pool->alloc(sizeof(StackPort));
+    pool->unlock();
+    NwDhcpClient *d = p ? create(pool, new (p) StackPort(root)) : nullptr;
+    if (p && !d)
+        pool->release(p);
     return d;
 }
 

@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+#include "link/stack/nwservices.h"
+
 class NwPool;
 class NwStack;
 
@@ -80,7 +82,7 @@ NwDhcpParse nwDhcpParse(const quint8 *p, quint16 len, NwDhcpIn *in);
 
 // ---- The client module -----------------------------------------------------
 
-class NwDhcpClient
+class NwDhcpClient : public NwDhcp
 {
 public:
     // What the client needs from the stack around it.
@@ -102,21 +104,25 @@ public:
 
     // A client talking through port; objects from pool. Null when out of memory.
     static NwDhcpClient *create(NwPool *pool, Port *port);
+    // A client of a stack: UDP row 0 of the stack's transport, the MAC of its
+    // Ethernet interface, the lease reported through NwStack::dhcpBound.
+    // Objects from the stack's pool 1. Attach it with NwStack::attachDhcp.
+    static NwDhcpClient *create(NwStack *root);
 
     void addInterface(quint8 iface);
     // 68 bytes: host name (64, zero padded), u16 server port, u16 base retry
     // interval in seconds (little-endian).
     void configure(const quint8 *cfg);
     void init();
-    void setLink(bool up);
-    void tick();
-    void lease(quint32 &address, quint32 &mask, quint32 &router, quint32 &dns);
-    void resetCounters() {}
+    void setLink(bool up) override;
+    void tick() override;
+    void lease(quint32 &address, quint32 &mask, quint32 &router, quint32 &dns) override;
+    void resetCounters() override {}
     // The 44-byte status record into buffer (room bytes); its length, 0 when
     // it does not fit.
-    quint16 readStatus(quint8 *buffer, quint16 room);
+    quint16 readStatus(quint8 *buffer, quint16 room) override;
     // A datagram for the DHCP row; 1 when it was meant for this client.
-    int receive(quint32 ifaceMask, const quint8 *payload, quint16 len);
+    int receive(quint32 ifaceMask, const quint8 *payload, quint16 len) override;
 
     // For tests and statistics of this module.
     State state() const { return State(m_state); }

@@ -1,6 +1,10 @@
 #include "link/stack/nwdns.h"
 
 #include "link/stack/nwpool.h"
+#include "link/stack/nweth.h"
+#include "link/stack/nwstack.h"
+#include "link/stack/nwtransport.h"
+#include "link/stack/nwip.h"
 
 #include <QRandomGenerator>
 #include <cstring>
@@ -27,6 +31,33 @@ inline void putLe32(quint8 *p, quint32 v)
     p[2] = quint8(v >> 16);
     p[3] = quint8(v >> 24);
 }
+
+// A UDP datagram through the stack's transport, which wants the payload at
+// its place in a whole frame.
+bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
+                  const quint8 *data, quint16 len)
+{
+    NwTransport *udp = root->udp();
+    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
+        return false;
+    quint8 frame[NwStack::MaxFrame];
+    std::memcpy(frame + NwTransportOffset + 8, data, len);
+    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
+}
+
+class StackPort : public NwDnsResolver::Port
+{
+public:
+    explicit StackPort(NwStack *root) : m_root(root) {}
+    bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
+    {
+        return stackUdpSend(m_root, iface, NwTransport::RowDns, dst, dstPort, tos, data, len);
+    }
+    quint32 address(quint8 iface) override { return m_root->ip() ? m_root->ip()->address(iface) : 0; }
+
+private:
+    NwStack *m_root;
+};
 
 // The name as it goes on the wire, in dotted form: the first 16 characters,
 // empty labels left out, no trailing dot.
@@ -202,6 +233,22 @@ NwDnsResolver *NwDnsResolver::create(NwPool *pool, Port *port, quint8 tableSize)
     d->m_pool = pool;
     d->m_port = port;
     d->m_size = tableSize < 1 ? quint8(1) : (tableSize > NwDnsSlots ? quint8(NwDnsSlots) : tableSize);
+    return d;
+}
+
+NwDnsResolver *NwDnsResolver::create(NwStack *root)
+{
+    NwPool *pool = root ? root->pool(1) : nullptr;
+    if (!pool)
+        return nullptr;
+    pool->lock();
+    void *p = pool->alloc(sizeof(StackPort));
+    pool->unlock();
+    NwDnsResolver *d = p ? create(pool, new (p) StackPort(root), root->interfaceCount()) : nullptr;
+    if (p && !d)
+        pool->release(p);
+    if (d)
+        d->m_pool = root->pool(0); // the entries
     return d;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include "link/stack/nwservices.h"
+
 class NwPool;
 class NwStack;
 
@@ -61,7 +63,7 @@ NwDnsParse nwDnsParse(const quint8 *p, quint16 len, NwDnsReply *r);
 
 // ---- The resolver module ---------------------------------------------------
 
-class NwDnsResolver
+class NwDnsResolver : public NwDns
 {
 public:
     class Port
@@ -80,22 +82,27 @@ public:
     // A resolver with tableSize name slots (1 to 12) talking through port;
     // objects from pool. Null when out of memory.
     static NwDnsResolver *create(NwPool *pool, Port *port, quint8 tableSize);
+    // A resolver of a stack: UDP row 1 of the stack's transport, the
+    // interface addresses of its IPv4 module, one name slot per interface of
+    // the stack. Objects from the stack's pools. Attach it with
+    // NwStack::attachDns.
+    static NwDnsResolver *create(NwStack *root);
 
     // 12 bytes: u32 server address, u16 server port, u16 retry interval (s),
     // byte server source, 3 bytes unused (little-endian).
     void configure(const quint8 *cfg);
-    void tick();
-    void setLink(bool up);
-    void setServer(quint32 address);
+    void tick() override;
+    void setLink(bool up) override;
+    void setServer(quint32 address) override;
     // The address of name for iface, 0 while it is not known (a query is then
     // under way). The name is not copied: it must outlive the resolver.
     // name: at most 16 characters, zero padded (or zero terminated).
-    quint32 resolve(quint8 iface, const quint8 *name);
-    void resetCounters() {}
+    quint32 resolve(quint8 iface, const quint8 *name) override;
+    void resetCounters() override {}
     // The 348-byte table record into buffer (room bytes); its length, 0 when
     // it does not fit.
-    quint16 readTable(quint8 *buffer, quint16 room);
-    int receive(quint32 ifaceMask, const quint8 *payload, quint16 len);
+    quint16 readTable(quint8 *buffer, quint16 room) override;
+    int receive(quint32 ifaceMask, const quint8 *payload, quint16 len) override;
 
     quint32 server() const { return m_server; }
     quint32 malformed() const { return m_malformed; }

@@ -1,6 +1,11 @@
 #include "link/stack/nwlcp.h"
 
 #include "link/stack/nwpool.h"
+#include "link/stack/nweth.h"
+#include "link/stack/nwstack.h"
+#include "link/stack/nwtransport.h"
+#include "link/stack/nwip.h"
+#include "link/stack/nwutil.h"
 #include "source/math/tcrc.h"
 
 #include <cstring>
@@ -41,6 +46,38 @@ quint32 smooth(qint32 sample, qint32 &mean8, qint32 &dev4)
     const qint32 v = (mean8 >> 3) + dev4;
     return v < 0 ? 0u : quint32(v);
 }
+
+// A UDP datagram through the stack's transport, which wants the payload at
+// its place in a whole frame.
+bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
+                  const quint8 *data, quint16 len)
+{
+    NwTransport *udp = root->udp();
+    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
+        return false;
+    quint8 frame[NwStack::MaxFrame];
+    std::memcpy(frame + NwTransportOffset + 8, data, len);
+    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
+}
+
+class StackPort : public NwLcpService::Port
+{
+public:
+    explicit StackPort(NwStack *root) : m_root(root) {}
+    bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
+    {
+        return stackUdpSend(m_root, iface, NwTransport::RowLcp, dst, dstPort, tos, data, len);
+    }
+    quint32 localAddress(quint8 iface) override { return m_root->ip() ? m_root->ip()->address(iface) : 0; }
+    quint16 localPort(quint8 iface) override { return m_root->udp() ? m_root->udp()->port(iface, NwTransport::RowLcp) : 0; }
+    quint32 resolve(quint8 iface, const quint8 *name) override { return m_root->dns() ? m_root->dns()->resolve(iface, name) : 0; }
+    void state(quint8 iface, quint8 channel, bool) override { m_root->lcpState(iface, channel); }
+    bool received(quint8, quint8, quint8, const quint8 *message) override { return m_root->lcpReceived(message) != 0; }
+    quint32 timeOfDay() override { return nwTimeOfDay(); }
+
+private:
+    NwStack *m_root;
+};
 
 const TCrc &crcTable()
 {
@@ -135,6 +172,24 @@ NwLcpService *NwLcpService::create(NwPool *pool, Port *port, quint8 ifaceCount, 
     l->m_ifaces = ifaceCount;
     l->m_channels = channels;
     l->m_table = static_cast<Channel **>(t);
+    return l;
+}
+
+NwLcpService *NwLcpService::create(NwStack *root, quint8 ifaceCount)
+{
+    NwPool *pool = root ? root->pool(1) : nullptr;
+    if (!pool)
+        return nullptr;
+    if (ifaceCount < root->interfaceCount())
+        ifaceCount = root->interfaceCount();
+    pool->lock();
+    void *p = pool->alloc(sizeof(StackPort));
+    pool->unlock();
+    NwLcpService *l = p ? create(pool, new (p) StackPort(root), ifaceCount, root->lcpChannels()) : nullptr;
+    if (p && !l)
+        pool->release(p);
+    if (l)
+        l->m_pool = root->pool(0); // the channels
     return l;
 }
 

@@ -9,6 +9,8 @@
 
 #include <QtGlobal>
 
+#include "link/stack/nwservices.h"
+
 class NwPool;
 class NwStack;
 
@@ -72,7 +74,7 @@ struct NwLcpConfig
 
 // ---- The service module ----------------------------------------------------
 
-class NwLcpService
+class NwLcpService : public NwLcp
 {
 public:
     class Port
@@ -104,20 +106,26 @@ public:
     // A service for ifaceCount interfaces of channels channels each, talking
     // through port; objects from pool. Null when out of memory.
     static NwLcpService *create(NwPool *pool, Port *port, quint8 ifaceCount, quint8 channels);
+    // A service of a stack: UDP row 2 of the stack's transport, names looked
+    // up through the stack's DNS resolver, state and data reported through
+    // NwStack::lcpState and NwStack::lcpReceived; ifaceCount interfaces (at
+    // least the stack's count) of NwStack::lcpChannels channels. Objects from
+    // the stack's pools. Attach it with NwStack::attachLcp.
+    static NwLcpService *create(NwStack *root, quint8 ifaceCount = 1);
 
     // 48 bytes; the window is clamped to 8 and the block size to 32, then
     // the channel resets. False when out of memory or out of range.
     bool configure(quint8 iface, quint8 channel, const quint8 *cfg);
     void init() {}
     void setLinkAll(bool up);
-    void setLink(quint32 ifaceMask, bool up);
-    void fastTick();
+    void setLink(quint32 ifaceMask, bool up) override;
+    void fastTick() override;
     // message = u16 length + data. Kind 0 datagram, 1 event, 2 data. 1 if sent.
-    int send(quint8 iface, quint8 channel, quint8 kind, const quint8 *message);
-    void resetCounters(quint8 iface, quint8 channel);
+    int send(quint8 iface, quint8 channel, quint8 kind, const quint8 *message) override;
+    void resetCounters(quint8 iface, quint8 channel) override;
     // The status record; returns its length (0 for an unknown channel).
-    quint16 readStatus(quint8 iface, quint8 channel, quint8 *buffer, quint16 room);
-    int receive(quint32 rowMask, quint32 src, quint16 srcPort, const quint8 *payload, quint16 len);
+    quint16 readStatus(quint8 iface, quint8 channel, quint8 *buffer, quint16 room) override;
+    int receive(quint32 rowMask, quint32 src, quint16 srcPort, const quint8 *payload, quint16 len) override;
 
     // For tests.
     int state(quint8 iface, quint8 channel) const;

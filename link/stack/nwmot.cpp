@@ -1,9 +1,44 @@
 #include "link/stack/nwmot.h"
 
 #include "link/stack/nwpool.h"
+#include "link/stack/nweth.h"
+#include "link/stack/nwstack.h"
+#include "link/stack/nwtransport.h"
 
 #include <cstring>
 #include <new>
+
+namespace {
+
+// A UDP datagram through the stack's transport, which wants the payload at
+// its place in a whole frame.
+bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
+                  const quint8 *data, quint16 len)
+{
+    NwTransport *udp = root->udp();
+    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
+        return false;
+    quint8 frame[NwStack::MaxFrame];
+    std::memcpy(frame + NwTransportOffset + 8, data, len);
+    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
+}
+
+class StackPort : public NwMotService::Port
+{
+public:
+    explicit StackPort(NwStack *root) : m_root(root) {}
+    bool udpSend(quint8 iface, quint8 channel, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
+    {
+        return stackUdpSend(m_root, iface, quint8(NwTransport::RowMot0 + channel), dst, dstPort, tos, data, len);
+    }
+    void event(quint8, quint8, bool) override { m_root->motEvent(); }
+    void received(quint8, quint8, const quint8 *message) override { m_root->motReceived(message); }
+
+private:
+    NwStack *m_root;
+};
+
+} // namespace
 
 quint16 nwMotBuildUp(quint8 *out, quint16 room, quint32 src, quint8 tos, const quint8 *payload, quint16 len)
 {
@@ -44,6 +79,24 @@ NwMotService *NwMotService::create(NwPool *pool, Port *port, quint8 ifaceCount, 
     s->m_up = static_cast<quint8 *>(up);
     s->m_table = static_cast<Channel **>(t);
     return s;
+}
+
+NwMotService *NwMotService::create(NwStack *root, quint8 ifaceCount)
+{
+    NwPool *pool = root ? root->pool(1) : nullptr;
+    if (!pool)
+        return nullptr;
+    if (ifaceCount < root->interfaceCount())
+        ifaceCount = root->interfaceCount();
+    pool->lock();
+    void *p = pool->alloc(sizeof(StackPort));
+    pool->unlock();
+    NwMotService *m = p ? create(pool, new (p) StackPort(root), ifaceCount, root->motChannels()) : nullptr;
+    if (p && !m)
+        pool->release(p);
+    if (m)
+        m->m_pool = root->pool(0); // the channels
+    return m;
 }
 
 bool NwMotService::configure(quint8 iface, quint8 channel, const quint8 *cfg)

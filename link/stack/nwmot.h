@@ -8,6 +8,8 @@
 
 #include <QtGlobal>
 
+#include "link/stack/nwservices.h"
+
 class NwPool;
 class NwStack;
 
@@ -27,7 +29,7 @@ enum {
 // it does not fit.
 quint16 nwMotBuildUp(quint8 *out, quint16 room, quint32 src, quint8 tos, const quint8 *payload, quint16 len);
 
-class NwMotService
+class NwMotService : public NwMot
 {
 public:
     class Port
@@ -44,15 +46,20 @@ public:
     // A service for ifaceCount interfaces of channels channels (at most 4)
     // each; objects from pool. Null when out of memory.
     static NwMotService *create(NwPool *pool, Port *port, quint8 ifaceCount, quint8 channels);
+    // A service of a stack: UDP rows 9 to 12 of the stack's transport,
+    // events and messages through NwStack::motEvent and NwStack::motReceived;
+    // ifaceCount interfaces of NwStack::motChannels channels. Objects from the
+    // stack's pools. Attach it with NwStack::attachMot.
+    static NwMotService *create(NwStack *root, quint8 ifaceCount = 1);
 
     // 4 bytes: u16 remote port, u16 unused (little-endian).
     bool configure(quint8 iface, quint8 channel, const quint8 *cfg);
     void init() {}
     void setLink(quint8 iface, bool up);
-    int send(quint8 iface, quint8 channel, const quint8 *message);
+    int send(quint8 iface, quint8 channel, const quint8 *message) override;
     // rowMasks: the interface masks of rows 9 to 12.
     int receive(const quint32 *rowMasks, quint32 src, quint16 srcPort, quint8 tos,
-                 const quint8 *payload, quint16 len);
+                 const quint8 *payload, quint16 len) override;
 
     bool isUp(quint8 iface) const { return iface < m_ifaces && m_up[iface]; }
 
