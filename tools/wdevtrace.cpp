@@ -15,11 +15,15 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *link)
         link->addReceiver(winId, this);
         registered = true;
     }
-    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    QWidget *row = new QWidget(this);
+    QHBoxLayout *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 5, 0, 5);
+    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
     quit->setFixedSize(75, 23);
-    addFixedWidget(quit);
+    buttons->addWidget(quit, 0, Qt::AlignCenter);
     if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
         box->addStretch(1);
+    addFixedWidget(row);
     connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
 }
 

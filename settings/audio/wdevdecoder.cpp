@@ -16,10 +16,14 @@ WDevDecoder::WDevDecoder(QWidget *parent, int winId, TLink *link, TDecoderCfg *d
         close();
         return;
     }
-    QPushButton *quit = new QPushButton(tr("Закрыть"), this);
+    QWidget *row = new QWidget(this);
+    QHBoxLayout *buttons = new QHBoxLayout(row);
+    buttons->setContentsMargins(0, 5, 0, 5);
+    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
     quit->setFixedSize(75, 23);
-    addFixedWidget(quit);
+    buttons->addWidget(quit, 0, Qt::AlignCenter);
     if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
         box->addStretch(1);
+    addFixedWidget(row);
     connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
 }
