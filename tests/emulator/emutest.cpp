@@ -20,6 +20,8 @@ QString settingsText(const QString &key)
     return v;
 }
 
+int EmuProcess::badExits = 0;
+
 EmuProcess::~EmuProcess()
 {
     stop();
@@ -49,9 +51,12 @@ void EmuProcess::stop()
     if (proc.state() == QProcess::NotRunning)
         return;
     proc.terminate();
-    if (!proc.waitForFinished(5000)) {
+    if (!proc.waitForFinished(10000)) {
         proc.kill();
         proc.waitForFinished(5000);
+        ++badExits;
+    } else if (proc.exitStatus() != QProcess::NormalExit || proc.exitCode() != 0) {
+        ++badExits;
     }
     pump();
 }

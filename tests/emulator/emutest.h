@@ -29,7 +29,10 @@ public:
     // Starts the emulator on 127.0.0.1 with a free port and the shipped
     // terminal settings, plus `args`; waits for its "listening" line.
     bool start(const QStringList &args = QStringList(), bool captureStderr = false);
+    // Ends the emulator as a user would (SIGTERM); an emulator that then
+    // crashes or exits with an error is counted in badExits.
     void stop();
+    static int badExits;
 
     // Sends one control line and waits for its "ok"/"error" answer; true on "ok".
     bool command(const QString &line, QString *answer = nullptr);

@@ -124,6 +124,9 @@ private slots:
     void cleanup()
     {
         emu.stop();
+        const int bad = EmuProcess::badExits;
+        EmuProcess::badExits = 0;
+        QCOMPARE(bad, 0);
     }
 
     void cleanupTestCase()
@@ -260,6 +263,21 @@ private slots:
         QVERIFY(start({QStringLiteral("--memory"), path}));
         QCOMPARE(cfgRead(0x4000, 32), pattern(32, 5));
         QCOMPARE(readImage(), image); // the old image, not a new stamp
+        emu.stop(); // saves into the folder, before it goes
+    }
+
+    void saveAndLoadCommands()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("copy.bin"));
+        QVERIFY(start());
+        QCOMPARE(cfgWrite(0x5000, pattern(16, 1)), 16);
+        QVERIFY(emu.command(QStringLiteral("save ") + path));
+        QCOMPARE(cfgWrite(0x5000, pattern(16, 2)), 16);
+        QVERIFY(emu.command(QStringLiteral("load ") + path));
+        QCOMPARE(cfgRead(0x5000, 16), pattern(16, 1));
+        QVERIFY(!emu.command(QStringLiteral("save"))); // no --memory file
+        QVERIFY(!emu.command(QStringLiteral("load ") + dir.filePath(QStringLiteral("missing.bin"))));
     }
 
     void memoryFileTooLarge()

@@ -1,5 +1,6 @@
 // The emulator's own configuration image builder and its damaged images.
 
+#include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
 #include "emulator/temuimage.h"
 #include "source/math/tcrc16.h"
@@ -96,6 +97,56 @@ private slots:
         QVERIFY(p > 0);
         QCOMPARE(image.mid(p + 12, 65), section(6620, 65));
         QCOMPARE(find(8, 0, 127), -1); // the test block is never written
+    }
+
+    void sameAsTheTerminalBuilds()
+    {
+        // The terminal's writer and the emulator's builder are written apart;
+        // for the same record and time they must give the same bytes.
+        TDevCfg a;
+        for (int i = 0; i < 7200; ++i)
+            a.data()[i] = quint8(i * 13 + 1);
+        TDevCfg b = a;
+        const QDateTime when(QDate(2025, 12, 31), QTime(23, 59, 58));
+        QCOMPARE(EmuImage::build(a, when), TCfgImage::build(b.data(), when));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(a.data()), 7200),
+                 QByteArray(reinterpret_cast<const char *>(b.data()), 7200));
+    }
+
+    void terminalReadsTheImages_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("lengthOk");
+        QTest::addColumn<bool>("checkOk");
+        QTest::addColumn<bool>("parseOk");
+        QTest::newRow("none") << QStringLiteral("none") << true << true << true;
+        QTest::newRow("crc32") << QStringLiteral("crc32") << true << false << true;
+        QTest::newRow("fcs") << QStringLiteral("fcs") << true << true << false;
+        QTest::newRow("type") << QStringLiteral("type") << true << true << false;
+        QTest::newRow("length") << QStringLiteral("length") << true << true << false;
+        QTest::newRow("header-length") << QStringLiteral("header-length") << false << false << true;
+    }
+
+    void terminalReadsTheImages()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, lengthOk);
+        QFETCH(bool, checkOk);
+        QFETCH(bool, parseOk);
+        EmuImage::Fault f;
+        QVERIFY(EmuImage::faultFromName(fault, &f));
+        const QByteArray image = EmuImage::defaultImage(f);
+        const quint32 crc = qFromLittleEndian<quint32>(image.constData());
+        const quint32 length = qFromLittleEndian<quint32>(image.constData() + 4);
+        QCOMPARE(TCfgImage::lengthValid(length), lengthOk);
+        if (!lengthOk)
+            return;
+        const QByteArray stream = image.mid(8, int(length));
+        QCOMPARE(TCfgImage::check(crc, length, stream, nullptr), checkOk);
+        QByteArray block(CfgMap::BlockSize, '\0');
+        QStringList log;
+        QCOMPARE(TCfgImage::parse(stream, reinterpret_cast<quint8 *>(block.data()), &log), parseOk);
+        QCOMPARE(log.isEmpty(), parseOk);
     }
 
     void faults()

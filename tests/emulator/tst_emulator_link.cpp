@@ -18,6 +18,13 @@ private:
     }
 
 private slots:
+    void cleanup()
+    {
+        const int bad = EmuProcess::badExits;
+        EmuProcess::badExits = 0;
+        QCOMPARE(bad, 0);
+    }
+
     void loginAccepted()
     {
         EmuProcess emu;
