@@ -93,6 +93,7 @@ quint16 nwDhcpBuild(quint8 *buf, quint16 cap, const NwDhcpOut &m)
     buf[2] = 6;
     put32(buf + 4, m.xid);
     put16(buf + 8, m.secs);
+    put16(buf + 10, m.broadcast ? 0x8000 : 0);
     put32(buf + 12, m.clientAddress);
     std::memcpy(buf + 28, m.mac, 6);
     std::memcpy(buf + NwDhcpFixedSize, Cookie, 4);
@@ -351,6 +352,9 @@ void NwDhcpClient::send(quint8 type)
     out.xid = m_xid;
     out.secs = m_secs > 0xFFFF ? 0xFFFF : quint16(m_secs);
     out.clientAddress = (m_flags & FlagBound) ? m_address : 0;
+    // Until it holds a lease the interface cannot take a reply sent to the
+    // offered address, so the server is asked to broadcast it.
+    out.broadcast = !(m_flags & FlagBound);
     out.mac = m_mac;
     out.withServer = type == NwDhcpRequest && m_state == Requesting;
     out.serverId = m_serverId;

@@ -40,6 +40,7 @@ struct NwDhcpOut
     quint32 xid = 0;
     quint16 secs = 0;
     quint32 clientAddress = 0;     // ciaddr
+    bool broadcast = false;        // ask the server to broadcast its reply
     const quint8 *mac = nullptr;   // 6 bytes
     bool withServer = false;       // options 54 and 50
     quint32 serverId = 0;

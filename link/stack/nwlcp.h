@@ -22,7 +22,10 @@ enum {
     NwLcpMaxPacket = NwLcpHeaderSize + NwLcpMaxData, // 534
     NwLcpMaxInput = 2048,       // longest datagram looked at
     NwLcpConfigSize = 48,
-    NwLcpStatusSize = 70,       // the fields of the status record
+    // Status record: u32 local address, u32 peer address, u16 local port,
+    // u16 peer port, u16 state, u16 window, u16 window use, 13 x u32
+    // statistics: 70 bytes, laid out as the fields say.
+    NwLcpStatusSize = 70,
     NwLcpWindowMax = 8,
     NwLcpBlockMax = 32,
     NwLcpVersion = 100,

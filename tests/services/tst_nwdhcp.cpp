@@ -163,16 +163,19 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("withServer");
         QTest::addColumn<quint32>("ciaddr");
-        QTest::newRow("discover") << 1 << false << 0u;
-        QTest::newRow("request while requesting") << 3 << true << 0u;
-        QTest::newRow("request while renewing") << 3 << false << ipv4(10, 9, 0, 77);
+        QTest::addColumn<bool>("broadcast");
+        QTest::newRow("discover") << 1 << false << 0u << true;
+        QTest::newRow("request while requesting") << 3 << true << 0u << true;
+        QTest::newRow("request while renewing") << 3 << false << ipv4(10, 9, 0, 77) << false;
     }
     void buildLayout()
     {
         QFETCH(int, type);
         QFETCH(bool, withServer);
         QFETCH(quint32, ciaddr);
+        QFETCH(bool, broadcast);
         NwDhcpOut o;
+        o.broadcast = broadcast;
         o.type = quint8(type);
         o.xid = 0xA1B2C3D4;
         o.secs = 7;
@@ -191,6 +194,7 @@ private slots:
         QCOMPARE(int(quint8(m[2])), 6);
         QCOMPARE(be32(m, 4), 0xA1B2C3D4u);
         QCOMPARE(be16(m, 8), quint16(7));
+        QCOMPARE(be16(m, 10), quint16(broadcast ? 0x8000 : 0));
         QCOMPARE(be32(m, 12), ciaddr);
         QCOMPARE(m.mid(28, 6), QByteArray(reinterpret_cast<const char *>(Mac), 6));
         QCOMPARE(m.mid(34, 10), QByteArray(10, 0));
@@ -317,6 +321,7 @@ private slots:
         QCOMPARE(be32(opt.value(54), 0), ipv4(10, 9, 0, 1));
         QCOMPARE(be32(opt.value(50), 0), ipv4(10, 9, 0, 77));
         QCOMPARE(be32(rq.data, 12), 0u);
+        QCOMPARE(be16(rq.data, 10), quint16(0x8000)); // no address yet: replies broadcast
         QCOMPARE(port->bounds.size(), 1);
         QCOMPARE(port->bounds[0], qMakePair(1u, true));
         quint32 a, m, r, d;
@@ -385,6 +390,7 @@ private slots:
         const SvcSent &rq = port->sent.last();
         QCOMPARE(rq.dst, ipv4(10, 9, 0, 1)); // unicast to the server
         QCOMPARE(be32(rq.data, 12), ipv4(10, 9, 0, 77));
+        QCOMPARE(be16(rq.data, 10), quint16(0));
         QVERIFY(!options(rq.data).contains(54));
         const QByteArray nak = reply(dhcp->xid(), 0, {{53, QByteArray(1, 6)}});
         QCOMPARE(dhcp->receive(1, bytes(nak), quint16(nak.size())), 1);

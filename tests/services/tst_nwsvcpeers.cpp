@@ -156,7 +156,7 @@ private slots:
         dnsmasq.start(dnsmasqPath, {"--no-daemon", "--conf-file=/dev/null", "--user=root", "--group=root",
                                     QString("--interface=%1").arg(TapName), "--bind-interfaces",
                                     "--except-interface=lo", "--no-resolv", "--no-hosts", "--no-ping",
-                                    "--dhcp-broadcast", "--pid-file=",
+                                    "--pid-file=",
                                     "--dhcp-range=10.77.0.50,10.77.0.60,255.255.255.0,3m",
                                     "--dhcp-option=option:router,10.77.0.1",
                                     "--dhcp-option=option:dns-server,10.77.0.1",
