@@ -144,7 +144,6 @@ private:
     void giveUp();
     quint32 renewTime(quint32 lease, quint32 t2) const;
 
-    NwStack *m_root = nullptr;
     Port *m_port = nullptr;
     char m_hostName[NwDhcpHostNameMax + 1] = {};
     quint16 m_serverPort = 67;

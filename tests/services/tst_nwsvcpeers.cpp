@@ -139,9 +139,11 @@ private slots:
         const QString dnsmasqPath = QStandardPaths::findExecutable("dnsmasq", {"/usr/sbin", "/usr/bin", "/sbin"});
         if (dnsmasqPath.isEmpty())
             QSKIP("dnsmasq is not installed");
-        QVERIFY(::unshare(CLONE_NEWNET) == 0);
+        if (::unshare(CLONE_NEWNET) != 0)
+            QSKIP("cannot make a network namespace here");
         tapFd = ::open("/dev/net/tun", O_RDWR | O_NONBLOCK);
-        QVERIFY(tapFd >= 0);
+        if (tapFd < 0)
+            QSKIP("no TAP devices here (/dev/net/tun)");
         ifreq ifr;
         memset(&ifr, 0, sizeof(ifr));
         ifr.ifr_flags = IFF_TAP | IFF_NO_PI;
