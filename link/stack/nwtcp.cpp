@@ -807,7 +807,10 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
                         s->tRetx = rto(s);
                     if (s->sndUna == s->sndNxt) {
                         qint32 sample = qint32(nwTimeOfDay() - s->lastSend);
-                        s->rtoEst = nwSrtt(sample, s->srtt8, s->dev4);
+                        // The time of day restarts at midnight: a sample
+                        // across it (or without a send) is no measurement.
+                        if (s->lastSend && sample >= 0 && sample < (60 << 16))
+                            s->rtoEst = nwSrtt(sample, s->srtt8, s->dev4);
                         s->tRetx = 0;
                         s->retxLeft = quint8(s->retryCount);
                     }

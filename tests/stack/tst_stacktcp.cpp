@@ -300,6 +300,57 @@ private slots:
         QCOMPARE(out[0].ack, r.peerSeq);
     }
 
+    void measuredRoundTripShortensRto()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        QCOMPARE(r.stack->tcpSessions()->currentRto(0, 2), quint16(8));
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("ping"))), 1);
+        r.takeSent();
+        r.fastTicks(2);
+        r.peerAck(r.stackSeq + 6);
+        // One sample of 40 ms: the estimate is an eighth of it plus its
+        // deviation, 45 ms, which is 2 ticks.
+        QCOMPARE(r.stack->tcpSessions()->currentRto(0, 2), quint16(2));
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("again"))), 1);
+        QCOMPARE(r.takeSent().size(), 1);
+        r.fastTicks(1);
+        QVERIFY(r.takeSent().isEmpty());
+        r.fastTicks(1);
+        QCOMPARE(tcpOnly(r.takeSent()).size(), 1);
+    }
+
+    void severalMessagesInOneSegment()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.peerSend(lengthPrefixed("one") + lengthPrefixed("two") + lengthPrefixed("three").left(4));
+        QCOMPARE(r.host.receivedCalls, 1);
+        QCOMPARE(r.host.messages, (QList<QByteArray>{"one", "two"}));
+        r.peerSend(lengthPrefixed("three").mid(4));
+        QCOMPARE(r.host.messages.size(), 3);
+        QCOMPARE(r.host.messages[2], QByteArray("three"));
+    }
+
+    void pushTimerRemindsTheHost()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.host.drain = false;
+        r.peerSend(lengthPrefixed("late"), 0x10);
+        QCOMPARE(r.host.receivedCalls, 1);
+        r.host.drain = true;
+        r.fastTicks(2);
+        QCOMPARE(r.host.receivedCalls, 2);
+        QCOMPARE(r.host.messages.size(), 1);
+        // Delayed acknowledgement: 5 ticks after the data at the latest.
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        r.fastTicks(5);
+        out += tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].ack, r.peerSeq);
+    }
+
     void emptyMessageWaitsForMore()
     {
         Rig r;
