@@ -2,10 +2,10 @@
 
 #include "link/stack/nwpool.h"
 #include "link/stack/nwstack.h"
+#include "source/math/tcrc.h"
 
 #include <QDate>
 #include <QTime>
-#include <mutex>
 
 void nwSwap16(void *buf, quint16 n)
 {
@@ -37,22 +37,12 @@ quint32 nwPseudoHeader(quint32 src, quint32 dst, quint8 protocol, quint16 length
 }
 
 namespace {
-quint16 crcUsbTable[256];
-quint16 crcXmodemTable[256];
-std::once_flag crcOnce;
-
-void buildTables()
+// The CRC tables are built once, on first use, safely against concurrent
+// first use (a function-local static).
+const TCrc &crc()
 {
-    for (int i = 0; i < 256; ++i) {
-        quint16 c = quint16(i);
-        for (int k = 0; k < 8; ++k)
-            c = (c & 1) ? quint16((c >> 1) ^ 0xA001) : quint16(c >> 1);
-        crcUsbTable[i] = c;
-        quint16 x = quint16(i << 8);
-        for (int k = 0; k < 8; ++k)
-            x = (x & 0x8000) ? quint16((x << 1) ^ 0x1021) : quint16(x << 1);
-        crcXmodemTable[i] = x;
-    }
+    static const TCrc table;
+    return table;
 }
 
 QDateTime systemClock() { return QDateTime::currentDateTime(); }
@@ -61,28 +51,17 @@ NwClock currentClock = systemClock;
 
 void nwCrcInit()
 {
-    std::call_once(crcOnce, buildTables);
+    crc();
 }
 
 quint16 nwCrc16Ffff(const void *data, quint16 n)
 {
-    nwCrcInit();
-    const quint8 *p = static_cast<const quint8 *>(data);
-    quint16 c = 0xFFFF;
-    for (quint16 i = 0; i < n; ++i)
-        c = quint16((c >> 8) ^ crcUsbTable[(c ^ p[i]) & 0xFF]);
-    c = quint16(~c);
-    return quint16((c << 8) | (c >> 8));
+    return crc().calc(data, n);
 }
 
 quint16 nwCrc16Xmodem(const void *data, quint16 n)
 {
-    nwCrcInit();
-    const quint8 *p = static_cast<const quint8 *>(data);
-    quint16 c = 0;
-    for (quint16 i = 0; i < n; ++i)
-        c = quint16((c << 8) ^ crcXmodemTable[((c >> 8) ^ p[i]) & 0xFF]);
-    return c;
+    return crc().calcXmodem(data, n);
 }
 
 quint32 nwSrtt(qint32 sample, qint32 &mean8, qint32 &dev4)

@@ -496,6 +496,78 @@ private slots:
             QVERIFY(x.proto != 17);
     }
 
+    void wholePacketChannel_data()
+    {
+        QTest::addColumn<quint16>("kind");
+        QTest::addColumn<int>("payloadType");
+        QTest::addColumn<bool>("crcFirst");
+        QTest::newRow("0x0000") << quint16(0x0000) << 0 << false;
+        QTest::newRow("0x0800") << quint16(0x0800) << 8 << false;
+        QTest::newRow("0x6000") << quint16(0x6000) << 98 << true;
+        QTest::newRow("unknown") << quint16(0x1234) << -1 << false;
+    }
+    void wholePacketChannel()
+    {
+        QFETCH(quint16, kind);
+        QFETCH(int, payloadType);
+        QFETCH(bool, crcFirst);
+        Rig r;
+        upWithPeerKnown(r);
+        NwStack *s = r.stack;
+        quint16 ports[NwTransport::UdpRows] = {0, 0, 0, 30110, 0, 0, 0, 0, 30100, 0, 0, 0, 0};
+        s->udp()->configure(0, ports);
+        const quint8 cfg[10] = {0, 0, 0x9E, 0x75, 96, 0, 1, 0, 0, 0};
+        s->rtp()->configure(0, 0, cfg);
+        s->rtp()->init();
+        s->rtpOpen(0, 0, true);
+        s->rtpRemote(0, 0, PeerIp, 98, 0xABCD);
+        QByteArray data("voice");
+        QByteArray msg(2, '\0');
+        msg[0] = char(kind >> 8);
+        msg[1] = char(kind);
+        msg += QByteArray::fromHex("01020304") + data;
+        QCOMPARE(s->rtpSend(0, 0, raw(hostMessage(msg))), payloadType < 0 ? 0 : 1);
+        QList<Parsed> out = r.takeSent();
+        if (payloadType < 0) {
+            QVERIFY(out.isEmpty());
+            return;
+        }
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].sport, quint16(30110));
+        QCOMPARE(out[0].dport, quint16(30110));
+        const QByteArray pl = out[0].payload;
+        QCOMPARE(int(quint8(pl[1])), payloadType);
+        QCOMPARE(nwGet32(raw(pl) + 4), 0x01020304u);
+        QCOMPARE(nwGet32(raw(pl) + 8), 0xABCDu);
+        if (crcFirst) {
+            QCOMPARE(nwGet16(raw(pl) + 12), nwCrc16Ffff(raw(data), quint16(data.size())));
+            QCOMPARE(pl.mid(14), data);
+        } else {
+            QCOMPARE(pl.mid(12), data);
+        }
+    }
+
+    void transportPorts()
+    {
+        Rig r;
+        NwTransport *u = r.stack->udp();
+        QCOMPARE(u->portMask(8), 1u);
+        QCOMPARE(u->portMask(7), 0u);
+        QCOMPARE(u->portMask(13), 0u);
+        QCOMPARE(r.stack->tcpTransport()->portMask(2), 1u);
+        QCOMPARE(r.stack->tcpTransport()->portMask(3), 0u);
+        quint16 ports[NwTransport::UdpRows] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 5000, 0, 0, 0};
+        u->configure(1, ports);
+        QCOMPARE(u->portMask(9), 2u);
+        QCOMPARE(u->port(1, 9), quint16(5000));
+        QCOMPARE(u->port(0, 8), Port);
+        QCOMPARE(u->port(2, 8), quint16(0));
+        // Sending needs a table for the interface.
+        quint8 frame[NwFrameRoom] = {};
+        QCOMPARE(u->send(3, 8, PeerIp, Port, 0, frame, 4), 0);
+        QCOMPARE(u->counter(NwTransport::Sent), 0u);
+    }
+
     void statisticsRecords()
     {
         Rig r;
