@@ -147,6 +147,18 @@ TEmuServer::TEmuServer(TEmuDevice *d, QObject *parent)
     connect(udp, &QUdpSocket::readyRead, this, &TEmuServer::slDatagram);
 }
 
+TEmuServer::~TEmuServer()
+{
+    const QList<TEmuConnection *> conns = open;
+    open.clear();
+    for (TEmuConnection *c : conns) {
+        disconnect(c, nullptr, this, nullptr);
+        delete c;
+    }
+    device->rtp = nullptr;
+    delete stream;
+}
+
 bool TEmuServer::listen(const QHostAddress &address, quint16 port, QString *error)
 {
     const int attempts = port == 0 ? 50 : 1;

@@ -59,6 +59,8 @@ class TEmuServer : public QObject
     Q_OBJECT
 public:
     TEmuServer(TEmuDevice *device, QObject *parent = nullptr);
+    // Closes the connections before the stream channel they may hold goes.
+    ~TEmuServer() override;
 
     // Port 0 picks a port free for both TCP and UDP.
     bool listen(const QHostAddress &address, quint16 port, QString *error);
