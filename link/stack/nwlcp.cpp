@@ -401,8 +401,11 @@ void NwLcpService::onAck(Channel *c, const quint8 *p)
     c->peerBase = ack;
     if (n > 0) {
         const Slot &last = c->slots[(c->slotOldest + n - 1) % NwLcpWindowMax];
+        // Round trips above a minute (or across midnight, where the clock
+        // starts again) count as one minute.
+        const quint32 MaxRtt = 60u << 16;
         const quint32 rtt = m_port->timeOfDay() - last.time;
-        const quint32 est = smooth(qint32(rtt > 0x7FFFFFFFu ? 0x7FFFFFFFu : rtt), c->rttMean8, c->rttDev4);
+        const quint32 est = smooth(qint32(rtt > MaxRtt ? MaxRtt : rtt), c->rttMean8, c->rttDev4);
         c->st[StRtoEstimate] = est;
         quint32 base = (est >> 11) ? (est >> 11) : 1;
         base += 1;

@@ -590,6 +590,26 @@ private slots:
         QCOMPARE(a->lcp->readStatus(0, 1, raw, sizeof(raw)), quint16(0));
     }
 
+    void roundTripAcrossMidnight()
+    {
+        NwLcpConfig c = baseConfig();
+        c.flags = NwLcpMeasuredRto;
+        setUpPair(c, c);
+        QVERIFY(connectBoth());
+        for (int i = 0; i < 20; ++i) {
+            clock.now = (86399u << 16) + 65000; // the last moment of the day
+            QCOMPARE(sendData(a, "tick"), 1);
+            clock.now = 1000;                   // and the clock starts again
+            steps(10);
+        }
+        QCOMPARE(b->got.size(), 20);
+        QCOMPARE(a->lcp->state(0, 0), int(NwLcpService::Connected));
+        const quint32 est = a->lcp->stat(0, 0, NwLcpService::StRtoEstimate);
+        QVERIFY(est > 0);
+        QVERIFY(est <= 6u * (60u << 16)); // bounded by the one-minute cap
+        QVERIFY(a->lcp->stat(0, 0, NwLcpService::StRto) <= c.rtoLimit);
+    }
+
     void linkDownResets()
     {
         setUpPair(baseConfig(), baseConfig());
