@@ -563,8 +563,13 @@ int NwTcp::readMessage(quint8 iface, quint8 index, quint8 *buffer)
     if (s->rx->used() < len + 2)
         return 0;
     quint16 n = quint16(len + 2);
+    bool wasClosing = s->rx->free() < s->rx->size() / 2;
     s->rx->read(buffer, n);
     nwHooks->copy(buffer, &len, 2);
+    // The window was nearly shut and has opened again: tell the peer at once
+    // rather than leave it to its window probes.
+    if (wasClosing && s->rx->free() >= s->rx->size() / 2 && s->state == Connected)
+        sendAck(s);
     return 1;
 }
 

@@ -296,8 +296,12 @@ private slots:
         QCOMPARE(r.host.messages.size(), 1);
         QCOMPARE(r.host.messages[0], m);
         QList<Parsed> out = r.takeSent();
-        QCOMPARE(out.size(), 1);
+        // The acknowledgement, then the window update once the host has read.
+        QCOMPARE(out.size(), 2);
         QCOMPARE(out[0].ack, r.peerSeq);
+        QCOMPARE(out[0].window, quint16(2048 - 1460));
+        QCOMPARE(out[1].ack, r.peerSeq);
+        QCOMPARE(out[1].window, quint16(2048));
     }
 
     void measuredRoundTripShortensRto()
