@@ -412,6 +412,39 @@ private slots:
         QCOMPARE(port->bounds.size(), 1);
     }
 
+    void silentServerLeaseRunsOut()
+    {
+        bindWith(3600);
+        ticks(1814);
+        QCOMPARE(dhcp->state(), NwDhcpClient::Renewing);
+        const int before = port->sent.size();
+        ticks(6);
+        // Five more requests, then the client gives up renewing for now and
+        // plans the next try from what is left of the lease.
+        QCOMPARE(port->sent.size() - before, 5);
+        QCOMPARE(dhcp->state(), NwDhcpClient::Bound);
+        QCOMPARE(dhcp->leaseLeft(), 3600u - 1820);
+        QCOMPARE(dhcp->t2(), 3153u - 1820);
+        QCOMPARE(dhcp->t1(), 1780u + 1780 / 256 - 1780 / 2);
+        int t = 1820;
+        while (dhcp->state() != NwDhcpClient::Rebinding && t < 3600) {
+            dhcp->tick();
+            ++t;
+        }
+        QCOMPARE(t, 3153);
+        QCOMPARE(port->sent.last().dst, 0xFFFFFFFFu);
+        ticks(6);
+        t += 6;
+        QCOMPARE(dhcp->state(), NwDhcpClient::Bound); // rebinding gave up as well
+        QCOMPARE(port->bounds.size(), 1);
+        while (dhcp->state() != NwDhcpClient::Init && t < 4000) {
+            dhcp->tick();
+            ++t;
+        }
+        QCOMPARE(t, 3600);
+        QCOMPARE(port->bounds.last(), qMakePair(1u, false));
+    }
+
     void requestGivesUp()
     {
         up(1);
