@@ -6,6 +6,7 @@
 
 namespace {
 bool traceEnabled = false;
+bool eventsEnabled = true;
 }
 
 namespace EmuLog {
@@ -29,8 +30,15 @@ void trace(const QString &line)
     std::fflush(stderr);
 }
 
+void setEvents(bool on)
+{
+    eventsEnabled = on;
+}
+
 void event(const QString &line)
 {
+    if (!eventsEnabled)
+        return;
     const QByteArray text = line.toUtf8();
     std::fprintf(stdout, "%s\n", text.constData());
     std::fflush(stdout);

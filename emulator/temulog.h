@@ -9,6 +9,8 @@
 // challenge is ever written.
 namespace EmuLog {
 void setTrace(bool on);
+// Events are on unless turned off (the fuzz target has no reader for them).
+void setEvents(bool on);
 bool traceOn();
 void trace(const QString &line);
 void event(const QString &line);
