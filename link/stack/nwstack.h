@@ -4,6 +4,16 @@
 // The in-program IPv4 stack of the local link: root object, host interface,
 // memory hooks and the set-up functions.
 //
+// Driving it (what the network thread does):
+//   stack = nwCreate(host, driverDevice, loopDevice); stack->start();
+//   driverStatus()/loopStatus() whenever a device's up flag may have changed
+//   (once at the start too); driverRead()/loopRead() when a device has frames;
+//   fastTick() every 20 ms and slowTick() every 1000 ms; the control session
+//   is interface 0, session 2 (tcpWriteMessage, and tcpReadMessage from the
+//   tcpReceived upcall), the stream is interface 0, channel 5 (rtpOpen,
+//   rtpLocal, rtpRemote, rtpSend; rtpReceived upcall); statistics() answers
+//   the stack's own records; nwDestroy(stack) at the end.
+//
 // The stack has no lock and no thread of its own. The network thread creates
 // it with nwCreate, calls start once, then calls every operation under its own
 // mutex; all upcalls into NwHost happen inside such a call, on that thread.
@@ -46,7 +56,11 @@ public:
     virtual int write(const void *frame, quint16 len, int timeoutMs) = 0;
 };
 
-// The upcalls the stack makes into the network thread that drives it.
+// The upcalls the stack makes into the network thread that drives it. They
+// come for every interface, session and channel (RTP data for channel 5
+// only); the host picks the ones it serves. They run inside the stack call
+// that raised them, and the host may call back into the stack from them (for
+// example tcpReadMessage until it returns 0).
 class NwHost
 {
 public:

@@ -147,11 +147,7 @@ void NwTcp::configure(quint8 iface, quint8 index, const quint8 *r)
     s->closeTime = nwGetLe16(r + 38);
     s->flags = nwGetLe16(r + 40);
     f->sessions[index] = s;
-    bool wasUp = s->linkUp;
-    s->linkUp = 0;
-    s->state = Closed;
     reset(s);
-    s->linkUp = wasUp;
 }
 
 void NwTcp::init()
