@@ -376,7 +376,10 @@ void TLinkThread::slAuth()
     std::memcpy(msg + LinkHeaderSize + 32, loginPassword, 32);
     cipher.encrypt(msg + LinkHeaderSize, msg + LinkHeaderSize, 64);
     const int r = transact(msg, true);
-    std::memset(msg, 0, LinkHeaderSize + 64);
+    // Whatever the reply did not overwrite of the login block goes.
+    const int keep = LinkHeaderSize + qMax(r, 0);
+    if (keep < LinkHeaderSize + 64)
+        std::memset(msg + keep, 0, size_t(LinkHeaderSize + 64 - keep));
     if (r < 0) {
         putMessage(tr("Превышено время ожидания ответа контроллера. Повтор запроса."));
         loginTimer->start(500);

@@ -1,0 +1,85 @@
+#ifndef LINKTESTUTIL_H
+#define LINKTESTUTIL_H
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+#include <cstring>
+
+#include "app/wwinsub.h"
+#include "link/tlink.h"
+#include "link/tlinkcfg.h"
+
+// A window that only receives link messages.
+class TestWin : public WWinData
+{
+public:
+    void readData(QByteArray &msg) override { msgs.append(msg); }
+    QList<QByteArray> msgs;
+};
+
+// Collects the link's log lines as the main window would.
+class LogSink : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LogSink(TLink *link) : link(link)
+    {
+        connect(link, SIGNAL(sgMessage()), this, SLOT(slMessage()));
+        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    }
+    bool has(const QString &part) const
+    {
+        for (const QString &l : lines)
+            if (l.contains(part))
+                return true;
+        return false;
+    }
+    int count(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &l : lines)
+            if (l.contains(part))
+                ++n;
+        return n;
+    }
+    QStringList lines;
+    int connects = 0;
+public slots:
+    void slMessage()
+    {
+        QString text;
+        while (link->readMessage(text))
+            lines.append(text);
+    }
+    void slConnect() { ++connects; }
+private:
+    TLink *link;
+};
+
+inline TLinkCfg remoteCfg(quint16 port, quint32 addr = 0x7F000001)
+{
+    TLinkCfg cfg;
+    TLink::setDefaults(cfg);
+    cfg.kind = LinkKindRemote;
+    cfg.remote.addressing = LinkAddrByAddress;
+    cfg.remote.controllerAddr = addr;
+    cfg.remote.localAddr = 0;
+    cfg.remote.port = port;
+    return cfg;
+}
+
+// A loopback port on which nothing listens (taken and given back).
+inline quint16 deadPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const quint16 p = s.serverPort();
+    s.close();
+    return p;
+}
+
+#endif // LINKTESTUTIL_H

@@ -1,0 +1,627 @@
+// The link object and the remote link thread against a fake controller on
+// loopback: connect sequence, routing, failures, keep-alive and reconnect,
+// open/close cycles.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "fakecontroller.h"
+#include "linktestutil.h"
+#include "link/tlinkmsg.h"
+#include "link/tlinkthreadremote.h"
+#include "source/accessmode.h"
+#include "source/math/fields.h"
+#include "source/termsettings.h"
+
+namespace {
+const QString UpLine = QStringLiteral("Установлено соединение с контроллером Z-740");
+const QString DownLine = QStringLiteral("Отключено соединение с контроллером Z-740");
+const int UpWait = 8000;
+
+quint32 be32(const QByteArray &d, int at)
+{
+    return quint32(quint8(d[at])) << 24 | quint32(quint8(d[at + 1])) << 16 | quint32(quint8(d[at + 2])) << 8
+           | quint32(quint8(d[at + 3]));
+}
+
+QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, const QByteArray &data)
+{
+    TLinkHeader h = {module, index, kind, quint16(data.size()), quint16(data.size())};
+    return QByteArray(reinterpret_cast<const char *>(&h), 8) + data;
+}
+} // namespace
+
+class TstLinkRemote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void defaultsWithoutSettings();
+    void kindNoneStartsNothing();
+    void hostFromSettings_data();
+    void hostFromSettings();
+    void connectSuccess();
+    void headerByteOrder();
+    void loginRefusedOnce();
+    void loginTimeoutRetried();
+    void challengeTimeoutRetried();
+    void rtpParamFailureRetried();
+    void incompatibleDescriptor_data();
+    void incompatibleDescriptor();
+    void noDescriptorInFirmwareAndServiceMode_data();
+    void noDescriptorInFirmwareAndServiceMode();
+    void routingFirstWindowWins();
+    void streamsReachKindZeroEntry();
+    void keepAliveRepliesNeverRouted();
+    void entriesClearedOnLinkChange();
+    void requestWhileDown();
+    void requestLimits();
+    void linkRequestFails();
+    void receiversKeptAcrossReopen();
+    void reconnectAfterPeerClose();
+    void keepAliveDropsSilentPeer();
+    void refusedConnectRetried();
+    void openCloseCycles();
+};
+
+void TstLinkRemote::initTestCase()
+{
+    TTermSettings::setGlobalPath(QStringLiteral(Z740_SETTINGS_FILE));
+    QVERIFY(TTermSettings::global().isReadable());
+}
+
+void TstLinkRemote::defaultsWithoutSettings()
+{
+    QObject parent;
+    TLink link(&parent, ModeUser, nullptr);
+    QSignalSpy run(&link, SIGNAL(sgRun()));
+    TLinkCfg cfg;
+    link.getSettings(cfg);
+    QCOMPARE(int(cfg.kind), 0);
+    QCOMPARE(strFromField(cfg.portName, 32), QStringLiteral("----"));
+    QCOMPARE(int(cfg.remote.addressing), 1);
+    QCOMPARE(cfg.remote.localAddr, 0u);
+    QCOMPARE(cfg.remote.controllerAddr, 0x0AFEFE0Au);
+    QCOMPARE(int(cfg.remote.port), 30100);
+    QCOMPARE(strFromField(cfg.remote.controllerName, 32), QStringLiteral("Z740-0000"));
+    QString name, password;
+    QVERIFY(TTermSettings::global().text(QStringLiteral("account/defaultName"), &name));
+    QVERIFY(TTermSettings::global().text(QStringLiteral("account/defaultPassword"), &password));
+    QCOMPARE(strFromField(cfg.remote.userName, 32), name);
+    QCOMPARE(strFromField(cfg.remote.password, 32), password);
+    QCOMPARE(int(cfg.remote.reserved1[0] | cfg.remote.reserved1[1] | cfg.remote.reserved1[2]), 0);
+    QCOMPARE(int(cfg.remote.reserved2[0] | cfg.remote.reserved2[1]), 0);
+    QVERIFY(!link.isOpen());
+    QVERIFY(!link.isConnected());
+    QVERIFY(!link.request(1, 2, 2, 0, 0, 0, nullptr, true));
+    QString text;
+    QVERIFY(!link.readMessage(text));
+    QCOMPARE(run.count(), 0);
+    // Byte layout of the record.
+    const quint8 *raw = reinterpret_cast<const quint8 *>(&cfg);
+    QCOMPARE(raw[33], quint8(1));                       // addressing
+    QCOMPARE(raw[33 + 8], quint8(0x0A));                // controllerAddr, little-endian
+    QCOMPARE(raw[33 + 11], quint8(0x0A));
+    QCOMPARE(raw[33 + 12] | raw[33 + 13] << 8, 30100);  // port
+}
+
+void TstLinkRemote::kindNoneStartsNothing()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    QSignalSpy run(&link, SIGNAL(sgRun()));
+    QSignalSpy conn(&link, SIGNAL(sgConnect()));
+    TLinkCfg none = remoteCfg(fake.port());
+    none.kind = LinkKindNone;
+    link.open(none);
+    QCOMPARE(run.count(), 0);
+    QCOMPARE(conn.count(), 0);
+    link.open(remoteCfg(fake.port()));
+    QCOMPARE(run.count(), 1);
+    QVERIFY(link.isOpen());
+    link.open(none);
+    QVERIFY(!link.isOpen());
+    QCOMPARE(run.count(), 2);
+    QCOMPARE(conn.count(), 1);
+    none.kind = 7;
+    link.open(none);
+    QVERIFY(!link.isOpen());
+}
+
+void TstLinkRemote::hostFromSettings_data()
+{
+    QTest::addColumn<int>("addressing");
+    QTest::addColumn<quint32>("addr");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("by address") << 0 << 0x0AFEFE0Au << QByteArray("x") << "10.254.254.10";
+    QTest::newRow("address 0") << 0 << 0u << QByteArray("x") << "0.0.0.0";
+    QTest::newRow("by name") << 1 << 0u << QByteArray("Z740-0042") << "Z740-0042";
+    QTest::newRow("name of 20") << 1 << 0u << QByteArray("ABCDEFGHIJKLMNOPQRST") << "ABCDEFGHIJKLMNOP";
+    QTest::newRow("latin-1 bytes") << 1 << 0u << QByteArray("z\xE9") << QString::fromLatin1("z\xE9");
+}
+
+void TstLinkRemote::hostFromSettings()
+{
+    QFETCH(int, addressing);
+    QFETCH(quint32, addr);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, host);
+    TLinkCfg cfg = remoteCfg(deadPort(), addr);
+    cfg.remote.addressing = quint8(addressing);
+    std::memset(cfg.remote.controllerName, 0, 32);
+    std::memcpy(cfg.remote.controllerName, name.constData(), size_t(qMin(name.size(), 32)));
+    TLinkThreadRemote t(ModeUser, cfg.remote);
+    QCOMPARE(t.hostText(), host);
+    QCOMPARE(t.localText(), QStringLiteral("0.0.0.0"));
+}
+
+void TstLinkRemote::connectSuccess()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    const TLinkCfg cfg = remoteCfg(fake.port());
+    link.open(cfg);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY(log.has(UpLine));
+    QVERIFY(fake.credentialsMatched);
+    QVERIFY(fake.loginOk);
+    QCOMPARE(fake.loginBlocks, 1);
+    QCOMPARE(fake.descriptorRequests, 1);
+    QCOMPARE(int(fake.terminalPt), 101);
+    QVERIFY(fake.terminalSsrc != 0);
+    QVERIFY(log.has(QStringLiteral("TCP->Устанавливается соединение с контроллером 127.0.0.1[")));
+    QVERIFY(log.has(QStringLiteral("TCP->Открыто соединение c контроллером")));
+    // The RTP session reports to the controller's address at the TCP port,
+    // naming the SSRC that was sent.
+    QTRY_VERIFY(!fake.reports.isEmpty());
+    const QByteArray sr = fake.reports.first();
+    QCOMPARE(sr.size(), 52);
+    QCOMPARE(quint8(sr[0]), quint8(0x81));
+    QCOMPARE(quint8(sr[1]), quint8(200));
+    QCOMPARE(be32(sr, 4), fake.rtpSsrc);
+    QCOMPARE(be32(sr, 28), fake.terminalSsrc);
+    QTRY_VERIFY(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")));
+    // No credential or cipher material ever reaches the log.
+    QString user, password;
+    TTermSettings::global().text(QStringLiteral("login/user"), &user);
+    TTermSettings::global().text(QStringLiteral("login/password"), &password);
+    for (const QString &l : log.lines) {
+        QVERIFY2(!l.contains(user), qPrintable(l));
+        QVERIFY2(!l.contains(password), qPrintable(l));
+    }
+    link.close();
+    QVERIFY(!link.isOpen());
+}
+
+void TstLinkRemote::headerByteOrder()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    const char data[2] = {'\x11', '\x22'};
+    QVERIFY(link.request(40, 5, 0, 0, 2, 256, data, false));
+    QTRY_VERIFY(fake.count(5, 0) == 1);
+    QByteArray wire;
+    for (const QByteArray &f : fake.rawFrames)
+        if (f.startsWith(QByteArray("\x00\x05", 2)))
+            wire = f;
+    QCOMPARE(wire, QByteArray("\x00\x05\x00\x00\x00\x02\x01\x00\x11\x22", 10));
+    bool rtpSeen = false;
+    for (const QByteArray &f : fake.rawFrames)
+        if (f.startsWith(QByteArray("\x00\x02\x01\x00", 4)))
+            rtpSeen = true;
+    QVERIFY(rtpSeen);
+    // Kind before index on the wire: module 17, kind 9, index 3.
+    QVERIFY(link.request(40, 17, 9, 3, 1, 0, data, false));
+    QTRY_VERIFY(fake.count(17, 9) == 1);
+    QVERIFY(fake.rawFrames.last().startsWith(QByteArray("\x00\x11\x09\x03\x00\x01\x00\x00", 8)));
+}
+
+void TstLinkRemote::loginRefusedOnce()
+{
+    FakeController fake;
+    fake.refuseLogin = true;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Доступ пользователя к контроллеру запрещен")), UpWait);
+    QTest::qWait(1500);
+    QCOMPARE(fake.loginBlocks, 1);
+    QVERIFY(!link.isConnected());
+    // Reopening tries again.
+    fake.refuseLogin = false;
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QCOMPARE(fake.loginBlocks, 2);
+}
+
+void TstLinkRemote::loginTimeoutRetried()
+{
+    FakeController fake;
+    fake.silentLoginCount = 1;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 15000);
+    QVERIFY(log.has(QStringLiteral("Превышено время ожидания ответа контроллера. Повтор запроса.")));
+    QVERIFY(log.has(QStringLiteral("Ошибка передачи команды, ошибка=-4")));
+    QVERIFY(!log.has(QStringLiteral("Ошибка команды. Повтор запроса.")));
+    QCOMPARE(fake.loginBlocks, 2);
+}
+
+void TstLinkRemote::challengeTimeoutRetried()
+{
+    FakeController fake;
+    fake.silentChallengeCount = 1;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeService, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 15000);
+    const int t = log.lines.indexOf(QStringLiteral("Превышено время ожидания ответа контроллера. Повтор запроса."));
+    QVERIFY(t >= 0);
+    QCOMPARE(log.lines.value(t + 1), QStringLiteral("Ошибка команды. Повтор запроса."));
+    // In the full service mode the failed module is named.
+    QVERIFY(log.has(QStringLiteral("Ошибка передачи команды: 3 ошибка=-4")));
+    QCOMPARE(fake.loginBlocks, 2);
+    QCOMPARE(fake.challengeAnswers, 2);
+}
+
+void TstLinkRemote::rtpParamFailureRetried()
+{
+    FakeController fake;
+    fake.failRtpCount = 1;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    const int t = log.lines.indexOf(QStringLiteral("Ошибка установки RTP параметров"));
+    QVERIFY(t >= 0);
+    QCOMPARE(log.lines.value(t + 1), QStringLiteral("Ошибка подключения RTP"));
+    QCOMPARE(fake.rtpRequests, 2);
+    QCOMPARE(fake.terminalSsrcs.size(), 2);
+    QVERIFY(fake.terminalSsrcs[0] != fake.terminalSsrcs[1]);
+    // The reports come from the session whose SSRC was sent last.
+    QTRY_VERIFY(!fake.reports.isEmpty());
+    for (const QByteArray &r : fake.reports)
+        QCOMPARE(be32(r, 28), fake.terminalSsrcs[1]);
+}
+
+void TstLinkRemote::incompatibleDescriptor_data()
+{
+    QTest::addColumn<QByteArray>("descriptor");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("model") << FakeController::descriptor("Z-741", 1, 1, 0)
+                           << QStringLiteral("Модель контроллера не поддерживается программой");
+    QTest::newRow("version") << FakeController::descriptor("Z-740", 1, 2, 0)
+                             << QStringLiteral("Ошибка, версия ПО контроллера 1.2.0 не поддерживается программой с версией 1.1.0");
+    QTest::newRow("short") << FakeController::descriptor("Z-740", 1, 1, 0).left(108) << QString();
+}
+
+void TstLinkRemote::incompatibleDescriptor()
+{
+    QFETCH(QByteArray, descriptor);
+    QFETCH(QString, reason);
+    FakeController fake;
+    fake.descriptorPayload = descriptor;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY(log.has(QStringLiteral("Версия устройства не поддерживается")));
+    const int at = log.lines.indexOf(QStringLiteral("Версия устройства не поддерживается"));
+    if (!reason.isEmpty())
+        QCOMPARE(log.lines.value(at - 1), reason);
+    QVERIFY(!log.has(UpLine));
+    QVERIFY(link.isConnected());
+}
+
+void TstLinkRemote::noDescriptorInFirmwareAndServiceMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("firmware") << int(ModeFirmware);
+    QTest::newRow("service") << int(ModeService);
+}
+
+void TstLinkRemote::noDescriptorInFirmwareAndServiceMode()
+{
+    QFETCH(int, mode);
+    FakeController fake;
+    fake.descriptorPayload = FakeController::descriptor("nothing", 9, 9, 9);
+    QVERIFY(fake.listen());
+    TLink link(nullptr, mode, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY(log.has(UpLine));
+    QCOMPARE(fake.descriptorRequests, 0);
+}
+
+void TstLinkRemote::routingFirstWindowWins()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    TestWin a, b, other;
+    link.addReceiver(10, &a);
+    link.addReceiver(11, &b);
+    link.addReceiver(10, &other); // the first registration stays
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QVERIFY(link.request(10, 17, 3, 0, 0, 20, nullptr, true));
+    QTRY_COMPARE(a.msgs.size(), 1);
+    QVERIFY(link.request(11, 17, 3, 0, 0, 20, nullptr, true));
+    QTRY_COMPARE(a.msgs.size(), 2);
+    QTest::qWait(200);
+    QCOMPARE(b.msgs.size(), 0);
+    QCOMPARE(other.msgs.size(), 0);
+    // Reply message: status 1, the header in memory order, the payload.
+    const QByteArray m = a.msgs.first();
+    QCOMPARE(m.size(), 1 + 8 + 20);
+    QCOMPARE(int(m[0]), 1);
+    TLinkHeader h;
+    std::memcpy(&h, m.constData() + 1, 8);
+    QCOMPARE(int(h.module), 17);
+    QCOMPARE(int(h.kind), 3);
+    QCOMPARE(int(h.replyLen), 20);
+    // A module 5 reply of kind 1 does not match a kind 0 entry.
+    QVERIFY(link.request(10, 5, 0, 0, 0, 4, nullptr, true));
+    QTRY_COMPARE(a.msgs.size(), 3);
+    fake.sendMessage(5, 1, 0, QByteArray(4, 'k'), 4);
+    QTest::qWait(300);
+    QCOMPARE(a.msgs.size(), 3);
+    // When the first window goes, replies for its key are dropped until the
+    // second asks again.
+    link.removeReceiver(10);
+    fake.sendMessage(17, 3, 0, QByteArray(20, 'x'), 20);
+    QTest::qWait(300);
+    QCOMPARE(b.msgs.size(), 0);
+    QVERIFY(link.request(11, 17, 3, 0, 0, 20, nullptr, true));
+    QTRY_COMPARE(b.msgs.size(), 1);
+    // An untracked request's reply reaches nobody.
+    QVERIFY(link.request(11, 17, 4, 0, 0, 8, nullptr, false));
+    QTRY_VERIFY(fake.count(17, 4) == 1);
+    QTest::qWait(300);
+    QCOMPARE(b.msgs.size(), 1);
+}
+
+void TstLinkRemote::streamsReachKindZeroEntry()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    TestWin trace, scope;
+    link.addReceiver(20, &trace);
+    link.addReceiver(21, &scope);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY(fake.terminalRtpPort != 0);
+    const char on = 1;
+    QVERIFY(link.request(20, 25, 0, 2, 1, 0, &on, true));
+    QVERIFY(link.request(21, 26, 0, 1, 1, 0, &on, true));
+    QTRY_COMPARE(trace.msgs.size(), 1);
+    QTRY_COMPARE(scope.msgs.size(), 1);
+    // The RTP session must be connected (the fake answered the first report)
+    // before stream data is taken.
+    QTest::qWait(300);
+    fake.sendRtp(streamMsg(25, 1, 2, "frame"), 1);
+    fake.sendRtp(streamMsg(26, 2, 1, "samples"), 2);
+    fake.sendRtp(streamMsg(25, 1, 3, "other bus"), 3);     // no entry for index 3
+    fake.sendRtp(QByteArray("short"), 4);                   // shorter than a header
+    fake.sendRtp(streamMsg(25, 1, 2, "wrong ssrc"), 5, 101, 0x01020304);
+    fake.sendRtp(streamMsg(25, 1, 2, "wrong type"), 6, 99);
+    fake.sendRtp(streamMsg(25, 1, 2, "version 1"), 7, 101, 0, 0x40);
+    fake.sendRtp(streamMsg(25, 1, 2, "extension"), 8, 101, 0, 0x90);
+    fake.sendRtp(streamMsg(25, 1, 2, "last"), 9);
+    QTRY_COMPARE(trace.msgs.size(), 3);
+    QTRY_COMPARE(scope.msgs.size(), 2);
+    QCOMPARE(trace.msgs[1], QByteArray(1, 1) + streamMsg(25, 1, 2, "frame"));
+    QCOMPARE(trace.msgs[2], QByteArray(1, 1) + streamMsg(25, 1, 2, "last"));
+    QCOMPARE(scope.msgs[1], QByteArray(1, 1) + streamMsg(26, 2, 1, "samples"));
+    // A control message of the stream kind reaches the kind 0 entry too.
+    fake.sendMessage(25, 1, 2, "tcp", 3);
+    QTRY_COMPARE(trace.msgs.size(), 4);
+}
+
+void TstLinkRemote::keepAliveRepliesNeverRouted()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    TestWin w;
+    link.addReceiver(30, &w);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QVERIFY(link.request(30, 0, 0, 0, 0, 0, nullptr, true));
+    QTRY_VERIFY(fake.count(0, 0) >= 1);
+    fake.sendMessage(0, 0, 0, "zz", 2);
+    QTest::qWait(300);
+    QCOMPARE(w.msgs.size(), 0);
+}
+
+void TstLinkRemote::entriesClearedOnLinkChange()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin w;
+    link.addReceiver(30, &w);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QVERIFY(link.request(30, 21, 1, 0, 0, 10, nullptr, true));
+    QTRY_COMPARE(w.msgs.size(), 1);
+    fake.dropConnection();
+    QTRY_VERIFY(!link.isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QCOMPARE(fake.connections, 2);
+    fake.sendMessage(21, 1, 0, QByteArray(10, 'r'), 10);
+    QTest::qWait(300);
+    QCOMPARE(w.msgs.size(), 1);
+    QVERIFY(log.has(DownLine));
+}
+
+void TstLinkRemote::requestWhileDown()
+{
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin w;
+    link.addReceiver(50, &w);
+    link.open(remoteCfg(deadPort()));
+    QVERIFY(link.isOpen());
+    QVERIFY(link.request(50, 21, 1, 0, 0, 10, nullptr, true));
+    QTRY_COMPARE(w.msgs.size(), 1);
+    QCOMPARE(w.msgs.first(), QByteArray(1, 0));
+    QTRY_VERIFY(log.has(QStringLiteral("Ошибка передачи команды, ошибка=-2")));
+    // Untracked: logged, nothing to the window.
+    QVERIFY(link.request(50, 21, 2, 0, 0, 10, nullptr, false));
+    QTRY_COMPARE(log.count(QStringLiteral("ошибка=-2")), 2);
+    QCOMPARE(w.msgs.size(), 1);
+}
+
+void TstLinkRemote::requestLimits()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    TestWin w;
+    link.addReceiver(60, &w);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QByteArray big(1600, 'b');
+    // The largest message that fits one control frame goes out whole.
+    QVERIFY(link.request(60, 27, 0, 0, 1450, 0, big.constData(), true));
+    QTRY_COMPARE(w.msgs.size(), 1);
+    QCOMPARE(w.msgs.first().size(), 1 + 8 + 1450);
+    QVERIFY(!link.request(60, 27, 0, 0, 1451, 0, big.constData(), true));
+    QVERIFY(!link.request(60, 27, 0, 0, 1529, 0, big.constData(), true));
+    QVERIFY(!link.request(60, 27, 0, 0, 4, 0, nullptr, true));
+    QVERIFY(link.requestLink(60, 2, 6, 0, 1528, 0, big.constData()));
+    QVERIFY(!link.requestLink(60, 2, 6, 0, 1529, 0, big.constData()));
+}
+
+void TstLinkRemote::linkRequestFails()
+{
+    TLink link(nullptr, ModeUser, nullptr);
+    TestWin w;
+    link.addReceiver(70, &w);
+    link.open(remoteCfg(deadPort()));
+    QVERIFY(link.requestLink(70, 18, 2, 0, 0, 0, nullptr));
+    QTRY_COMPARE(w.msgs.size(), 1);
+    QCOMPARE(w.msgs.first(), QByteArray(1, 0));
+    QTest::qWait(200);
+    QCOMPARE(w.msgs.size(), 1);
+}
+
+void TstLinkRemote::receiversKeptAcrossReopen()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    TestWin w;
+    link.addReceiver(80, &w);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QVERIFY(link.request(80, 24, 1, 3, 0, 6, nullptr, true));
+    QTRY_COMPARE(w.msgs.size(), 1);
+}
+
+void TstLinkRemote::reconnectAfterPeerClose()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    for (int round = 2; round <= 3; ++round) {
+        fake.dropConnection();
+        QTRY_VERIFY(!link.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+        QCOMPARE(fake.connections, round);
+        QCOMPARE(fake.loginBlocks, round);
+    }
+    QCOMPARE(log.count(UpLine), 3);
+    QCOMPARE(log.count(DownLine), 2);
+    QVERIFY(log.has(QStringLiteral("TCP->Закрыто соединение c контроллером")));
+    QVERIFY(log.has(QStringLiteral("RTP->Закрыто соединение с контроллером")));
+}
+
+void TstLinkRemote::keepAliveDropsSilentPeer()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin w;
+    link.addReceiver(90, &w);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    // Answered keep-alives hold the connection.
+    QVERIFY(link.request(90, 21, 1, 0, 0, 4, nullptr, true));
+    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fake.keepAlives >= 2, 15000);
+    QCOMPARE(fake.connections, 1);
+    QVERIFY(link.isConnected());
+    // A silent controller: five keep-alives, then the connection is dropped
+    // and made again.
+    fake.silent = true;
+    const int before = fake.keepAlives;
+    QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), 12000);
+    QTRY_COMPARE(fake.keepAlives - before, 5);
+    fake.silent = false;
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QCOMPARE(fake.connections, 2);
+    QVERIFY(log.has(DownLine));
+}
+
+void TstLinkRemote::refusedConnectRetried()
+{
+    const quint16 port = deadPort();
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(port));
+    const QString attempt = QStringLiteral("TCP->Устанавливается соединение с контроллером");
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(attempt), 2, 8000);
+    QVERIFY(log.has(QStringLiteral("TCP->Ошибка: ")));
+    QVERIFY(!log.has(QStringLiteral("Открыто")));
+    FakeController fake;
+    QVERIFY(fake.listen(port));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 12000);
+}
+
+void TstLinkRemote::openCloseCycles()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    for (int i = 0; i < 15; ++i) {
+        link.open(remoteCfg(fake.port()));
+        QVERIFY(link.isOpen());
+        if (i % 3 == 1)
+            QTest::qWait(30);
+        if (i % 5 == 4)
+            QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+        link.close();
+        QVERIFY(!link.isOpen());
+        QVERIFY(!link.isConnected());
+    }
+    link.open(remoteCfg(deadPort()));
+    link.close();
+}
+
+QTEST_GUILESS_MAIN(TstLinkRemote)
+#include "tst_linkremote.moc"

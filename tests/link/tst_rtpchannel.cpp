@@ -1,0 +1,272 @@
+// The RTP stream channel against a plain UDP peer on loopback: the sender
+// report's layout and period, no data before the peer's report, what is
+// ignored (wrong SSRC, version, payload type, sender, over-long datagrams),
+// duplicate and gap counting, and the session's stop and renewal.
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QUdpSocket>
+#include <functional>
+
+#include "link/tnetrtpthread.h"
+
+namespace {
+
+quint32 be32(const QByteArray &d, int at)
+{
+    return quint32(quint8(d[at])) << 24 | quint32(quint8(d[at + 1])) << 16 | quint32(quint8(d[at + 2])) << 8
+           | quint32(quint8(d[at + 3]));
+}
+
+void putBe32(QByteArray &d, int at, quint32 v)
+{
+    d[at] = char(v >> 24);
+    d[at + 1] = char(v >> 16);
+    d[at + 2] = char(v >> 8);
+    d[at + 3] = char(v);
+}
+
+QByteArray rtp(quint16 seq, quint32 ssrc, const QByteArray &payload, quint8 pt = 101, quint8 first = 0x80)
+{
+    QByteArray p(12, 0);
+    p[0] = char(first);
+    p[1] = char(pt);
+    p[2] = char(seq >> 8);
+    p[3] = char(seq);
+    putBe32(p, 4, rtpTimeOfDay());
+    putBe32(p, 8, ssrc);
+    return p + payload;
+}
+
+QByteArray rtcp(quint8 type, quint32 ssrc, quint8 first = 0x80)
+{
+    QByteArray r(8, 0);
+    r[0] = char(first);
+    r[1] = char(type);
+    r[3] = 1;
+    putBe32(r, 4, ssrc);
+    return r;
+}
+
+bool waitFor(const std::function<bool()> &cond, int ms)
+{
+    QElapsedTimer c;
+    c.start();
+    while (!cond()) {
+        if (c.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// The peer's socket: collects the terminal's reports.
+struct Peer
+{
+    QUdpSocket sock;
+    QList<QByteArray> reports;
+    QHostAddress from;
+    quint16 fromPort = 0;
+    void collect()
+    {
+        while (sock.hasPendingDatagrams()) {
+            QByteArray d(int(sock.pendingDatagramSize()), 0);
+            sock.readDatagram(d.data(), d.size(), &from, &fromPort);
+            reports.append(d);
+        }
+    }
+    bool waitReports(int n, int ms)
+    {
+        return waitFor([&] { collect(); return reports.size() >= n; }, ms);
+    }
+    void send(const QByteArray &d) { sock.writeDatagram(d, QHostAddress::LocalHost, fromPort); }
+};
+
+QList<QByteArray> readAll(TNetRtpThread &t)
+{
+    QList<QByteArray> out;
+    QByteArray buf(1536, 0);
+    for (;;) {
+        const int n = t.read(5, buf.data(), buf.size());
+        if (n <= 0)
+            break;
+        out.append(buf.left(n));
+    }
+    return out;
+}
+
+QStringList messages(TNetRtpThread &t)
+{
+    QStringList l;
+    QString s;
+    while (t.readMessage(5, s))
+        l.append(s);
+    return l;
+}
+
+} // namespace
+
+class TstRtpChannel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void session();
+    void freshSessionEachAdd();
+    void refusedStarts();
+};
+
+void TstRtpChannel::session()
+{
+    TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
+    t.start(QThread::HighPriority);
+    QVERIFY(waitFor([&] { return t.boundPort() != 0; }, 3000));
+    QVERIFY(t.addChannel(5, 101));
+    quint8 pt = 0;
+    quint32 own = 0;
+    t.localParams(5, &pt, &own);
+    QCOMPARE(int(pt), 101);
+    QVERIFY(own != 0);
+
+    Peer peer;
+    QVERIFY(peer.sock.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint32 peerSsrc = 0xC0FFEE01;
+    QVERIFY(t.startChannel(5, QStringLiteral("127.0.0.1"), peerSsrc, peer.sock.localPort(), 96));
+
+    // A report at once, then about every second.
+    QVERIFY(peer.waitReports(1, 3000));
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray sr = peer.reports.first();
+    QCOMPARE(sr.size(), 52);
+    QCOMPARE(quint8(sr[0]), quint8(0x81));
+    QCOMPARE(quint8(sr[1]), quint8(200));
+    QCOMPARE(int(quint8(sr[2]) << 8 | quint8(sr[3])), 12);
+    QCOMPARE(be32(sr, 4), peerSsrc);
+    QCOMPARE(be32(sr, 28), own);
+    QCOMPARE(be32(sr, 32), 0u); // fraction and cumulative lost
+    QCOMPARE(be32(sr, 36), 0u); // extended highest sequence
+    QCOMPARE(be32(sr, 44), 0u); // LSR
+    QCOMPARE(be32(sr, 48), 0u); // DLSR
+    QCOMPARE(peer.fromPort, t.boundPort());
+    QVERIFY(peer.waitReports(3, 3500));
+    QVERIFY(clock.elapsed() >= 1500); // not a burst: two more took two periods
+
+    // No data before the peer's report.
+    peer.send(rtp(1, own, "early"));
+    QTest::qWait(150);
+    QVERIFY(!t.isConnected(5));
+    QCOMPARE(readAll(t).size(), 0);
+
+    // Reports that do not count: wrong SSRC, wrong version, another sender.
+    peer.send(rtcp(201, own + 1));
+    peer.send(rtcp(201, own, 0x40));
+    QUdpSocket stranger;
+    QVERIFY(stranger.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    stranger.writeDatagram(rtcp(201, own), QHostAddress::LocalHost, t.boundPort());
+    QTest::qWait(200);
+    QVERIFY(!t.isConnected(5));
+
+    // The peer's receiver report connects the session.
+    peer.send(rtcp(201, own));
+    QVERIFY(waitFor([&] { return t.isConnected(5); }, 3000));
+    QVERIFY(waitFor([&] { return messages(t).filter(QStringLiteral("RTP->Открыто соединение c контроллером")).size() == 1; }, 2000));
+
+    // Delivery and what is ignored.
+    peer.send(rtp(1, own, "hello"));
+    peer.send(rtp(2, own, "bad type", 100));              // counted, not delivered
+    peer.send(rtp(2, own, "duplicate"));                  // counted, not delivered
+    peer.send(rtp(5, own, "after gap"));                  // two lost
+    peer.send(rtp(6, own + 1, "wrong ssrc"));
+    peer.send(rtp(6, own, "version 1", 101, 0x40));
+    peer.send(rtp(6, own, "extension", 101, 0x90));
+    peer.send(rtp(6, own, "csrc", 101, 0x81));
+    peer.send(rtp(6, own, QByteArray()));                 // 12 bytes: nothing to deliver
+    peer.send(rtp(7, own, QByteArray(600 - 12, 'L')));    // over-long: dropped whole
+    stranger.writeDatagram(rtp(8, own, "stranger"), QHostAddress::LocalHost, t.boundPort());
+    peer.send(rtp(9, own, "x"));                          // 13 bytes: one delivered
+    QList<QByteArray> got;
+    QVERIFY(waitFor([&] { got += readAll(t); return got.size() >= 3; }, 3000));
+    QTest::qWait(200);
+    got += readAll(t);
+    QCOMPARE(got, (QList<QByteArray>{"hello", "after gap", "x"}));
+
+    // The counts show in the next report: highest 9 (the empty packet with
+    // 6 counted, the dropped ones not), lost 2 + 2.
+    peer.reports.clear();
+    QVERIFY(waitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 9; }, 4000));
+    const QByteArray counted = peer.reports.last();
+    QCOMPARE(be32(counted, 32) & 0x7FFFFF, 4u);
+
+    // The peer's sender report is echoed in LSR, DLSR follows.
+    QByteArray psr(28, 0);
+    psr[0] = char(0x80);
+    psr[1] = char(200);
+    psr[3] = 6;
+    putBe32(psr, 4, own);
+    putBe32(psr, 8, 0x11223344);
+    putBe32(psr, 12, 0x55667788);
+    peer.send(psr);
+    peer.reports.clear();
+    QVERIFY(waitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 44) != 0; }, 4000));
+    QCOMPARE(be32(peer.reports.last(), 44), 0x33445566u);
+
+    // Stop: disconnected, reports end, a new start needs its values again.
+    t.stopChannel(5);
+    QVERIFY(!t.isConnected(5));
+    QVERIFY(messages(t).filter(QStringLiteral("RTP->Закрыто соединение с контроллером")).size() == 1);
+    QTest::qWait(100);
+    peer.collect();
+    peer.reports.clear();
+    QTest::qWait(1500);
+    peer.collect();
+    QCOMPARE(peer.reports.size(), 0);
+    peer.send(rtp(10, own, "after stop"));
+    QTest::qWait(100);
+    QCOMPARE(readAll(t).size(), 0);
+
+    t.deleteChannel(5);
+    t.localParams(5, &pt, &own);
+    QCOMPARE(own, 0u);
+    t.quit();
+    QVERIFY(t.wait(5000));
+}
+
+void TstRtpChannel::freshSessionEachAdd()
+{
+    TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
+    t.start();
+    quint32 seen[5];
+    for (quint32 &s : seen) {
+        QVERIFY(t.addChannel(5, 101));
+        t.localParams(5, nullptr, &s);
+        QVERIFY(s != 0);
+    }
+    for (int i = 1; i < 5; ++i)
+        QVERIFY(seen[i] != seen[i - 1]);
+    t.quit();
+    QVERIFY(t.wait(5000));
+}
+
+void TstRtpChannel::refusedStarts()
+{
+    TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
+    t.start();
+    QVERIFY(!t.startChannel(5, QStringLiteral("127.0.0.1"), 1, 4000, 96)); // no session
+    QVERIFY(t.addChannel(5, 101));
+    QVERIFY(!t.startChannel(5, QStringLiteral("127.0.0.1"), 0, 4000, 96));
+    QVERIFY(!t.startChannel(5, QString(), 1, 4000, 96));
+    QVERIFY(!t.startChannel(5, QStringLiteral("not an address"), 1, 4000, 96));
+    QVERIFY(!t.isConnected(5));
+    // A stop of a session that was never started returns at once.
+    t.stopChannel(5);
+    t.deleteChannel(5);
+    t.quit();
+    QVERIFY(t.wait(5000));
+    // Polls of a thread that no longer runs end by their time limit.
+    QVERIFY(!t.addChannel(5, 101));
+}
+
+QTEST_GUILESS_MAIN(TstRtpChannel)
+#include "tst_rtpchannel.moc"

@@ -1,0 +1,219 @@
+// The TCP control channel against a plain server on loopback: framing in both
+// directions (split lengths and payloads, several frames in one segment,
+// lengths 0, 1458 and 1459), writes while down, a refused attempt and a
+// connection lost in the middle of a frame.
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <functional>
+#include <QTcpSocket>
+#include <QTest>
+
+#include "link/tnettcpthread.h"
+
+namespace {
+
+QByteArray frame(const QByteArray &payload, int announce = -1)
+{
+    const int n = announce < 0 ? payload.size() : announce;
+    QByteArray f(2, 0);
+    f[0] = char(n >> 8);
+    f[1] = char(n);
+    return f + payload;
+}
+
+QByteArray pattern(int n, int seed)
+{
+    QByteArray p(n, 0);
+    for (int i = 0; i < n; ++i)
+        p[i] = char(seed + i * 7);
+    return p;
+}
+
+// Reads every message the channel delivers until it stays quiet.
+QList<QByteArray> drain(TNetTcpThread &t, int firstWaitMs)
+{
+    QList<QByteArray> out;
+    QByteArray buf(1536, 0);
+    int wait = firstWaitMs;
+    for (;;) {
+        const int n = t.read(buf.data(), 1536, wait);
+        if (n == 0)
+            break;
+        out.append(buf.left(n));
+        wait = 300;
+    }
+    return out;
+}
+
+// Pump the test thread's event loop (the server lives here) while waiting.
+bool waitFor(const std::function<bool()> &cond, int ms)
+{
+    QElapsedTimer c;
+    c.start();
+    while (!cond()) {
+        if (c.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QStringList messages(TNetTcpThread &t)
+{
+    QStringList l;
+    QString s;
+    while (t.readMessage(s))
+        l.append(s);
+    return l;
+}
+
+} // namespace
+
+class TstTcpChannel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deframing_data();
+    void deframing();
+    void sending();
+    void refusedAttempt();
+    void lostMidFrame();
+};
+
+void TstTcpChannel::deframing_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QList<QByteArray>>("frames");
+    const QByteArray a = pattern(10, 1), b = pattern(20, 2), c = pattern(1458, 3), d = pattern(1459, 4);
+    QTest::newRow("two in one write") << QList<QByteArray>{frame(a) + frame(b)} << QList<QByteArray>{a, b};
+    QTest::newRow("split length") << QList<QByteArray>{frame(a).left(1), frame(a).mid(1)} << QList<QByteArray>{a};
+    QTest::newRow("split payload") << QList<QByteArray>{frame(b).left(7), frame(b).mid(7, 5), frame(b).mid(12)}
+                                   << QList<QByteArray>{b};
+    QTest::newRow("length then payload") << QList<QByteArray>{frame(a).left(2), frame(a).mid(2)}
+                                         << QList<QByteArray>{a};
+    QTest::newRow("zero length") << QList<QByteArray>{frame(QByteArray()) + frame(a)} << QList<QByteArray>{a};
+    QTest::newRow("1458 delivered") << QList<QByteArray>{frame(c)} << QList<QByteArray>{c};
+    QTest::newRow("1459 discarded") << QList<QByteArray>{frame(d) + frame(a)} << QList<QByteArray>{a};
+    QTest::newRow("1459 in pieces") << QList<QByteArray>{frame(d).left(100), frame(d).mid(100, 900),
+                                                        frame(d).mid(1000) + frame(b).left(3), frame(b).mid(3)}
+                                    << QList<QByteArray>{b};
+    QTest::newRow("65535 discarded") << QList<QByteArray>{frame(pattern(65535, 5)), frame(a)}
+                                     << QList<QByteArray>{a};
+    QTest::newRow("frame then split") << QList<QByteArray>{frame(a) + frame(b).left(1), frame(b).mid(1)}
+                                      << QList<QByteArray>{a, b};
+}
+
+void TstTcpChannel::deframing()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QList<QByteArray>, frames);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), server.serverPort());
+    t.start();
+    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    for (const QByteArray &chunk : chunks) {
+        peer->write(chunk);
+        peer->flush();
+        QVERIFY(waitFor([&] { return peer->bytesToWrite() == 0; }, 2000));
+        QThread::msleep(40); // separate segments
+    }
+    QCOMPARE(drain(t, 2000), frames);
+    t.setRunning(false);
+    QVERIFY(waitFor([&] { return !t.isConnected(); }, 5000));
+    t.quit();
+    QVERIFY(t.wait(5000));
+    delete peer;
+}
+
+void TstTcpChannel::sending()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), server.serverPort());
+    const QByteArray msg = pattern(12, 9);
+    QCOMPARE(int(t.write(msg.constData(), quint16(msg.size()))), 0); // not connected yet
+    t.start();
+    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    const QByteArray big = pattern(1458, 1), tooBig = pattern(1459, 2);
+    QCOMPARE(int(t.write(msg.constData(), quint16(msg.size()))), msg.size());
+    QCOMPARE(int(t.write(tooBig.constData(), quint16(tooBig.size()))), 0); // never fits a frame
+    QCOMPARE(int(t.write(big.constData(), quint16(big.size()))), big.size());
+    QCOMPARE(int(t.write(msg.constData(), 0)), 0);
+    const QByteArray expect = frame(msg) + frame(big);
+    QByteArray got;
+    QVERIFY(waitFor([&] { got += peer->readAll(); return got.size() >= expect.size(); }, 5000));
+    QCOMPARE(got, expect);
+    QCOMPARE(quint8(got[2 + 12]), quint8(0x05)); // 1458 = 05 B2
+    QCOMPARE(quint8(got[2 + 12 + 1]), quint8(0xB2));
+    // Peer address for the RTP session.
+    QCOMPARE(t.peerAddress(), QStringLiteral("127.0.0.1"));
+    const QStringList log = messages(t);
+    QVERIFY(log.value(0).startsWith(QStringLiteral("TCP->Устанавливается соединение с контроллером 127.0.0.1[")));
+    QVERIFY(log.value(1).startsWith(QStringLiteral("TCP->Открыто соединение c контроллером 127.0.0.1[")));
+    QVERIFY(log.value(1).contains(QStringLiteral("] <=> 127.0.0.1[") + QString::number(server.serverPort()) + "]"));
+    t.quit();
+    QVERIFY(t.wait(5000));
+    QVERIFY(!t.isConnected());
+    delete peer;
+}
+
+void TstTcpChannel::refusedAttempt()
+{
+    QTcpServer s;
+    QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = s.serverPort();
+    s.close();
+    TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), port);
+    t.start();
+    QStringList log;
+    QVERIFY(waitFor([&] { log += messages(t); return log.size() >= 2; }, 5000));
+    QVERIFY(log[0].startsWith(QStringLiteral("TCP->Устанавливается")));
+    QVERIFY(log[1].startsWith(QStringLiteral("TCP->Ошибка: ")));
+    QVERIFY(!t.isConnected());
+    // A new start request makes a new attempt.
+    t.setRunning(true);
+    QVERIFY(waitFor([&] { log += messages(t); return log.size() >= 4; }, 5000));
+    QVERIFY(log[2].startsWith(QStringLiteral("TCP->Устанавливается")));
+    for (const QString &l : log)
+        QVERIFY(!l.contains(QStringLiteral("Открыто")));
+    t.quit();
+    QVERIFY(t.wait(5000));
+}
+
+void TstTcpChannel::lostMidFrame()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), server.serverPort());
+    t.start();
+    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
+    QTcpSocket *peer = server.nextPendingConnection();
+    peer->write(frame(pattern(40, 1)).left(20));
+    peer->flush();
+    QThread::msleep(50);
+    peer->disconnectFromHost();
+    QVERIFY(waitFor([&] { return !t.isConnected(); }, 5000));
+    delete peer;
+    // The peer closed: the channel stopped, and a start request reconnects.
+    t.setRunning(true);
+    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
+    peer = server.nextPendingConnection();
+    const QByteArray fresh = pattern(5, 3);
+    peer->write(frame(fresh));
+    peer->flush();
+    QCOMPARE(drain(t, 2000), QList<QByteArray>{fresh});
+    const QStringList log = messages(t);
+    QCOMPARE(log.filter(QStringLiteral("Закрыто соединение c контроллером")).size(), 1);
+    t.quit();
+    QVERIFY(t.wait(5000));
+    delete peer;
+}
+
+QTEST_GUILESS_MAIN(TstTcpChannel)
+#include "tst_tcpchannel.moc"
