@@ -85,6 +85,19 @@ EmuStep TEmuController::classify(const TEmuHeader &h, const QByteArray &payload)
     }
 }
 
+namespace {
+// What the trace adds for memory and flash requests: the decoded address.
+QString detail(EmuStep step, const QByteArray &payload)
+{
+    if ((step == EmuStep::CfgRead || step == EmuStep::CfgWrite) && payload.size() >= 2)
+        return QStringLiteral(" (offset %1)").arg(qFromBigEndian<quint16>(payload.constData()));
+    if ((step == EmuStep::FlashErase || step == EmuStep::FlashProgram || step == EmuStep::FlashRead)
+        && payload.size() >= 4)
+        return QStringLiteral(" (address 0x%1)").arg(address24(payload), 6, 16, QLatin1Char('0'));
+    return QString();
+}
+} // namespace
+
 void TEmuController::receive(const QByteArray &msg)
 {
     if (closing)
@@ -100,8 +113,10 @@ void TEmuController::receive(const QByteArray &msg)
 
     QByteArray payload = msg.mid(EmuMsg::HeaderSize);
     const EmuStep step = classify(h, payload);
-    EmuLog::trace(QStringLiteral("<- TCP %1: %2")
-                      .arg(TEmuKnobs::stepName(step), EmuMsg::describe(h, payload, h.module == ModuleLogin)));
+    if (EmuLog::traceOn())
+        EmuLog::trace(QStringLiteral("<- TCP %1: %2%3")
+                          .arg(TEmuKnobs::stepName(step), EmuMsg::describe(h, payload, h.module == ModuleLogin),
+                               detail(step, payload)));
 
     Reply reply;
     if (payload.size() < h.len) {
