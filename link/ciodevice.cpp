@@ -37,8 +37,20 @@ int CIODevice::available()
 
 bool CIODevice::waitFinished(unsigned long ms)
 {
-    const bool ok = wait(ms);
+    return join.wait(ms);
+}
+
+TThreadJoin::TThreadJoin(QThread *t)
+    : thread(t)
+{
+    QObject::connect(t, &QThread::finished, t, [this] { done.store(true, std::memory_order_release); },
+                     Qt::DirectConnection);
+}
+
+bool TThreadJoin::wait(unsigned long ms)
+{
+    const bool ok = thread->wait(ms);
     if (ok)
-        (void)finished.load(std::memory_order_acquire);
+        (void)done.load(std::memory_order_acquire);
     return ok;
 }

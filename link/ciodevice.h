@@ -9,6 +9,23 @@
 
 class TFifo;
 
+// Marks the end of a QThread in a way race checkers can follow. QThread::wait
+// waits on Qt's own (uninstrumented) primitives, so without it everything the
+// thread did looks unordered with what the waiter does afterwards. The mark
+// is set from the thread's finished() signal, which the thread emits after
+// run() has returned.
+class TThreadJoin
+{
+public:
+    explicit TThreadJoin(QThread *t);
+    // QThread::wait, then picks up the mark.
+    bool wait(unsigned long ms = ULONG_MAX);
+
+private:
+    QThread *thread;
+    std::atomic<bool> done{false};
+};
+
 // Frame device of the local link: a thread with a receive queue and a send
 // queue (one Ethernet frame per entry), an up flag and a MAC address. The
 // in-program stack reads and writes frames through the NwDevice operations
@@ -49,8 +66,6 @@ signals:
 
 protected:
     void setUp(bool on) { up.store(on, std::memory_order_release); }
-    // Called last in every subclass's run().
-    void runDone() { finished.store(true, std::memory_order_release); }
 
     // The queues live as long as the device object, so the network thread
     // may still call read/write/available while the device thread ends.
@@ -59,7 +74,7 @@ protected:
 
 private:
     std::atomic<bool> up{false};
-    std::atomic<bool> finished{false};
+    TThreadJoin join{this};
     quint8 macAddr[6];
 };
 

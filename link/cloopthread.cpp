@@ -19,7 +19,6 @@ void CLoopThread::run()
     setUp(false);
     rxQueue->clear();
     txQueue->clear();
-    runDone();
 }
 
 void CLoopThread::slLoop()

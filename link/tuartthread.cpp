@@ -66,7 +66,6 @@ void TUartThread::run()
         retryTimer = nullptr;
     }
     errorDeferred = false;
-    runDone();
 }
 
 bool TUartThread::findPort()
