@@ -112,6 +112,9 @@ void TEmuController::receive(const QByteArray &msg)
     const bool closeAfter = closeAfterN > 0 && received >= quint64(closeAfterN);
 
     QByteArray payload = msg.mid(EmuMsg::HeaderSize);
+    const bool whole = payload.size() >= h.len;
+    if (whole)
+        payload.truncate(h.len);
     const EmuStep step = classify(h, payload);
     if (EmuLog::traceOn())
         EmuLog::trace(QStringLiteral("<- TCP %1: %2%3")
@@ -119,7 +122,7 @@ void TEmuController::receive(const QByteArray &msg)
                                detail(step, payload)));
 
     Reply reply;
-    if (payload.size() < h.len) {
+    if (!whole) {
         EmuLog::trace(QStringLiteral("   payload shorter than its len: not answered"));
     } else if (device->knobs.on("close-at", step)) {
         EmuLog::trace(QStringLiteral("   close-at: closing the connection"));
@@ -129,7 +132,6 @@ void TEmuController::receive(const QByteArray &msg)
     } else if (state != Authenticated && step != EmuStep::Login && step != EmuStep::Challenge) {
         EmuLog::trace(QStringLiteral("   not logged in: not answered"));
     } else {
-        payload.truncate(h.len);
         reply = handle(step, h, payload);
     }
     deliver(step, reply, closeAfter);
