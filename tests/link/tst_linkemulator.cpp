@@ -1,0 +1,186 @@
+// The link object against the controller emulator: it connects, logs in and
+// comes up, takes stream messages, copes with the emulator's faults, and
+// reconnects by itself when the emulator is killed and started again.
+
+#include <QProcess>
+#include <QTest>
+
+#include "linktestutil.h"
+#include "link/tlinkmsg.h"
+#include "source/accessmode.h"
+#include "source/termsettings.h"
+
+namespace {
+const QString UpLine = QStringLiteral("Установлено соединение с контроллером Z-740");
+const QString DownLine = QStringLiteral("Отключено соединение с контроллером Z-740");
+
+// One emulator process on loopback.
+class Emulator
+{
+public:
+    ~Emulator() { stop(); }
+    bool start(const QStringList &extra = {}, quint16 port = 0)
+    {
+        proc.setProgram(QStringLiteral(Z740_EMULATOR));
+        proc.setArguments(QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
+                                      QStringLiteral("--port"), QString::number(port),
+                                      QStringLiteral("--settings"), QStringLiteral(Z740_SETTINGS_FILE)}
+                          + extra);
+        proc.setProcessChannelMode(QProcess::SeparateChannels);
+        proc.start();
+        if (!proc.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        QElapsedTimer c;
+        c.start();
+        while (c.elapsed() < 10000) {
+            proc.waitForReadyRead(100);
+            out += proc.readAllStandardOutput();
+            const int at = out.indexOf("listening ");
+            const int end = out.indexOf('\n', at);
+            if (at >= 0 && end > at) {
+                const QList<QByteArray> words = out.mid(at, end - at).trimmed().split(' ');
+                listenPort = quint16(words.value(2).toUInt());
+                return listenPort != 0;
+            }
+            if (proc.state() != QProcess::Running)
+                return false;
+        }
+        return false;
+    }
+    void command(const QByteArray &line)
+    {
+        proc.write(line + "\n");
+        proc.waitForBytesWritten(1000);
+    }
+    void kill()
+    {
+        proc.kill();
+        proc.waitForFinished(5000);
+    }
+    void stop()
+    {
+        if (proc.state() == QProcess::Running) {
+            proc.terminate();
+            if (!proc.waitForFinished(5000))
+                kill();
+        }
+    }
+    QProcess proc;
+    quint16 listenPort = 0;
+};
+
+QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, const QByteArray &data)
+{
+    TLinkHeader h = {module, index, kind, quint16(data.size()), quint16(data.size())};
+    return QByteArray(reinterpret_cast<const char *>(&h), 8) + data;
+}
+} // namespace
+
+class TstLinkEmulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void connectsAndStreams();
+    void survivesKillAndRestart();
+    void faults_data();
+    void faults();
+};
+
+void TstLinkEmulator::initTestCase()
+{
+    TTermSettings::setGlobalPath(QStringLiteral(Z740_SETTINGS_FILE));
+}
+
+void TstLinkEmulator::connectsAndStreams()
+{
+    Emulator emu;
+    QVERIFY(emu.start());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin trace, desc;
+    link.addReceiver(0x19, &trace);
+    link.addReceiver(0x1A, &desc);
+    link.open(remoteCfg(emu.listenPort));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QTRY_VERIFY(log.has(UpLine));
+    // A descriptor request of a window.
+    QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
+    QTRY_COMPARE(desc.msgs.size(), 1);
+    QCOMPARE(int(desc.msgs.first()[0]), 1);
+    QVERIFY(desc.msgs.first().size() >= 1 + 8 + 109);
+    // Stream messages reach the window of the tracked kind 0 request once
+    // the RTP session is connected.
+    const char on = 1;
+    QVERIFY(link.request(0x19, 25, 0, 2, 1, 0, &on, true));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")), 5000);
+    emu.command("stream 25 1 2 48656c6c6f");
+    QTRY_VERIFY_WITH_TIMEOUT(!trace.msgs.isEmpty() && trace.msgs.last() == QByteArray(1, 1) + streamMsg(25, 1, 2, "Hello"), 5000);
+    link.close();
+    QVERIFY(!link.isOpen());
+}
+
+void TstLinkEmulator::survivesKillAndRestart()
+{
+    Emulator emu;
+    QVERIFY(emu.start());
+    const quint16 port = emu.listenPort;
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(port));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    emu.kill();
+    QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), 10000);
+    QTRY_VERIFY(log.has(DownLine));
+    QTest::qWait(1500); // a refused attempt or two while it is away
+    Emulator again;
+    QVERIFY(again.start({}, port));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 15000);
+    QTRY_COMPARE(log.count(UpLine), 2);
+}
+
+void TstLinkEmulator::faults_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("refused login") << QStringList{"--refuse-login"} << false
+                                   << QStringLiteral("Доступ пользователя к контроллеру запрещен");
+    QTest::newRow("other model") << QStringList{"--model", "Z-750"} << true
+                                 << QStringLiteral("Версия устройства не поддерживается");
+    QTest::newRow("other version") << QStringList{"--sw-version", "1.2.0"} << true
+                                   << QStringLiteral("Версия устройства не поддерживается");
+    QTest::newRow("short descriptor") << QStringList{"--descriptor-size", "100"} << true
+                                      << QStringLiteral("Версия устройства не поддерживается");
+    QTest::newRow("rtp ssrc 0") << QStringList{"--rtp-ssrc", "0"} << true
+                                << QStringLiteral("Ошибка подключения RTP");
+    QTest::newRow("empty frames") << QStringList{"--inject", "zero"} << true << UpLine;
+    QTest::newRow("over-long frames") << QStringList{"--inject", "over"} << true << UpLine;
+    QTest::newRow("split stream") << QStringList{"--split", "3"} << true << UpLine;
+    QTest::newRow("no rtcp") << QStringList{"--no-rtcp"} << true << UpLine;
+}
+
+void TstLinkEmulator::faults()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, up);
+    QFETCH(QString, line);
+    Emulator emu;
+    QVERIFY(emu.start(args));
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(emu.listenPort));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(line), 12000);
+    if (up) {
+        QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 5000);
+    } else {
+        QTest::qWait(1500);
+        QVERIFY(!link.isConnected());
+        QCOMPARE(log.count(line), 1);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstLinkEmulator)
+#include "tst_linkemulator.moc"
