@@ -605,6 +605,19 @@ private slots:
         QCOMPARE(bad.exitCode(), 2);
     }
 
+    void portInUse()
+    {
+        EmuProcess emu;
+        QVERIFY(emu.start());
+        QProcess second;
+        second.start(QStringLiteral(EMULATOR_PATH), {QStringLiteral("--port"), QString::number(emu.port),
+                                                     QStringLiteral("--settings"), settingsPath()});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(!second.readAllStandardOutput().contains("listening"));
+        QVERIFY(second.readAllStandardError().contains("z740-emulator:"));
+    }
+
     void missingSettingsRefused()
     {
         QProcess p;
