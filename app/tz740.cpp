@@ -107,6 +107,7 @@ TZ740::~TZ740()
 {
     // Normally closeEvent has already dropped everything; a window destroyed
     // without being closed still releases its children before the link.
+    shuttingDown = true;
     if (devLink) {
         const QList<int> ids = winMap.keys();
         for (int id : ids)
@@ -383,6 +384,7 @@ void TZ740::closeEvent(QCloseEvent *event)
 {
     const QRect g = geometry();
     int geometryOut[4] = {g.x(), g.y(), g.width(), g.height()};
+    shuttingDown = true;
 
     closeConfig();
     // Every child has unregistered in detach(); let the closed windows go

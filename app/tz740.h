@@ -186,6 +186,7 @@ private:
     QString appDir;
     quint8 reserved[8] = {};
     int accessMode;
+    bool shuttingDown = false;
     TCrc32 crc32;
     TLink *devLink = nullptr;
     TDevCfg *devCfg = nullptr;

@@ -298,7 +298,7 @@ void TZ740::slWinClose(int winId)
 
 void TZ740::takeReadResult(const QByteArray &record)
 {
-    if (record.size() != CfgMap::TotalSize)
+    if (shuttingDown || record.size() != CfgMap::TotalSize)
         return;
     if (devCfg) {
         if (accessMode != ModeService) {

@@ -10,6 +10,7 @@
 #include "app/wservice.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
+#include "device/wdevtask.h"
 #include "link/tlink.h"
 
 #include <QAction>
@@ -78,6 +79,22 @@ public:
 private:
     int *detached;
 };
+// Takes the link's place for the device task windows: accepts every request
+// and never answers, so a task stays running.
+class SilentPort : public TDevTaskPort
+{
+public:
+    bool request(int, quint8, quint8, quint8, quint16, quint16, const void *, bool) override
+    {
+        ++requests;
+        return true;
+    }
+    void addReceiver(int, WWinData *) override { ++adds; }
+    void removeReceiver(int) override { ++removes; }
+    int requests = 0;
+    int adds = 0;
+    int removes = 0;
+};
 } // namespace
 
 class TstShellWindows : public QObject
@@ -101,6 +118,8 @@ private slots:
     void closeEvaluationServiceChannels();
     void closeEvaluationReadWithoutResult();
     void rebuildClosesTreeWindows();
+    void taskWindowLifecycle();
+    void runningWriteSurvivesRebuild();
 
     void treeShape_data();
     void treeShape();
@@ -369,6 +388,78 @@ void TstShellWindows::rebuildClosesTreeWindows()
     w.action("userAct")->trigger();
     QVERIFY(w.action("userAct")->isChecked());
     QCOMPARE(w.mode(), int(ModeUser));
+}
+
+void TstShellWindows::taskWindowLifecycle()
+{
+    SilentPort port;
+    WDevTask::setPort(&port);
+    {
+        TZ740 w;
+        w.slWinOpen(id(1));
+        QPointer<WWinSub> task = w.window(id(1));
+        QVERIFY(task);
+        QCOMPARE(port.adds, 1);
+        QCOMPARE(port.requests, 1);
+        // Its log lines reach the panel.
+        QMetaObject::invokeMethod(task, "sgLog", Q_ARG(QString, QString("task line")));
+        QVERIFY(w.logPanel()->toPlainText().contains("-> task line"));
+        // Closed twice: unregistered once, deleted later.
+        w.slWinClose(id(1));
+        w.slWinClose(id(1));
+        QCOMPARE(port.removes, 1);
+        QVERIFY(task);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(task.isNull());
+        QCOMPARE(port.removes, 1);
+        // Nothing was read: no configuration appears.
+        QCoreApplication::processEvents();
+        QVERIFY(!w.config());
+    }
+    WDevTask::setPort(nullptr);
+}
+
+void TstShellWindows::runningWriteSurvivesRebuild()
+{
+    SilentPort port;
+    WDevTask::setPort(&port);
+    {
+        BoxAnswerer boxes;
+        TZ740 w;
+        w.newConfig();
+        w.slWinOpen(id(2));
+        QPointer<WWinSub> write = w.window(id(2));
+        QVERIFY(write);
+        QVERIFY(!static_cast<WDevTask *>(write.data())->isFinished());
+        w.slWinOpen(id(8));
+
+        // A rebuild closes the settings window and keeps the running write.
+        w.buildTree(true);
+        QVERIFY(!w.window(id(8)));
+        QVERIFY(w.window(id(2)));
+        QVERIFY(boxes.seen.isEmpty());
+
+        // Every operation that would end it asks first; "&Нет" keeps it.
+        boxes.answers << "&Нет";
+        w.setMode(ModeService);
+        QCOMPARE(w.mode(), int(ModeUser));
+        boxes.answers << "Дa" << "&Нет";
+        w.slShut();
+        QVERIFY(w.config());
+        boxes.answers << "Да" << "&Нет";
+        w.slCreate();
+        QVERIFY(w.window(id(2)));
+        QCOMPARE(boxes.seen.size(), 5);
+        QVERIFY(boxes.seen.at(0).text.contains("запись конфигурации"));
+
+        // "&Да" ends it, then the configuration is dropped.
+        boxes.answers << "Дa" << "&Да";
+        w.slShut();
+        QVERIFY(!w.window(id(2)));
+        QVERIFY(!w.config());
+        QCOMPARE(port.removes, 1);
+    }
+    WDevTask::setPort(nullptr);
 }
 
 void TstShellWindows::treeShape_data()
