@@ -9,6 +9,13 @@ using namespace harness;
 namespace {
 const quint8 *raw(const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); }
 
+void upWithPeer(Rig &r)
+{
+    r.linkUp();
+    r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
+    r.takeSent();
+}
+
 QList<Parsed> tcpOnly(const QList<Parsed> &in)
 {
     QList<Parsed> out;
@@ -596,6 +603,85 @@ private slots:
         r.deliver(peerIpFrame(6, seg));
         QCOMPARE(r.stack->tcpTransport()->counter(NwTransport::Errors), 1u);
         QCOMPARE(r.stack->tcpSessions()->counter(0, 2, NwTcp::SegmentsReceived), 1u); // only the SYN+ACK
+    }
+
+    void listeningSession()
+    {
+        Rig r;
+        upWithPeer(r);
+        NwStack *s = r.stack;
+        const quint16 ports[NwTransport::TcpRows] = {4000, 0, 30100};
+        s->tcpTransport()->configure(0, ports);
+        QByteArray rec(NwTcp::ConfigRecord, '\0');
+        const quint16 v[] = {0, 0, 5, 1, 10, 8, 10, 1, 5, 250, NwTcp::Listening, 0};
+        for (int i = 0; i < 12; ++i)
+            nwPutLe16(reinterpret_cast<quint8 *>(rec.data()) + 20 + 2 * i, v[i]);
+        s->tcpSessions()->configure(0, 0, raw(rec));
+        s->tcpSessions()->init();
+        s->tcpSessions()->setLink(1, true);
+        QCOMPARE(s->tcpSessions()->state(0, 0), 0);
+        r.takeSent();
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, 5555, 4000, 9000, 0, 0x02, 4096, QByteArray::fromHex("02040200"))));
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x12));
+        QCOMPARE(out[0].ack, 9001u);
+        QCOMPARE(out[0].mss, quint16(1460));
+        QCOMPARE(out[0].sport, quint16(4000));
+        QCOMPARE(out[0].dport, quint16(5555));
+        QCOMPARE(s->tcpSessions()->state(0, 0), int(NwTcp::SynReceived));
+        // A wrong acknowledgement gets RST+ACK and the handshake stays open.
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, 5555, 4000, 9001, out[0].seq + 7, 0x10, 4096)));
+        QList<Parsed> rst = tcpOnly(r.takeSent());
+        QCOMPARE(rst.size(), 1);
+        QCOMPARE(rst[0].flags, quint8(0x14));
+        QCOMPARE(s->tcpSessions()->counter(0, 0, NwTcp::BadAcks), 1u);
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, 5555, 4000, 9001, out[0].seq + 1, 0x10, 4096)));
+        QVERIFY(s->tcpSessions()->isConnected(0, 0));
+        QCOMPARE(s->tcpSessions()->sendMss(0, 0), quint16(512));
+        QCOMPARE(s->tcpPeer(0, 0), PeerIp);
+        // Reset: the peer is forgotten and another may connect.
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, 5555, 4000, 9001, out[0].seq + 1, 0x04, 4096)));
+        QVERIFY(!s->tcpSessions()->isConnected(0, 0));
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, 6666, 4000, 100, 0, 0x02, 4096)));
+        out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].dport, quint16(6666));
+        // An unanswered handshake ends with the close time.
+        r.fastTicks(250);
+        QCOMPARE(s->tcpSessions()->state(0, 0), 0);
+    }
+
+    void synWhileConnectedResets()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, r.peerSeq, 0, 0x02, 4096)));
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags & 0x04, 0x04);
+        QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
+    }
+
+    void closeSessionsSendsFin()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.stack->closeSessions();
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x11));
+        QCOMPARE(out[0].seq, r.stackSeq);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), int(NwTcp::FinWait1));
+        QCOMPARE(r.host.connectedLog.last(), false);
+        r.peerAck(r.stackSeq + 1);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), int(NwTcp::FinWait2));
+        r.peerSend(QByteArray(), 0x11);
+        out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x10));
+        QCOMPARE(out[0].ack, r.peerSeq + 1);
+        QCOMPARE(r.stack->tcpSessions()->state(0, 2), int(NwTcp::LastAck));
     }
 
     void closedStateAckAnswersWithReset()
