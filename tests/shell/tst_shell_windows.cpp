@@ -10,8 +10,11 @@
 #include "app/wservice.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
+#include "device/tcfgimage.h"
+#include "device/tdevdsc.h"
 #include "device/wdevtask.h"
 #include "link/tlink.h"
+#include "link/tlinkmsg.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -23,6 +26,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTime>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -95,6 +99,60 @@ public:
     int adds = 0;
     int removes = 0;
 };
+// Answers the device tasks as a controller would: the descriptor and reads of
+// a configuration memory that holds the image of a given record. Replies
+// arrive through the event loop, as the link delivers them.
+class FakeController : public QObject, public TDevTaskPort
+{
+public:
+    explicit FakeController(TDevCfg *record)
+    {
+        memory = TCfgImage::build(record->data(), QDateTime::currentDateTime());
+        memory.append(QByteArray(CfgMemorySize - memory.size(), '\xff'));
+        TDevDsc dsc;
+        TDevDscHw hw;
+        TDevDscSw sw;
+        TDevDscUid uid;
+        dsc.getHw(hw);
+        dsc.getSw(sw);
+        dsc.getUid(uid);
+        descriptor = QByteArray(reinterpret_cast<const char *>(&hw), sizeof hw)
+                     + QByteArray(reinterpret_cast<const char *>(&sw), sizeof sw)
+                     + QByteArray(reinterpret_cast<const char *>(&uid), sizeof uid);
+    }
+    bool request(int, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen, const void *data,
+                 bool) override
+    {
+        QByteArray payload;
+        if (module == 2 && kind == 2) {
+            payload = descriptor;
+        } else if (module == 5 && kind == 0 && len == 2) {
+            const quint8 *p = static_cast<const quint8 *>(data);
+            payload = memory.mid(p[0] << 8 | p[1], replyLen);
+        } else {
+            return false;
+        }
+        TLinkHeader h;
+        h.module = module;
+        h.index = index;
+        h.kind = kind;
+        h.len = len;
+        h.replyLen = quint16(payload.size());
+        const QByteArray msg = QByteArray(1, '\x01') + QByteArray(reinterpret_cast<const char *>(&h), sizeof h) + payload;
+        QTimer::singleShot(0, this, [this, msg]() {
+            QByteArray m = msg;
+            if (receiver)
+                receiver->readData(m);
+        });
+        return true;
+    }
+    void addReceiver(int, WWinData *w) override { receiver = w; }
+    void removeReceiver(int) override { receiver = nullptr; }
+
+    QByteArray memory;
+    QByteArray descriptor;
+    WWinData *receiver = nullptr;
+};
 } // namespace
 
 class TstShellWindows : public QObject
@@ -120,6 +178,8 @@ private slots:
     void rebuildClosesTreeWindows();
     void taskWindowLifecycle();
     void runningWriteSurvivesRebuild();
+    void readTakeOver_data();
+    void readTakeOver();
 
     void treeShape_data();
     void treeShape();
@@ -458,6 +518,76 @@ void TstShellWindows::runningWriteSurvivesRebuild()
         QVERIFY(!w.window(id(2)));
         QVERIFY(!w.config());
         QCOMPARE(port.removes, 1);
+    }
+    WDevTask::setPort(nullptr);
+}
+
+void TstShellWindows::readTakeOver_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("user, no record") << int(ModeUser) << false << "" << true;
+    QTest::newRow("user, keep") << int(ModeUser) << true << "&Нет" << false;
+    QTest::newRow("user, replace") << int(ModeUser) << true << "&Да" << true;
+    QTest::newRow("firmware, keep") << int(ModeFirmware) << true << "&Нет" << false;
+    QTest::newRow("service, no question") << int(ModeService) << true << "" << true;
+}
+
+void TstShellWindows::readTakeOver()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, loaded);
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+
+    // The controller holds a default configuration with a marker.
+    TDevCfg controllerCfg;
+    {
+        TZ740 builder;
+        builder.defaultConfig(&controllerCfg);
+    }
+    controllerCfg.mux.raw[3] = 0xA5;
+    FakeController controller(&controllerCfg);
+    WDevTask::setPort(&controller);
+    {
+        BoxAnswerer boxes;
+        if (!answer.isEmpty())
+            boxes.answers << answer;
+        TZ740 w;
+        w.show();
+        w.setMode(mode);
+        if (loaded)
+            w.newConfig();
+        const QByteArray before = w.config() ? QByteArray(reinterpret_cast<const char *>(w.config()->data()), 7200)
+                                             : QByteArray();
+        if (loaded)
+            w.slWinOpen(id(8));
+        w.slWinOpen(id(29));
+        w.slWinOpen(id(1));
+        QVERIFY(w.window(id(1)));
+        // The task closes itself 500 ms after its success.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 10000);
+        QCOMPARE(w.statusBar()->currentMessage(), QString("Прочитана конфигурация"));
+        QCoreApplication::processEvents();
+        QVERIFY(w.config());
+        const QByteArray after(reinterpret_cast<const char *>(w.config()->data()), 7200);
+        if (replaced) {
+            QCOMPARE(int(w.config()->mux.raw[3]), 0xA5);
+            QCOMPARE(after.mid(112, 40), QByteArray(reinterpret_cast<const char *>(controllerCfg.data()) + 112, 40));
+            QCOMPARE(after.left(109), controller.descriptor);
+            QCOMPARE(after.mid(109, 3), QByteArray(3, '\0'));
+            QVERIFY(w.controllerDock()->isVisible());
+            QCOMPARE(w.window(id(29)) == nullptr, loaded); // dropping a record closes every window
+        } else {
+            QCOMPARE(after, before);
+            QVERIFY(w.window(id(8)));
+            QVERIFY(w.window(id(29)));
+        }
+        const bool asked = loaded && mode != ModeService;
+        QCOMPARE(boxes.texts(), asked ? QStringList() << "Заменить текущую конфигурацию контроллера" : QStringList());
+        QVERIFY(w.logPanel()->toPlainText().contains("Процесс чтения конфигурации запущен"));
     }
     WDevTask::setPort(nullptr);
 }
