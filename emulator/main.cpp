@@ -5,6 +5,7 @@
 #include "emulator/temudevice.h"
 #include "emulator/temuimage.h"
 #include "emulator/temulog.h"
+#include "emulator/temuseed.h"
 #include "emulator/temuserver.h"
 #include "source/termsettings.h"
 
@@ -78,7 +79,12 @@ int main(int argc, char *argv[])
     parser.addOption(settingsOpt);
     parser.addOption(memoryOpt);
     parser.addOption(imageOpt);
+    const QCommandLineOption seedOpt(QStringLiteral("seed-terminal-link"),
+                                     QStringLiteral("write a terminal settings file at PATH that links the terminal "
+                                                    "to this emulator, unless the file exists"),
+                                     QStringLiteral("PATH"));
     parser.addOption(traceOpt);
+    parser.addOption(seedOpt);
     QList<QCommandLineOption> knobOpts;
     for (const TEmuKnobs::Def &d : TEmuKnobs::defs()) {
         const QString help = QStringLiteral("%1 (default %2)")
@@ -140,6 +146,16 @@ int main(int argc, char *argv[])
     if (!server.listen(address, quint16(port), &error)) {
         EmuLog::error(error);
         return 1;
+    }
+    if (parser.isSet(seedOpt)) {
+        bool written = false;
+        if (!emuSeedTerminalLink(parser.value(seedOpt), TTermSettings::global(), server.address(), server.port(),
+                                 &written, &error)) {
+            EmuLog::error(error);
+            return 2;
+        }
+        if (written)
+            EmuLog::event(QStringLiteral("seeded %1").arg(parser.value(seedOpt)));
     }
     TEmuControl control(&device, &server);
     catchSignals(&app);
