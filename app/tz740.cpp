@@ -7,11 +7,7 @@
 #include "link/stack/nwstack.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
-#ifdef Z740_HAVE_WLINKCONNECT
 #include "link/wlinkconnect.h"
-#else
-#include "app/standin_wlinkconnect.h"
-#endif
 
 #include <QAction>
 #include <QApplication>

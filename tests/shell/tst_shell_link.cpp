@@ -1,0 +1,298 @@
+// The main window against the controller emulator on loopback: task items per
+// link state, the configuration read in user mode and its take-over, running
+// tasks that are not torn down without a question, shutdown while connected.
+
+#include "shellhelpers.h"
+
+#include "../emulator/emutest.h"
+
+#include "app/cdevtree.h"
+#include "app/clogedit.h"
+#include "app/tz740.h"
+#include "app/wwinsub.h"
+#include "device/tdevcfg.h"
+#include "device/wdevtask.h"
+#include "link/tlink.h"
+#include "link/tlinkcfg.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QPointer>
+#include <QTreeWidgetItem>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+int id(int kind, int index = 0, int group = 0)
+{
+    return TZ740::makeId(kind, index, group);
+}
+
+QStringList taskTexts(TZ740 &w)
+{
+    QStringList out;
+    QTreeWidgetItem *tasks = w.tree()->topLevelItem(0);
+    if (!tasks || tasks->text(0) != "Задачи")
+        return QStringList() << "<no task node>";
+    for (int i = 0; i < tasks->childCount(); ++i)
+        out << tasks->child(i)->text(0);
+    return out;
+}
+
+QByteArray record(TZ740 &w)
+{
+    return w.config() ? QByteArray(reinterpret_cast<const char *>(w.config()->data()), CfgMap::TotalSize)
+                      : QByteArray();
+}
+} // namespace
+
+class TstShellLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void userModeReadsOnConnect();
+    void readReplacesOnlyAfterQuestion();
+    void serviceModeReadReplacesAtOnce();
+    void firmwareModeOffersUpload();
+    void runningWriteIsNotTornDownSilently();
+    void shutdownWhileConnected();
+
+private:
+    // A settings file that opens the remote link to the emulator.
+    void writeLinkSettings();
+    bool waitConnected(TZ740 &w);
+
+    EmuProcess emu;
+};
+
+void TstShellLink::initTestCase()
+{
+    shellInitApp();
+    TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
+}
+
+void TstShellLink::init()
+{
+    QVERIFY(emu.start(QStringList(), qEnvironmentVariableIsSet("Z740_EMU_TRACE")));
+    writeLinkSettings();
+}
+
+void TstShellLink::cleanup()
+{
+    emu.stop();
+    TZ740::setBoxHook(nullptr);
+}
+
+void TstShellLink::writeLinkSettings()
+{
+    TZ740 probe;
+    TLinkCfg cfg;
+    linkCfgDefaults(&cfg);
+    cfg.kind = LinkKindRemote;
+    cfg.remote.addressing = LinkAddrByAddress;
+    cfg.remote.controllerAddr = 0x7F000001u;
+    cfg.remote.localAddr = 0;
+    cfg.remote.port = emu.port;
+    const int geometry[4] = {0, 0, 900, 600};
+    const quint8 reserved[8] = {};
+    QVERIFY(probe.writeIni(cfg, geometry, reserved, 8));
+}
+
+bool TstShellLink::waitConnected(TZ740 &w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!w.link()->isConnected() && t.elapsed() < 20000)
+        QTest::qWait(20);
+    if (!w.link()->isConnected()) {
+        emu.command("set delay 0");
+        qWarning("link log:\n%s", qPrintable(w.logPanel()->toPlainText()));
+        qWarning("emulator:\n%s", emu.stderrText().left(4000).constData());
+    }
+    return w.link()->isConnected();
+}
+
+void TstShellLink::userModeReadsOnConnect()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.show();
+    QVERIFY(w.link()->isOpen());
+    QVERIFY(waitConnected(w));
+    // The read was opened at once by the connection.
+    QTRY_VERIFY_WITH_TIMEOUT(w.window(id(1)) || w.config(), 5000);
+    // Without a record: no write item.
+    if (!w.config()) {
+        QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Сброс");
+        QVERIFY(w.action("readAct")->isEnabled());
+        QVERIFY(!w.action("writeAct")->isEnabled());
+        QVERIFY(w.action("resetAct")->isEnabled());
+    }
+    // The read ends, its window closes and its result becomes the record.
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QVERIFY(!w.window(id(1)));
+    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(w.controllerDock()->isVisible());
+    QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Записать" << "Сброс");
+    QVERIFY(w.action("writeAct")->isEnabled());
+    QVERIFY(w.action("saveAct")->isEnabled());
+    QVERIFY(w.currentFile().isEmpty());
+    QVERIFY(w.logPanel()->toPlainText().contains("Загружена конфигурация контроллера Z-740"));
+    // The link's own log lines reached the panel.
+    QVERIFY(w.logPanel()->toPlainText().contains("TCP->"));
+    // Descriptor part filled, padding zero.
+    const quint8 *p = w.config()->data();
+    QVERIFY(std::memcmp(w.config()->dscHw.modelName, "Z-740", 5) == 0);
+    QCOMPARE(int(p[109]) | int(p[110]) | int(p[111]), 0);
+}
+
+void TstShellLink::readReplacesOnlyAfterQuestion()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    const QByteArray read = record(w);
+    // Change the loaded record, then read again and keep it.
+    w.config()->mux.raw[0] ^= 0x5A;
+    const QByteArray changed = record(w);
+    w.slWinOpen(id(8));
+    boxes.answers << "&Нет";
+    w.slWinOpen(id(1));
+    QVERIFY(w.window(id(1)));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 5000);
+    QCOMPARE(boxes.seen.first().text, QString("Заменить текущую конфигурацию контроллера"));
+    QCOMPARE(record(w), changed);
+    QVERIFY(w.window(id(8))); // nothing was closed
+
+    boxes.answers << "&Да";
+    w.slWinOpen(id(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
+    QCOMPARE(boxes.seen.size(), 2);
+    QVERIFY(!w.window(id(8))); // the old record's windows are gone
+}
+
+void TstShellLink::serviceModeReadReplacesAtOnce()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    const QByteArray read = record(w);
+    w.setMode(ModeService);
+    QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Записать" << "Загрузить ПО" << "Сброс");
+    w.config()->phy.raw[1] ^= 0x33;
+    QVERIFY(record(w) != read);
+    w.slWinOpen(id(10));
+    w.slWinOpen(id(29));
+    w.slWinOpen(id(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(10)), 5000);
+    QVERIFY(!w.window(id(29))); // every child window closes with the record
+    QVERIFY(boxes.seen.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
+}
+
+void TstShellLink::firmwareModeOffersUpload()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    w.setMode(ModeFirmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QVERIFY(taskTexts(w).contains("Загрузить ПО"));
+    // Back in the user mode the upload is no longer offered.
+    w.setMode(ModeUser);
+    QVERIFY(!taskTexts(w).contains("Загрузить ПО"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    // The link going down leaves the task items as they are.
+    const QStringList before = taskTexts(w);
+    QVERIFY(!before.isEmpty());
+    emu.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link()->isConnected(), 20000);
+    QTest::qWait(100);
+    QCOMPARE(taskTexts(w), before);
+}
+
+void TstShellLink::runningWriteIsNotTornDownSilently()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QVERIFY(emu.command("set delay-on cfg-write"));
+    QVERIFY(emu.command("set delay 1500"));
+    w.slWinOpen(id(2));
+    QPointer<WWinSub> write = w.window(id(2));
+    QVERIFY(write);
+    WDevTask *task = dynamic_cast<WDevTask *>(write.data());
+    QVERIFY(task);
+    QTest::qWait(200);
+    QVERIFY(!task->isFinished());
+
+    // Mode change, declined: nothing changes.
+    boxes.answers << "&Нет";
+    w.setMode(ModeFirmware);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(w.mode(), int(ModeUser));
+    QVERIFY(w.window(id(2)));
+    QVERIFY(w.action("userAct")->isChecked());
+
+    // Closing the configuration, declined at the task question.
+    boxes.answers << "Дa" << "&Нет";
+    w.slShut();
+    QCOMPARE(boxes.seen.size(), 3);
+    QVERIFY(w.config());
+    QVERIFY(w.window(id(2)));
+
+    // A new configuration, declined likewise.
+    boxes.answers << "Да" << "&Нет";
+    w.slCreate();
+    QVERIFY(w.config());
+    QVERIFY(w.window(id(2)));
+
+    // Agreed: the task is closed first, then the mode changes.
+    boxes.answers << "&Да";
+    w.setMode(ModeFirmware);
+    QCOMPARE(w.mode(), int(ModeFirmware));
+    QVERIFY(!w.window(id(2)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(write.isNull());
+    QVERIFY(emu.command("set delay 0"));
+}
+
+void TstShellLink::shutdownWhileConnected()
+{
+    BoxAnswerer boxes;
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->show();
+    QVERIFY(waitConnected(*w));
+    QTRY_VERIFY_WITH_TIMEOUT(w->config(), 20000);
+    w->setMode(ModeService);
+    for (int winId : {id(19), id(21), id(26, 1), id(27), id(30), id(31), id(32), id(1), id(2)})
+        w->slWinOpen(winId);
+    QVERIFY(w->window(id(2)));
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+    // The settings file still names the link.
+    TZ740 probe;
+    TLinkCfg cfg;
+    int g[4];
+    quint8 r[8];
+    QVERIFY(probe.readIni(cfg, g, r, 8));
+    QCOMPARE(int(cfg.kind), int(LinkKindRemote));
+    QCOMPARE(int(cfg.remote.port), int(emu.port));
+}
+
+QTEST_MAIN(TstShellLink)
+#include "tst_shell_link.moc"
