@@ -1,7 +1,44 @@
 #include "link/tfifo.h"
 
-#include <QMutexLocker>
+#include <chrono>
 #include <cstring>
+
+using Lock = std::lock_guard<std::mutex>;
+
+bool TFifoCount::tryAcquire(int n, int timeoutMs)
+{
+    std::unique_lock<std::mutex> l(m);
+    if (timeoutMs <= 0) {
+        if (value < n)
+            return false;
+    } else if (!cv.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return value >= n; })) {
+        return false;
+    }
+    value -= n;
+    return true;
+}
+
+void TFifoCount::acquire(int n)
+{
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return value >= n; });
+    value -= n;
+}
+
+void TFifoCount::release(int n)
+{
+    {
+        Lock l(m);
+        value += n;
+    }
+    cv.notify_all();
+}
+
+int TFifoCount::available()
+{
+    Lock l(m);
+    return value;
+}
 
 TFifo::TFifo(int size, bool packet)
     : packet(packet), size(size > 0 ? size : 1), freeBytes(size > 0 ? size : 1), usedBytesSem(0),
@@ -43,7 +80,7 @@ int TFifo::write(const void *data, int len, int timeoutMs)
 {
     int written = 0;
     {
-        QMutexLocker lock(&writeMutex);
+        Lock lock(writeMutex);
         const int need = packet ? len + 4 : len;
         if (len > 0 && data && need <= size) {
             if (freeBytes.tryAcquire(need, qMax(timeoutMs, 0))) {
@@ -68,7 +105,7 @@ int TFifo::write(const void *data, int len, int timeoutMs)
 
 int TFifo::read(void *buf, int max, int timeoutMs)
 {
-    QMutexLocker lock(&readMutex);
+    Lock lock(readMutex);
     if (max <= 0 || !buf)
         return 0;
     if (packet) {
@@ -102,16 +139,16 @@ int TFifo::read(void *buf, int max, int timeoutMs)
 
 int TFifo::available()
 {
-    QMutexLocker w(&writeMutex);
-    QMutexLocker r(&readMutex);
+    Lock w(writeMutex);
+    Lock r(readMutex);
     const int n = usedBytesSem.available();
     return packet && n <= 4 ? 0 : n;
 }
 
 int TFifo::dataSize()
 {
-    QMutexLocker w(&writeMutex);
-    QMutexLocker r(&readMutex);
+    Lock w(writeMutex);
+    Lock r(readMutex);
     const int n = usedBytesSem.available();
     if (!packet)
         return n;
@@ -120,8 +157,8 @@ int TFifo::dataSize()
 
 int TFifo::usedBytes()
 {
-    QMutexLocker w(&writeMutex);
-    QMutexLocker r(&readMutex);
+    Lock w(writeMutex);
+    Lock r(readMutex);
     return usedBytesSem.available();
 }
 
@@ -136,15 +173,15 @@ void TFifo::clearLocked()
 
 void TFifo::clear()
 {
-    QMutexLocker w(&writeMutex);
-    QMutexLocker r(&readMutex);
+    Lock w(writeMutex);
+    Lock r(readMutex);
     clearLocked();
 }
 
 void TFifo::setPacketMode(bool on)
 {
-    QMutexLocker w(&writeMutex);
-    QMutexLocker r(&readMutex);
+    Lock w(writeMutex);
+    Lock r(readMutex);
     if (packet != on) {
         clearLocked();
         packet = on;
@@ -153,12 +190,12 @@ void TFifo::setPacketMode(bool on)
 
 bool TFifo::isPacketMode()
 {
-    QMutexLocker w(&writeMutex);
+    Lock w(writeMutex);
     return packet;
 }
 
 TFifoByteArray::TFifoByteArray(int capacity)
-    : freeBytes(qMax(capacity, 0)), usedBytesSem(0)
+    : freeBytes(qMax(capacity, 0)), usedBytes(0)
 {
 }
 
@@ -167,11 +204,14 @@ bool TFifoByteArray::put(const QByteArray &msg)
     if (msg.isEmpty())
         return true;
     bool ok = false;
-    if (freeBytes.tryAcquire(msg.size())) {
-        QMutexLocker lock(&mutex);
-        list.append(msg);
-        usedBytesSem.release(msg.size());
-        ok = true;
+    {
+        Lock lock(mutex);
+        if (msg.size() <= freeBytes) {
+            freeBytes -= msg.size();
+            usedBytes += msg.size();
+            list.append(msg);
+            ok = true;
+        }
     }
     emit sgData();
     return ok;
@@ -179,21 +219,19 @@ bool TFifoByteArray::put(const QByteArray &msg)
 
 bool TFifoByteArray::get(QByteArray &out)
 {
-    QMutexLocker lock(&mutex);
+    Lock lock(mutex);
     if (list.isEmpty())
         return false;
     out = list.takeFirst();
-    usedBytesSem.acquire(out.size());
-    lock.unlock();
-    freeBytes.release(out.size());
+    usedBytes -= out.size();
+    freeBytes += out.size();
     return true;
 }
 
 void TFifoByteArray::clear()
 {
-    QMutexLocker lock(&mutex);
-    const int n = usedBytesSem.available();
-    usedBytesSem.acquire(n);
+    Lock lock(mutex);
+    freeBytes += usedBytes;
+    usedBytes = 0;
     list.clear();
-    freeBytes.release(n);
 }

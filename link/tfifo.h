@@ -3,9 +3,29 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 #include <QObject>
-#include <QSemaphore>
+#include <condition_variable>
+#include <mutex>
+
+// Counting semaphore of the queues (free and used bytes). Built on the
+// standard mutex and condition variable so that thread checkers see every
+// hand-over between writer and reader.
+class TFifoCount
+{
+public:
+    explicit TFifoCount(int n) : value(n) {}
+    // Takes n within timeoutMs (0 or less: no wait); false when it could not.
+    bool tryAcquire(int n, int timeoutMs);
+    // Takes n, waiting as long as needed (only for counts known to come).
+    void acquire(int n);
+    void release(int n);
+    int available();
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    int value;
+};
 
 // Thread-safe ring buffer of a fixed size, either of whole packets (each with
 // a 32-bit little-endian length prefix) or of a plain byte stream. One writer
@@ -50,11 +70,11 @@ private:
     void clearLocked();
 
     bool packet;
-    QMutex writeMutex;
-    QMutex readMutex;
+    std::mutex writeMutex;
+    std::mutex readMutex;
     const int size;
-    QSemaphore freeBytes;
-    QSemaphore usedBytesSem;
+    TFifoCount freeBytes;
+    TFifoCount usedBytesSem;
     int readPos = 0;
     int writePos = 0;
     quint8 *buffer;
@@ -80,10 +100,10 @@ signals:
     void sgData();
 
 private:
-    QMutex mutex;
+    std::mutex mutex;
     QList<QByteArray> list;
-    QSemaphore freeBytes;
-    QSemaphore usedBytesSem;
+    int freeBytes;  // bytes that may still be put
+    int usedBytes;  // bytes of the messages held
 };
 
 #endif // TFIFO_H

@@ -1,6 +1,6 @@
 #include "link/tlinkthread.h"
 
-#include <QMutexLocker>
+#include <mutex>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
@@ -28,6 +28,7 @@ TLinkThread::TLinkThread(int m)
 
 TLinkThread::~TLinkThread()
 {
+    waitRunEnd();
     // The queues outlive run(): the GUI thread may still look at them until
     // the link object has waited for the thread.
     delete taskQueue;
@@ -116,6 +117,7 @@ bool TLinkThread::getMessage(QString &text)
 
 void TLinkThread::run()
 {
+    std::lock_guard<std::mutex> running(runLock);
     loginTimer = new QTimer(this);
     loginTimer->setSingleShot(true);
     connect(loginTimer, SIGNAL(timeout()), this, SLOT(slAuth()));
@@ -163,7 +165,7 @@ bool TLinkThread::putRead(int winId, bool ok, const void *data, int len)
 
 void TLinkThread::slTsk()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     // Room for the largest record and a full message behind its three
     // leading fields.
     quint8 buf[LinkTaskHeadSize + LinkMaxMessage];
@@ -360,7 +362,7 @@ void TLinkThread::tcpStateChanged(bool up)
 
 void TLinkThread::slAuth()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!tcpUp.load())
         return;
     if (!loginReady) {

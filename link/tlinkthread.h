@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -109,7 +109,7 @@ protected:
     std::atomic<bool> rtpUp{false};
     std::atomic<bool> authOk{false};
     std::atomic<bool> linkUp{false};
-    QMutex mutex;
+    std::mutex mutex;
     QTimer *loginTimer = nullptr;
     char loginUser[32];
     char loginPassword[32];
@@ -125,6 +125,16 @@ private:
     bool checkDevice(bool atConnect);
     bool putTask(quint8 task, int winId, quint16 track, const TLinkHeader *msg);
     void loadLogin();
+
+    // Held by run() for its whole body; the destructors wait for it
+    // (waitRunEnd), so that everything the thread did is ordered before
+    // the object goes.
+    std::mutex runLock;
+
+protected:
+    void waitRunEnd() { std::lock_guard<std::mutex> ended(runLock); }
+
+private:
 
     TFifo *taskQueue;
     TFifoByteArray *replyQueue;

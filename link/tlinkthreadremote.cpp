@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QMutexLocker>
+#include <mutex>
 #include <QTimer>
 #include <cstring>
 
@@ -41,12 +41,13 @@ TLinkThreadRemote::TLinkThreadRemote(int mode, const TLinkRemoteCfg &c)
     tcp->start(QThread::NormalPriority);
 
     rtp = new TNetRtpThread(local, 0);
-    connect(rtp, SIGNAL(sgConnect(int)), this, SLOT(slRtpConnect(int)));
+    connect(rtp, SIGNAL(sgConnect()), this, SLOT(slRtpConnect()));
     rtp->start(QThread::HighPriority);
 }
 
 TLinkThreadRemote::~TLinkThreadRemote()
 {
+    waitRunEnd();
     // Normally ended and deleted by close(); this covers a thread object that
     // never ran.
     if (tcp) {
@@ -105,7 +106,7 @@ void TLinkThreadRemote::dropRtpSession()
 
 void TLinkThreadRemote::slTcpConnect()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (!tcp)
         return;
     const bool up = tcp->isConnected();
@@ -125,8 +126,8 @@ void TLinkThreadRemote::slTcpConnect()
             if (reconnectTimer)
                 reconnectTimer->start(ReconnectLostMs);
         }
-        disconnect(rtp, SIGNAL(sgReceive(int)), this, SLOT(slRtpReceive(int)));
-        disconnect(rtp, SIGNAL(sgMessage(int)), this, SLOT(slRtpMessage(int)));
+        disconnect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()));
+        disconnect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()));
     } else if (!up) {
         // An attempt that did not connect.
         if (reconnectTimer)
@@ -136,14 +137,14 @@ void TLinkThreadRemote::slTcpConnect()
 
 void TLinkThreadRemote::slTmrConnect()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (tcp)
         tcp->setRunning(true);
 }
 
 void TLinkThreadRemote::slTcpMessage()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     QString text;
     while (tcp && tcp->readMessage(text))
         putMessage(text);
@@ -151,7 +152,7 @@ void TLinkThreadRemote::slTcpMessage()
 
 void TLinkThreadRemote::slTcpReceive()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     quint8 buf[LinkMaxMessage];
     for (;;) {
         const quint16 n = tcp ? tcp->read(buf, LinkMaxMessage, 0) : 0;
@@ -167,7 +168,7 @@ void TLinkThreadRemote::slTcpReceive()
 
 void TLinkThreadRemote::slTmrKeepAlive()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     sendKeepAlive();
     if (keepAliveTicks != 0) {
         --keepAliveTicks;
@@ -203,14 +204,14 @@ void TLinkThreadRemote::setRtpParams(const TRtpParams &peer)
                    + (peerAddr.isEmpty() ? QStringLiteral("-") : peerAddr));
         return;
     }
-    connect(rtp, SIGNAL(sgReceive(int)), this, SLOT(slRtpReceive(int)), Qt::UniqueConnection);
-    connect(rtp, SIGNAL(sgMessage(int)), this, SLOT(slRtpMessage(int)), Qt::UniqueConnection);
+    connect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
+    connect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()), Qt::UniqueConnection);
 }
 
-void TLinkThreadRemote::slRtpConnect(int channel)
+void TLinkThreadRemote::slRtpConnect()
 {
-    QMutexLocker lock(&mutex);
-    if (channel != rtpChannel || !rtp)
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!rtp)
         return;
     const bool c = rtp->isConnected(rtpChannel);
     if (c != rtpUp.load()) {
@@ -220,10 +221,10 @@ void TLinkThreadRemote::slRtpConnect(int channel)
     }
 }
 
-void TLinkThreadRemote::slRtpReceive(int channel)
+void TLinkThreadRemote::slRtpReceive()
 {
-    QMutexLocker lock(&mutex);
-    if (channel != rtpChannel || !rtp)
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!rtp)
         return;
     quint8 buf[LinkMaxMessage];
     for (;;) {
@@ -234,10 +235,10 @@ void TLinkThreadRemote::slRtpReceive(int channel)
     }
 }
 
-void TLinkThreadRemote::slRtpMessage(int channel)
+void TLinkThreadRemote::slRtpMessage()
 {
-    QMutexLocker lock(&mutex);
-    if (channel != rtpChannel || !rtp)
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!rtp)
         return;
     QString text;
     while (rtp->readMessage(rtpChannel, text))

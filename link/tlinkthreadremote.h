@@ -41,9 +41,10 @@ public slots:
     void slTcpReceive();
     void slTmrKeepAlive();
     void slTmrConnect();
-    void slRtpConnect(int channel);
-    void slRtpReceive(int channel);
-    void slRtpMessage(int channel);
+    // Reports of the RTP thread; only the link's channel is looked at.
+    void slRtpConnect();
+    void slRtpReceive();
+    void slRtpMessage();
 
 protected:
     void open() override;

@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMutexLocker>
+#include <mutex>
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QUdpSocket>
@@ -70,15 +70,13 @@ TNetRtpThread::TNetRtpThread(const QString &localAddress, quint16 localPort)
 {
     if (this->localAddress.isNull())
         this->localAddress = QHostAddress(QHostAddress::AnyIPv4);
-    connect(this, SIGNAL(sgAdd(int)), this, SLOT(slAdd(int)));
-    connect(this, SIGNAL(sgDel(int)), this, SLOT(slDel(int)));
-    connect(this, SIGNAL(sgStt(int)), this, SLOT(slStt(int)));
-    connect(this, SIGNAL(sgStp(int)), this, SLOT(slStp(int)));
+    connect(this, SIGNAL(sgRequest()), this, SLOT(slRequests()));
     moveToThread(this);
 }
 
 TNetRtpThread::~TNetRtpThread()
 {
+    std::lock_guard<std::mutex> ended(runLock);
     // Sessions left behind when the thread never ran (their timers and
     // queues belong to no running thread any more).
     const QList<int> channels = sessions.keys();
@@ -101,15 +99,15 @@ bool TNetRtpThread::addChannel(int channel, quint8 receivePt)
 {
     quint32 before;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         before = addCount;
     }
-    emit sgAdd(channel);
+    postRequest(OpAdd, channel);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             TRtpSession *s = sessions.value(channel, nullptr);
             if (s && s->serial > before) {
                 s->receivePt = receivePt;
@@ -124,7 +122,7 @@ bool TNetRtpThread::addChannel(int channel, quint8 receivePt)
 
 void TNetRtpThread::localParams(int channel, quint8 *pt, quint32 *ssrc)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     const TRtpSession *s = sessions.value(channel, nullptr);
     if (pt)
         *pt = s ? s->receivePt : 0;
@@ -138,7 +136,7 @@ bool TNetRtpThread::startChannel(int channel, const QString &peer, quint32 ssrc,
     if (ssrc == 0 || peer.isEmpty() || address.isNull())
         return false;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         TRtpSession *s = sessions.value(channel, nullptr);
         if (!s)
             return false;
@@ -147,24 +145,24 @@ bool TNetRtpThread::startChannel(int channel, const QString &peer, quint32 ssrc,
         s->sendSsrc = ssrc;
         s->sendPt = pt;
     }
-    emit sgStt(channel);
+    postRequest(OpStt, channel);
     return true;
 }
 
 void TNetRtpThread::stopChannel(int channel)
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         const TRtpSession *s = sessions.value(channel, nullptr);
         if (!s || !s->started)
             return;
     }
-    emit sgStp(channel);
+    postRequest(OpStp, channel);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             const TRtpSession *s = sessions.value(channel, nullptr);
             if (!s || !s->started)
                 return;
@@ -177,12 +175,12 @@ void TNetRtpThread::stopChannel(int channel)
 
 void TNetRtpThread::deleteChannel(int channel)
 {
-    emit sgDel(channel);
+    postRequest(OpDel, channel);
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             if (!sessions.contains(channel))
                 return;
         }
@@ -194,14 +192,14 @@ void TNetRtpThread::deleteChannel(int channel)
 
 bool TNetRtpThread::isConnected(int channel)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     const TRtpSession *s = sessions.value(channel, nullptr);
     return s && s->connected;
 }
 
 int TNetRtpThread::read(int channel, void *buf, int max)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
     if (!s || !s->connected)
         return 0;
@@ -210,7 +208,7 @@ int TNetRtpThread::read(int channel, void *buf, int max)
 
 int TNetRtpThread::write(int channel, const void *data, quint16 len)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
     if (!s || !s->connected)
         return 0;
@@ -219,7 +217,7 @@ int TNetRtpThread::write(int channel, const void *data, quint16 len)
 
 bool TNetRtpThread::readMessage(int channel, QString &text)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
     if (!s || s->messages.isEmpty())
         return false;
@@ -229,27 +227,66 @@ bool TNetRtpThread::readMessage(int channel, QString &text)
 
 quint16 TNetRtpThread::boundPort()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return socketPort;
+}
+
+void TNetRtpThread::postRequest(int op, int channel)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        requests.append(qMakePair(op, channel));
+    }
+    emit sgRequest();
 }
 
 // ---------------------------------------------------------- channel thread
 
+void TNetRtpThread::slRequests()
+{
+    for (;;) {
+        QPair<int, int> r;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (requests.isEmpty())
+                return;
+            r = requests.takeFirst();
+        }
+        switch (r.first) {
+        case OpAdd:
+            slAdd(r.second);
+            break;
+        case OpDel:
+            slDel(r.second);
+            break;
+        case OpStt:
+            slStt(r.second);
+            break;
+        case OpStp:
+            slStp(r.second);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 void TNetRtpThread::run()
 {
+    std::lock_guard<std::mutex> running(runLock);
     socket = new QUdpSocket;
     connect(socket, SIGNAL(readyRead()), this, SLOT(slSockRead()));
     connect(socket, SIGNAL(error(QAbstractSocket::SocketError)), this,
             SLOT(slSockError(QAbstractSocket::SocketError)));
     socket->bind(localAddress, localPort);
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         socketPort = socket->localPort();
     }
     exec();
     QList<int> channels;
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         channels = sessions.keys();
     }
     for (int ch : channels) {
@@ -265,7 +302,7 @@ void TNetRtpThread::putMessage(TRtpSession *s, const QString &text)
 {
     if (s->messages.size() < 100)
         s->messages.append(text);
-    emit sgMessage(s->channel);
+    emit sgMessage();
 }
 
 bool TNetRtpThread::fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const
@@ -276,7 +313,7 @@ bool TNetRtpThread::fromPeer(const TRtpSession *s, const QHostAddress &addr, qui
 
 void TNetRtpThread::slAdd(int channel)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (sessions.contains(channel))
         removeSession(channel);
     TRtpSession *s = new TRtpSession;
@@ -309,13 +346,13 @@ void TNetRtpThread::removeSession(int channel)
 
 void TNetRtpThread::slDel(int channel)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     removeSession(channel);
 }
 
 void TNetRtpThread::slStt(int channel)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
     if (!s || s->started)
         return;
@@ -342,12 +379,12 @@ void TNetRtpThread::stopSession(TRtpSession *s)
     s->sendSsrc = 0;
     s->peerPort = 0;
     s->sendPt = 0;
-    emit sgConnect(s->channel);
+    emit sgConnect();
 }
 
 void TNetRtpThread::slStp(int channel)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
     if (s && s->started)
         stopSession(s);
@@ -355,7 +392,7 @@ void TNetRtpThread::slStp(int channel)
 
 void TNetRtpThread::slRtpcSend(int channel)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
     if (!s || !s->started)
         return;
@@ -400,7 +437,7 @@ void TNetRtpThread::sendReport(TRtpSession *s)
 
 void TNetRtpThread::slSockRead()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     quint8 buf[ReadBufferSize];
     while (socket && socket->hasPendingDatagrams()) {
         QHostAddress from;
@@ -468,7 +505,7 @@ void TNetRtpThread::rtcpReceive(TRtpSession *s, const quint8 *p, int n)
                       + QString::number(socket->localPort()) + QStringLiteral("] <=> ")
                       + s->peerAddress.toString() + QStringLiteral("[")
                       + QString::number(s->peerPort) + QStringLiteral("]"));
-    emit sgConnect(s->channel);
+    emit sgConnect();
 }
 
 void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
@@ -503,7 +540,7 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
             std::memcpy(packet + i, &w, 2);
         }
         s->rxQueue->write(packet, n, 0);
-        emit sgReceive(s->channel);
+        emit sgReceive();
         break;
     }
     case 1:
@@ -512,13 +549,13 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
     case 4:
         if (n - 12 >= 3 && be16(p + 12) == crc.calcXmodem(p + 14, unsigned(n - 14))) {
             s->rxQueue->write(p + 14, n - 14, 0);
-            emit sgReceive(s->channel);
+            emit sgReceive();
         }
         break;
     case 5:
         if (n > 12) {
             s->rxQueue->write(p + 12, n - 12, 0);
-            emit sgReceive(s->channel);
+            emit sgReceive();
         }
         break;
     default:
@@ -528,7 +565,7 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
 
 void TNetRtpThread::slRtpSend(int channel)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
     if (!s || !s->connected || !socket)
         return;
@@ -570,7 +607,7 @@ void TNetRtpThread::slSockError(QAbstractSocket::SocketError error)
 {
     if (error == QAbstractSocket::AddressInUseError || !socket)
         return;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     const QString reason = socket->errorString();
     for (TRtpSession *s : qAsConst(sessions)) {
         if (!s->started)

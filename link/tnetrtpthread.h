@@ -4,7 +4,8 @@
 #include <QAbstractSocket>
 #include <QHostAddress>
 #include <QMap>
-#include <QMutex>
+#include <QPair>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -96,17 +97,18 @@ public:
     static const int PollLimitMs = 2000;
 
 signals:
-    void sgMessage(int channel);
-    void sgConnect(int channel);
-    void sgReceive(int channel);
-    void sgAdd(int channel);
-    void sgDel(int channel);
-    void sgStt(int channel);
-    void sgStp(int channel);
+    // A session has log texts, changed its state, received payloads. The
+    // receiver asks the sessions it owns (no argument crosses the threads).
+    void sgMessage();
+    void sgConnect();
+    void sgReceive();
+    // A request of the link thread waits (add, delete, start, stop).
+    void sgRequest();
 
 private slots:
     void slSockRead();
     void slSockError(QAbstractSocket::SocketError error);
+    void slRequests();
     void slAdd(int channel);
     void slDel(int channel);
     void slStt(int channel);
@@ -131,9 +133,16 @@ private:
     quint16 localPort;
     QUdpSocket *socket = nullptr;
     QMap<int, TRtpSession *> sessions;
-    QMutex mutex;
+    std::mutex mutex;
+    // Held by run() for its whole body and taken by the destructor, so that
+    // everything the thread did is ordered before the object goes.
+    std::mutex runLock;
     TCrc crc;
     quint32 addCount = 0;
+    // Requests of the link thread: (operation, channel), in order.
+    enum Op { OpAdd, OpDel, OpStt, OpStp };
+    QList<QPair<int, int>> requests;
+    void postRequest(int op, int channel);
     quint16 socketPort = 0;
 };
 

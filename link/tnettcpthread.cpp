@@ -1,7 +1,7 @@
 #include "link/tnettcpthread.h"
 
 #include <QHostAddress>
-#include <QMutexLocker>
+#include <mutex>
 #include <QTcpSocket>
 
 #include "link/tfifo.h"
@@ -17,12 +17,13 @@ TNetTcpThread::TNetTcpThread(const QString &localAddress, const QString &host, q
     rxQueue = new TFifo(QueueSize, true);
     txQueue = new TFifo(QueueSize, true);
     connect(txQueue, SIGNAL(sgData()), this, SLOT(slTransmit()));
-    connect(this, SIGNAL(sgRun(bool)), this, SLOT(slRun(bool)));
+    connect(this, SIGNAL(sgRun()), this, SLOT(slRunRequests()));
     moveToThread(this);
 }
 
 TNetTcpThread::~TNetTcpThread()
 {
+    std::lock_guard<std::mutex> ended(runLock);
     // The queues stay until the object goes: the link thread may still read
     // from them after the channel's thread has ended.
     delete rxQueue;
@@ -45,18 +46,36 @@ quint16 TNetTcpThread::write(const void *msg, quint16 len)
 
 void TNetTcpThread::setRunning(bool on)
 {
-    emit sgRun(on);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        runRequests.append(on);
+    }
+    emit sgRun();
+}
+
+void TNetTcpThread::slRunRequests()
+{
+    for (;;) {
+        bool on;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (runRequests.isEmpty())
+                return;
+            on = runRequests.takeFirst();
+        }
+        slRun(on);
+    }
 }
 
 QString TNetTcpThread::peerAddress()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     return peerText;
 }
 
 bool TNetTcpThread::readMessage(QString &text)
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     if (messages.isEmpty())
         return false;
     text = QStringLiteral("TCP->") + messages.takeFirst();
@@ -66,7 +85,7 @@ bool TNetTcpThread::readMessage(QString &text)
 void TNetTcpThread::putMessage(const QString &text)
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (messages.size() < 100)
             messages.append(text);
     }
@@ -75,6 +94,7 @@ void TNetTcpThread::putMessage(const QString &text)
 
 void TNetTcpThread::run()
 {
+    std::lock_guard<std::mutex> running(runLock);
     socket = new QTcpSocket;
     connect(socket, SIGNAL(connected()), this, SLOT(slConnect()));
     connect(socket, SIGNAL(disconnected()), this, SLOT(slDisconnect()));
@@ -132,7 +152,7 @@ void TNetTcpThread::slDisconnect()
 void TNetTcpThread::setState(bool up)
 {
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         if (up == connected.load())
             return;
         lengthPending = false;
@@ -213,7 +233,7 @@ void TNetTcpThread::slReceive()
 
 void TNetTcpThread::slTransmit()
 {
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     quint8 frame[2 + LinkMaxFrame];
     while (txQueue->available() > 0) {
         const int n = txQueue->read(frame + 2, LinkMaxFrame, 0);

@@ -2,7 +2,7 @@
 #define TNETTCPTHREAD_H
 
 #include <QAbstractSocket>
-#include <QMutex>
+#include <mutex>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -46,10 +46,12 @@ signals:
     void sgConnect();
     void sgMessage();
     void sgReceive();
-    void sgRun(bool on);
+    // A start or stop request waits (setRunning).
+    void sgRun();
 
 private slots:
     void slRun(bool on);
+    void slRunRequests();
     void slConnect();
     void slDisconnect();
     void slError(QAbstractSocket::SocketError error);
@@ -72,7 +74,13 @@ private:
     TFifo *rxQueue;
     TFifo *txQueue;
     QStringList messages;
-    QMutex mutex;
+    // Start/stop requests of the link thread, in order; they travel under
+    // the mutex rather than as signal arguments.
+    QList<bool> runRequests;
+    std::mutex mutex;
+    // Held by run() for its whole body and taken by the destructor, so that
+    // everything the thread did is ordered before the object goes.
+    std::mutex runLock;
     // Receive framing: a length is pending (frameLen valid), or `discard`
     // bytes of an over-long frame are still to be thrown away.
     bool lengthPending = false;

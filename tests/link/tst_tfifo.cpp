@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <mutex>
 #include <cstring>
 
 #include "link/tfifo.h"
@@ -185,8 +186,12 @@ class Writer : public QThread
 {
 public:
     Writer(TFifo *f, int count) : fifo(f), count(count) {}
+    // Orders the thread's work before the object goes (QThread's own
+    // hand-over at its end is invisible to thread checkers).
+    ~Writer() override { std::lock_guard<std::mutex> ended(runLock); }
     void run() override
     {
+        std::lock_guard<std::mutex> running(runLock);
         quint8 buf[300];
         for (int i = 0; i < count; ++i) {
             const int len = fifo->isPacketMode() ? 1 + (i * 37) % 290 : 1 + (i * 7) % 50;
@@ -205,6 +210,7 @@ public:
     TFifo *fifo;
     int count;
     std::atomic<bool> stop{false};
+    std::mutex runLock;
 };
 
 } // namespace
