@@ -1,0 +1,121 @@
+#ifndef SERIALBRIDGE_H
+#define SERIALBRIDGE_H
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include "link/tuartframe.h"
+
+class QSocketNotifier;
+class QTimer;
+
+// Serial front end of the controller emulator. It plays the controller's end
+// of the USB-to-UART line on a pseudo-terminal (raw, reachable through a
+// stable symbolic link whose path the terminal is given as its port name),
+// deframes and frames exactly as the line does, and bridges the Ethernet
+// frames to a TAP device, so that the kernel's own TCP/IP stack behind the
+// TAP is the controller's network side.
+//
+// The line can be paced (bytes per second in each direction) and made faulty:
+// bad CRCs, DLE patterns and garbage between frames, a frame restarted in its
+// middle, byte-at-a-time delivery, and unplugging (the pseudo-terminal is
+// closed and a new one appears at the same path later).
+class TSerialBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Counters
+    {
+        quint64 lineBytesIn = 0;   // read from the terminal
+        quint64 lineBytesOut = 0;  // written to the terminal
+        quint64 framesIn = 0;      // good frames from the terminal (to the TAP)
+        quint64 framesOut = 0;     // frames to the terminal (from the TAP)
+        quint64 badFramesIn = 0;   // bad frames from the terminal
+        quint64 dropped = 0;       // frames dropped: output backlog full or TAP refused
+        quint64 plugs = 0;         // pseudo-terminals made so far
+    };
+
+    enum { DefaultRate = 300000, MaxBacklog = 262144, TickMs = 2 };
+
+    explicit TSerialBridge(QObject *parent = nullptr);
+    ~TSerialBridge() override;
+
+    // Attaches to the TAP device (made beforehand, e.g. `ip tuntap add`) and
+    // makes the pseudo-terminal with its link at linkPath.
+    bool start(const QString &linkPath, const QString &tapName, QString *error);
+    void stop();
+
+    // Bytes per second in each direction; 0 = as fast as the pty takes them.
+    void setRate(int bytesPerSecond);
+    int rate() const { return bytesPerSecond; }
+
+    // Closes the pseudo-terminal and removes its link; with ms > 0 a new one
+    // appears at the same path after ms milliseconds.
+    void unplug(int ms);
+    void plug();
+    bool isPlugged() const { return master >= 0; }
+
+    // Faults on the way to the terminal; each count applies to that many of
+    // the next frames.
+    void badCrc(int frames) { faultBadCrc += qMax(0, frames); }
+    void garbage(int frames) { faultGarbage += qMax(0, frames); }
+    void dlePattern(int frames) { faultDle += qMax(0, frames); }
+    void restart(int frames) { faultRestart += qMax(0, frames); }
+    void setBytewise(bool on) { bytewise = on; }
+
+    Counters counters() const
+    {
+        Counters c = count;
+        c.badFramesIn = deframer.badFrames();
+        return c;
+    }
+    QString slavePath() const { return slave; }
+
+    // Frames one Ethernet frame for the line and queues it toward the
+    // terminal (faults applied). Public for tests and benchmarks.
+    void sendFrame(const quint8 *frame, int len);
+
+signals:
+    void sgEvent(const QString &text);
+
+private slots:
+    void slTick();
+    void slTapRead();
+    void slPlugTimer();
+
+private:
+    bool openPty(QString *error);
+    void closePty();
+    void lineIn();
+    void lineOut();
+    static bool takeFrame(void *context, const quint8 *data, int len);
+
+    QString linkPath;
+    QString slave;
+    int tap = -1;
+    int master = -1;
+    int slaveKeep = -1;
+    QSocketNotifier *tapNotifier = nullptr;
+    QTimer *tick = nullptr;
+    QTimer *plugTimer = nullptr;
+    QElapsedTimer clock;
+    qint64 lastNs = 0;
+    double inBudget = 0;
+    double outBudget = 0;
+    int bytesPerSecond = DefaultRate;
+    QByteArray backlog;
+    TUartFramer framer;
+    TUartDeframer deframer;
+    Counters count;
+    int faultBadCrc = 0;
+    int faultGarbage = 0;
+    int faultDle = 0;
+    int faultRestart = 0;
+    bool bytewise = false;
+    quint32 noise = 0x740u;
+};
+
+#endif // SERIALBRIDGE_H

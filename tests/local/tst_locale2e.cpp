@@ -1,0 +1,351 @@
+// End to end over the local link: the terminal's serial driver, network
+// thread and in-program stack on one side of a pseudo-terminal; on the other
+// the emulator's serial front end, bridged to a TAP device where the kernel's
+// TCP/IP stack and the emulator serve the controller's port. Everything on
+// the controller's side runs in a private network namespace made here.
+#include <QtTest>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include "link/tlinkmsg.h"
+#include "link/tlinkthreadlocal.h"
+#include "link/tuartframe.h"
+#include "source/math/fields.h"
+#include "source/termsettings.h"
+
+namespace {
+
+const QString tapName = QStringLiteral("z740tap");
+
+bool run(const QStringList &args, QString *out = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ip"), args);
+    if (!p.waitForFinished(10000))
+        return false;
+    if (out)
+        *out = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QByteArray requestMsg(quint16 module, quint8 kind, quint8 index, const QByteArray &payload, quint16 replyLen)
+{
+    TLinkHeader h{module, index, kind, quint16(payload.size()), replyLen};
+    return QByteArray(reinterpret_cast<const char *>(&h), sizeof h) + payload;
+}
+
+TLinkHeader headerOf(const QByteArray &reply)
+{
+    TLinkHeader h{};
+    if (reply.size() >= 9)
+        std::memcpy(&h, reply.constData() + 1, sizeof h);
+    return h;
+}
+
+// A child process whose standard output is watched line by line.
+class Child
+{
+public:
+    ~Child() { stop(); }
+    bool start(const QStringList &args, const QString &readyPrefix)
+    {
+        proc.setProcessChannelMode(QProcess::SeparateChannels);
+        proc.start(QStringLiteral("ip"), args);
+        if (!proc.waitForStarted(5000))
+            return false;
+        QDeadlineTimer dl(10000);
+        while (!dl.hasExpired()) {
+            if (proc.canReadLine() || proc.waitForReadyRead(100)) {
+                while (proc.canReadLine()) {
+                    const QString line = QString::fromLocal8Bit(proc.readLine()).trimmed();
+                    lines << line;
+                    if (line.startsWith(readyPrefix))
+                        return true;
+                }
+            }
+            if (proc.state() == QProcess::NotRunning)
+                return false;
+        }
+        return false;
+    }
+    void send(const QByteArray &line)
+    {
+        proc.write(line + '\n');
+        proc.waitForBytesWritten(1000);
+    }
+    void stop()
+    {
+        if (proc.state() == QProcess::NotRunning)
+            return;
+        proc.terminate();
+        if (!proc.waitForFinished(5000)) {
+            proc.kill();
+            proc.waitForFinished(5000);
+        }
+    }
+    QString output()
+    {
+        lines << QString::fromLocal8Bit(proc.readAllStandardOutput()).split('\n');
+        return lines.join('\n') + QString::fromLocal8Bit(proc.readAllStandardError());
+    }
+    QProcess proc;
+    QStringList lines;
+};
+
+} // namespace
+
+class TstLocalE2e : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void loginAndLinkUp();
+    void requestsOverTheLine();
+    void lineFaults_data();
+    void lineFaults();
+    void byteAtATime();
+    void unplugAndReplug();
+
+private:
+    bool startLink();
+    void stopLink();
+    QByteArray ask(int winId, const QByteArray &req, bool linkRequest, int timeoutMs = 5000);
+    QStringList drainLog();
+
+    QString ns;
+    QTemporaryDir dir{QStringLiteral("/tmp/z740l-XXXXXX")};
+    QString ptyLink;
+    Child emulator;
+    Child bridge;
+    bool nsMade = false;
+    TLinkThreadLocal *link = nullptr;
+    QStringList log;
+};
+
+void TstLocalE2e::initTestCase()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root for a network namespace and a TAP device");
+    if (!QFileInfo::exists(QStringLiteral("/dev/net/tun")))
+        QSKIP("no /dev/net/tun");
+    if (!run({QStringLiteral("netns"), QStringLiteral("list")}))
+        QSKIP("ip netns is not available");
+    QVERIFY(dir.isValid());
+    ptyLink = dir.filePath(QStringLiteral("tty"));
+    QVERIFY2(ptyLink.toUtf8().size() < 32, qPrintable(ptyLink));
+
+    // Namespaces left behind by an earlier run of this test that died.
+    QString list;
+    run({QStringLiteral("netns"), QStringLiteral("list")}, &list);
+    const QRegularExpression stale(QStringLiteral("^z740loc(\\d+)\\b"), QRegularExpression::MultilineOption);
+    for (auto it = stale.globalMatch(list); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!QFileInfo::exists(QStringLiteral("/proc/") + m.captured(1)))
+            run({QStringLiteral("netns"), QStringLiteral("del"), m.captured(0)});
+    }
+    ns = QStringLiteral("z740loc%1").arg(::getpid());
+    run({QStringLiteral("netns"), QStringLiteral("del"), ns});
+    if (!run({QStringLiteral("netns"), QStringLiteral("add"), ns}))
+        QSKIP("cannot make a network namespace");
+    nsMade = true;
+    const QStringList exec{QStringLiteral("netns"), QStringLiteral("exec"), ns};
+    QString out;
+    QVERIFY(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")}));
+    if (!run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("tuntap"), QStringLiteral("add"), QStringLiteral("dev"), tapName, QStringLiteral("mode"), QStringLiteral("tap")}, &out))
+        QSKIP(qPrintable(QStringLiteral("cannot make a TAP device: ") + out));
+    // No IPv6 on the TAP: only the controller's IPv4 traffic crosses the line.
+    QVERIFY(run(exec + QStringList{QStringLiteral("sysctl"), QStringLiteral("-qw"), QStringLiteral("net.ipv6.conf.%1.disable_ipv6=1").arg(tapName)}, &out) || out.contains("No such file"));
+    QVERIFY(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("192.168.1.3/24"), QStringLiteral("dev"), tapName}, &out));
+    QVERIFY2(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tapName, QStringLiteral("up")}, &out), qPrintable(out));
+
+    // The children die with this test, also when it crashes.
+    const QStringList tied{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--")};
+    QVERIFY2(emulator.start(exec + tied + QStringList{QStringLiteral(EMULATOR), QStringLiteral("--address"), QStringLiteral("192.168.1.3"),
+                                               QStringLiteral("--settings"), QStringLiteral(SHIPPED_SETTINGS)},
+                            QStringLiteral("listening")),
+             qPrintable(emulator.output()));
+    QVERIFY2(bridge.start(exec + tied + QStringList{QStringLiteral(BRIDGE), QStringLiteral("--pty"), ptyLink, QStringLiteral("--tap"), tapName},
+                          QStringLiteral("ready")),
+             qPrintable(bridge.output()));
+    TTermSettings::setGlobalPath(QStringLiteral(SHIPPED_SETTINGS));
+}
+
+void TstLocalE2e::cleanupTestCase()
+{
+    stopLink();
+    bridge.stop();
+    emulator.stop();
+    if (nsMade)
+        run({QStringLiteral("netns"), QStringLiteral("del"), ns});
+}
+
+void TstLocalE2e::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        qInfo().noquote() << "terminal log:\n" << drainLog().join('\n');
+        bridge.send("stats");
+        QTest::qWait(100);
+        qInfo().noquote() << "bridge:\n" << bridge.output();
+    }
+}
+
+bool TstLocalE2e::startLink()
+{
+    if (link)
+        return true;
+    char field[32];
+    strToField(ptyLink, field, sizeof field);
+    link = new TLinkThreadLocal(1, field);
+    link->start();
+    return true;
+}
+
+void TstLocalE2e::stopLink()
+{
+    if (!link)
+        return;
+    link->quit();
+    link->waitFinished();
+    delete link;
+    link = nullptr;
+}
+
+QStringList TstLocalE2e::drainLog()
+{
+    QString text;
+    while (link && link->getMessage(text))
+        log << text;
+    return log;
+}
+
+QByteArray TstLocalE2e::ask(int winId, const QByteArray &req, bool linkRequest, int timeoutMs)
+{
+    const TLinkHeader *h = reinterpret_cast<const TLinkHeader *>(req.constData());
+    const bool queued = linkRequest ? link->putLinkRequest(winId, h) : link->putRequest(winId, h, true);
+    if (!queued)
+        return QByteArray("not queued");
+    QDeadlineTimer dl(timeoutMs);
+    while (!dl.hasExpired()) {
+        int id = -1;
+        QByteArray msg;
+        while (link->readReply(id, msg))
+            if (id == winId)
+                return msg;
+        QTest::qWait(5);
+    }
+    return QByteArray();
+}
+
+void TstLocalE2e::loginAndLinkUp()
+{
+    QVERIFY(startLink());
+    // Login and the two set-up exchanges each run within the local link's
+    // 200 ms reply time-out; the link comes up only when all of them did.
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    const QStringList lines = drainLog();
+    QVERIFY2(lines.contains(QStringLiteral("HDLC->") + QString::fromUtf8("Установлено TCP соединение c контроллером")),
+             qPrintable(lines.join('\n')));
+    bool up = false;
+    for (const QString &l : lines)
+        up = up || (l.contains(QString::fromUtf8("Установлено соединение с контроллером")) && l.contains("Z-740"));
+    QVERIFY2(up, qPrintable(lines.join('\n')));
+    for (const QString &l : lines)
+        QVERIFY2(!l.contains(QString::fromUtf8("Ошибка")), qPrintable(l));
+}
+
+void TstLocalE2e::requestsOverTheLine()
+{
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+
+    // The descriptor, and configuration memory reads of 256 bytes.
+    const QByteArray dsc = ask(101, requestMsg(2, 2, 0, QByteArray(), 0), false);
+    QVERIFY2(dsc.size() >= 9 + 109, dsc.toHex().constData());
+    QCOMPARE(int(dsc.at(0)), 1);
+    QVERIFY(dsc.mid(9).contains("Z-740"));
+    for (int offset = 0; offset < 4 * 256; offset += 256) {
+        const QByteArray off = QByteArray::fromHex(QByteArray::number(offset, 16).rightJustified(4, '0'));
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, off, 256), false);
+        QVERIFY2(r.size() >= 9, qPrintable(QString::number(offset)));
+        QCOMPARE(int(r.at(0)), 1);
+        QCOMPARE(int(headerOf(r).replyLen), 256);
+        QCOMPARE(r.size(), 9 + 256);
+    }
+
+    // The terminal's own link answers for the line and the stack.
+    const QByteArray uart = ask(30, requestMsg(2, 6, 0, QByteArray(), 0), true);
+    QCOMPARE(uart.size(), 45);
+    TUartCounters c;
+    QVERIFY(c.load(uart.constData() + 9, 36));
+    QVERIFY(c.bytesSent > 0);
+    QVERIFY(c.bytesReceived > 0);
+    const QByteArray tcp = ask(31, requestMsg(18, 11, 0, QByteArray(1, 2), 0), true);
+    QCOMPARE(tcp.size(), 9 + 61);
+    QCOMPARE(int(tcp.at(9)), 2);
+}
+
+void TstLocalE2e::lineFaults_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::newRow("bad CRC") << QByteArray("badcrc 3");
+    QTest::newRow("garbage") << QByteArray("garbage 5");
+    QTest::newRow("DLE patterns") << QByteArray("dle 5");
+    QTest::newRow("restart inside a frame") << QByteArray("restart 5");
+}
+
+void TstLocalE2e::lineFaults()
+{
+    QFETCH(QByteArray, fault);
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    ask(30, requestMsg(2, 7, 0, QByteArray(), 0), true);
+    bridge.send(fault);
+    // Requests keep being answered: a spoiled frame is retransmitted by TCP.
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 15000);
+        QVERIFY2(r.size() == 9 + 256, qPrintable(QStringLiteral("request %1").arg(i)));
+    }
+    QVERIFY(link->isLinkUp());
+    TUartCounters c;
+    QVERIFY(c.load(ask(30, requestMsg(2, 6, 0, QByteArray(), 0), true).constData() + 9, 36));
+    if (fault.startsWith("badcrc") || fault.startsWith("restart"))
+        QVERIFY2(c.receiveErrors > 0, qPrintable(QString::number(c.receiveErrors)));
+}
+
+void TstLocalE2e::byteAtATime()
+{
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    bridge.send("bytewise 1");
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+        QCOMPARE(r.size(), 9 + 256);
+    }
+    bridge.send("bytewise 0");
+}
+
+void TstLocalE2e::unplugAndReplug()
+{
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    drainLog();
+    bridge.send("unplug 2000");
+    QTRY_VERIFY_WITH_TIMEOUT(!link->isLinkUp(), 10000);
+    // Back at the same path: the driver reopens it, the stack reconnects the
+    // control session and the login runs again.
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 30000);
+    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+    QCOMPARE(r.size(), 9 + 256);
+    const QStringList lines = drainLog();
+    QVERIFY2(lines.contains(QStringLiteral("HDLC->") + QString::fromUtf8("Закрыто TCP соединение c контроллером")),
+             qPrintable(lines.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(TstLocalE2e)
+#include "tst_locale2e.moc"
