@@ -77,6 +77,7 @@ private slots:
     void silenceTimesOut();
     void linkFailure();
     void lateReplyAfterSuccess();
+    void cancelDuringEraseSendsNothing();
 
 private:
     WDevTaskFw *start(const QByteArray &data);
@@ -394,6 +395,24 @@ void TstDevTaskFw::lateReplyAfterSuccess()
     QByteArray f(1, '\0');
     t->readData(f);
     QVERIFY(t->isDone());
+}
+
+void TstDevTaskFw::cancelDuringEraseSendsNothing()
+{
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    // Flash mode, identification, status, write enable, erase.
+    while (!sim.queue.isEmpty() && t->state() != WDevTaskFw::StErasing) {
+        QByteArray m = sim.queue.takeFirst();
+        t->readData(m);
+    }
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StErasing));
+    QByteArray ack = sim.queue.takeFirst();
+    t->readData(ack); // the 100 ms wait starts
+    t->detach();
+    const int sent = sim.trace.size();
+    QTest::qWait(250);
+    QCOMPARE(sim.trace.size(), sent);
+    QVERIFY(!t->isDone());
 }
 
 QTEST_MAIN(TstDevTaskFw)
