@@ -2,7 +2,9 @@
 // loopback: connect sequence, routing, failures, keep-alive and reconnect,
 // open/close cycles.
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "fakecontroller.h"
@@ -63,6 +65,8 @@ private slots:
     void keepAliveDropsSilentPeer();
     void refusedConnectRetried();
     void openCloseCycles();
+    void missingLoginSettingsFailClosed_data();
+    void missingLoginSettingsFailClosed();
 };
 
 void TstLinkRemote::initTestCase()
@@ -621,6 +625,52 @@ void TstLinkRemote::openCloseCycles()
     }
     link.open(remoteCfg(deadPort()));
     link.close();
+}
+
+void TstLinkRemote::missingLoginSettingsFailClosed_data()
+{
+    QTest::addColumn<QString>("drop");
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("user") << "user=" << "login/user";
+    QTest::newRow("password") << "password=" << "login/password";
+    QTest::newRow("key") << "loginKey=" << "cipher/loginKey";
+    QTest::newRow("delta") << "loginDelta=" << "cipher/loginDelta";
+}
+
+void TstLinkRemote::missingLoginSettingsFailClosed()
+{
+    QFETCH(QString, drop);
+    QFETCH(QString, setting);
+    // The shipped settings without one line.
+    QFile shipped(QStringLiteral(Z740_SETTINGS_FILE));
+    QVERIFY(shipped.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList lines = QString::fromUtf8(shipped.readAll()).split(QLatin1Char('\n'));
+    const int before = lines.size();
+    for (int i = lines.size() - 1; i >= 0; --i)
+        if (lines[i].startsWith(drop))
+            lines.removeAt(i);
+    QCOMPARE(lines.size(), before - 1);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("z740-terminal.ini"));
+    QFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    out.write(lines.join(QLatin1Char('\n')).toUtf8());
+    out.close();
+
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TTermSettings::setGlobalPath(path);
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(fake.port()));
+    TTermSettings::setGlobalPath(QStringLiteral(Z740_SETTINGS_FILE));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("\"") + setting + QStringLiteral("\"")), UpWait);
+    QTest::qWait(1000);
+    QCOMPARE(fake.loginBlocks, 0);
+    QCOMPARE(fake.connections, 1);
+    QVERIFY(!link.isConnected());
+    QCOMPARE(log.count(setting), 1);
 }
 
 QTEST_GUILESS_MAIN(TstLinkRemote)
