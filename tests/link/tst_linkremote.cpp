@@ -558,8 +558,8 @@ void TstLinkRemote::reconnectAfterPeerClose()
         QCOMPARE(fake.connections, round);
         QCOMPARE(fake.loginBlocks, round);
     }
-    QCOMPARE(log.count(UpLine), 3);
-    QCOMPARE(log.count(DownLine), 2);
+    QTRY_COMPARE(log.count(UpLine), 3);
+    QTRY_COMPARE(log.count(DownLine), 2);
     QVERIFY(log.has(QStringLiteral("TCP->Закрыто соединение c контроллером")));
     QVERIFY(log.has(QStringLiteral("RTP->Закрыто соединение с контроллером")));
 }
@@ -589,7 +589,7 @@ void TstLinkRemote::keepAliveDropsSilentPeer()
     fake.silent = false;
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
     QCOMPARE(fake.connections, 2);
-    QVERIFY(log.has(DownLine));
+    QTRY_VERIFY(log.has(DownLine));
 }
 
 void TstLinkRemote::refusedConnectRetried()
