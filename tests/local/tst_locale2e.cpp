@@ -71,6 +71,20 @@ public:
         }
         return false;
     }
+    // Waits for a line of standard output that starts with prefix.
+    bool waitLine(const QString &prefix, int timeoutMs)
+    {
+        QDeadlineTimer dl(timeoutMs);
+        do {
+            while (proc.canReadLine())
+                lines << QString::fromLocal8Bit(proc.readLine()).trimmed();
+            for (const QString &l : qAsConst(lines))
+                if (l.startsWith(prefix))
+                    return true;
+            QTest::qWait(20);
+        } while (!dl.hasExpired());
+        return false;
+    }
     void send(const QByteArray &line)
     {
         proc.write(line + '\n');
@@ -110,6 +124,7 @@ private slots:
     void lineFaults_data();
     void lineFaults();
     void byteAtATime();
+    void streamMessages();
     void unplugAndReplug();
 
 private:
@@ -328,6 +343,39 @@ void TstLocalE2e::byteAtATime()
         QCOMPARE(r.size(), 9 + 256);
     }
     bridge.send("bytewise 0");
+}
+
+void TstLocalE2e::streamMessages()
+{
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    // The stream channel is up on both sides once each has the other's report.
+    const QString rtpUp = QStringLiteral("HDLC->") + QString::fromUtf8("Установлено RTP соединение c контроллером");
+    QTRY_VERIFY_WITH_TIMEOUT(drainLog().contains(rtpUp), 10000);
+    QVERIFY2(emulator.waitLine(QStringLiteral("rtp-peer"), 10000), qPrintable(emulator.output()));
+    // A tracked oscilloscope request on input 1 routes the samples of
+    // input 1, whatever their kind, to its window.
+    const QByteArray run = requestMsg(26, 0, 1, QByteArray(1, 1), 0);
+    QVERIFY(link->putRequest(126, reinterpret_cast<const TLinkHeader *>(run.constData()), true));
+    QTest::qWait(300);
+    int id;
+    QByteArray msg;
+    while (link->readReply(id, msg)) {
+    }
+    emulator.send("stream 26 2 1 0102031004");
+    QByteArray got;
+    QDeadlineTimer dl(10000);
+    while (got.isEmpty() && !dl.hasExpired()) {
+        while (link->readReply(id, msg))
+            if (id == 126 && headerOf(msg).kind == 2)
+                got = msg;
+        QTest::qWait(10);
+    }
+    QVERIFY2(!got.isEmpty(), qPrintable(emulator.output()));
+    QCOMPARE(int(got.at(0)), 1);
+    QCOMPARE(int(headerOf(got).module), 26);
+    QCOMPARE(int(headerOf(got).index), 1);
+    QCOMPARE(got.mid(9), QByteArray::fromHex("0102031004"));
 }
 
 void TstLocalE2e::unplugAndReplug()

@@ -99,6 +99,7 @@ private slots:
     void missingPortRetries();
     void plainNameMustBeTheBridge();
     void otherModeNeverOpens();
+    void rawMode();
     void unplugAndReplug();
     void resetKeepsQueueFigures();
     void oversizedSendEntryDropped();
@@ -242,6 +243,29 @@ void TstUartThread::otherModeNeverOpens()
     Running run(&uart);
     QTest::qWait(600);
     QVERIFY(!uart.isUp());
+}
+
+void TstUartThread::rawMode()
+{
+    // Mode 1: bytes pass unframed in both directions; the receive queue is a
+    // byte stream.
+    TestPty pty;
+    TUartThread uart(pty.slavePath, 1);
+    CodeRecorder spy(&uart);
+    Running run(&uart);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    const QByteArray in = bytes({0x16, 0x10, 0x02, 0x41, 0x10, 0x03});
+    QVERIFY(pty.write(in));
+    QTRY_COMPARE(uart.available(), in.size());
+    QByteArray got(64, 0);
+    QCOMPARE(uart.read(got.data(), 64, 0), in.size());
+    QCOMPARE(got.left(in.size()), in);
+    QTRY_VERIFY(spy.contains(1));
+    QCOMPARE(countersOf(uart).receiveErrors, quint32(0));
+    const QByteArray out = bytes({0x10, 0x55});
+    QCOMPARE(uart.write(out.constData(), quint16(out.size()), 10), out.size());
+    QCOMPARE(pty.read(out.size(), 3000), out);
+    QTRY_COMPARE(countersOf(uart).bytesSent, quint32(out.size()));
 }
 
 void TstUartThread::unplugAndReplug()
