@@ -175,7 +175,14 @@ void TstLocalE2e::initTestCase()
     if (!run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("tuntap"), QStringLiteral("add"), QStringLiteral("dev"), tapName, QStringLiteral("mode"), QStringLiteral("tap")}, &out))
         QSKIP(qPrintable(QStringLiteral("cannot make a TAP device: ") + out));
     // No IPv6 on the TAP: only the controller's IPv4 traffic crosses the line.
-    QVERIFY(run(exec + QStringList{QStringLiteral("sysctl"), QStringLiteral("-qw"), QStringLiteral("net.ipv6.conf.%1.disable_ipv6=1").arg(tapName)}, &out) || out.contains("No such file"));
+    if (QFileInfo::exists(QStringLiteral("/proc/sys/net/ipv6")))
+        QVERIFY2(run(exec + QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                        QStringLiteral("echo 1 > /proc/sys/net/ipv6/conf/%1/disable_ipv6").arg(tapName)}, &out),
+                 qPrintable(out));
+    if (QFileInfo::exists(QStringLiteral("/proc/sys/net/ipv6"))) {
+        QVERIFY(run(exec + QStringList{QStringLiteral("cat"), QStringLiteral("/proc/sys/net/ipv6/conf/%1/disable_ipv6").arg(tapName)}, &out));
+        QCOMPARE(out.trimmed(), QStringLiteral("1"));
+    }
     QVERIFY(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("192.168.1.3/24"), QStringLiteral("dev"), tapName}, &out));
     QVERIFY2(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tapName, QStringLiteral("up")}, &out), qPrintable(out));
 
