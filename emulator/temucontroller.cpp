@@ -20,6 +20,7 @@ constexpr quint8 FlashWriteEnable = 0x06;
 constexpr quint8 FlashSectorErase = 0x20;
 constexpr quint8 FlashPageProgram = 0x02;
 constexpr quint8 FlashReadData = 0x03;
+constexpr quint8 FlashReadId = 0x9F;
 
 quint32 address24(const QByteArray &p)
 {
@@ -304,6 +305,16 @@ TEmuController::Reply TEmuController::onFlash(EmuStep step, const TEmuHeader &h,
         return answer(h, data);
     }
     default:
+        if (!payload.isEmpty() && quint8(payload[0]) == FlashReadId) {
+            // Identification: maker, memory type, capacity code (size = 2^code,
+            // rounded down for a size that is not a power of two).
+            int code = 0;
+            while (code < 31 && (quint64(1) << (code + 1)) <= flash.size())
+                ++code;
+            QByteArray id;
+            id.append(char(0xEF)).append(char(0x40)).append(char(code));
+            return answer(h, id);
+        }
         return answer(h, QByteArray());
     }
 }

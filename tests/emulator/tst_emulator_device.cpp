@@ -435,6 +435,8 @@ private slots:
         QCOMPARE(flashRead(8192, 16).size(), 0);
         QCOMPARE(flashRead(0, 300).size(), 256);
         QVERIFY(!emu.command(QStringLiteral("set flash-size 5000")));
+        // Identification: maker, type, capacity code 13 (8192 = 2^13).
+        QCOMPARE(flash(QByteArray(1, '\x9F'), 3).payload, QByteArray("\xEF\x40\x0D", 3));
     }
 
     void uploadLikeTheTerminal()
