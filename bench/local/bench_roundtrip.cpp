@@ -1,0 +1,158 @@
+// One control message round trip through the whole local path: link thread
+// -> network thread and in-program stack -> serial driver -> pseudo-terminal
+// paced at 300,000 bytes/s -> the emulator's serial front end -> TAP -> the
+// kernel's TCP/IP stack -> emulator, and back. Reported beside its line-time
+// floor: the time the request's and the reply's frames need on the line.
+//
+// Counters: floor_ms, the line-time floor; xFloor, the measured time as a
+// multiple of it (printed with a unit suffix by the library).
+//
+// Needs root (a private network namespace and a TAP device); without it the
+// program says so and exits.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "link/tlinkmsg.h"
+#include "link/tlinkthreadlocal.h"
+#include "link/tuartframe.h"
+#include "source/math/fields.h"
+#include "source/termsettings.h"
+
+namespace {
+
+const QString tapName = QStringLiteral("z740tap");
+const double lineRate = 300000.0;
+
+bool ip(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ip"), args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+bool startChild(QProcess &p, const QStringList &args, const char *ready)
+{
+    p.start(QStringLiteral("ip"), args);
+    if (!p.waitForStarted(5000))
+        return false;
+    QDeadlineTimer dl(10000);
+    while (!dl.hasExpired()) {
+        if (p.canReadLine() || p.waitForReadyRead(100))
+            while (p.canReadLine())
+                if (p.readLine().startsWith(ready))
+                    return true;
+        if (p.state() == QProcess::NotRunning)
+            return false;
+    }
+    return false;
+}
+
+// Line bytes of one Ethernet frame of the given size (no DLE in it).
+int lineBytes(int frame)
+{
+    QByteArray d(frame, 0x55);
+    TUartFramer f;
+    quint8 out[UartLine::MaxLine];
+    return f.frame(d.constData(), d.size(), out);
+}
+
+TLinkThreadLocal *theLink = nullptr;
+QSemaphore replies;
+
+void BM_RoundTrip(benchmark::State &state)
+{
+    const int replyLen = int(state.range(0));
+    TLinkHeader h{5, 0, 0, 2, quint16(replyLen)};
+    quint8 msg[sizeof h + 2];
+    std::memcpy(msg, &h, sizeof h);
+    msg[8] = msg[9] = 0;
+    int failures = 0;
+    for (auto _ : state) {
+        theLink->putRequest(7, reinterpret_cast<const TLinkHeader *>(msg), true);
+        if (!replies.tryAcquire(1, 5000)) {
+            ++failures;
+            continue;
+        }
+        int id;
+        QByteArray reply;
+        while (theLink->readReply(id, reply)) {
+        }
+    }
+    if (failures)
+        state.SkipWithError("replies missing");
+    // Ethernet, IPv4 and TCP headers, the length word and the link header.
+    const int overhead = 14 + 20 + 20 + 2 + 8;
+    const double floorS = (lineBytes(overhead + 2) + lineBytes(overhead + replyLen)) / lineRate;
+    state.counters["floor_ms"] = floorS * 1e3;
+    state.counters["xFloor"] = benchmark::Counter(floorS * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/net/tun")) || !ip({QStringLiteral("netns"), QStringLiteral("list")})) {
+        std::printf("bench_local_roundtrip: needs root, /dev/net/tun and ip netns; skipped\n");
+        return 0;
+    }
+    QTemporaryDir dir(QStringLiteral("/tmp/z740b-XXXXXX"));
+    const QString pty = dir.filePath(QStringLiteral("tty"));
+    const QString ns = QStringLiteral("z740bench%1").arg(::getpid());
+    const QStringList exec{QStringLiteral("netns"), QStringLiteral("exec"), ns};
+    const QStringList tied{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--")};
+    QProcess emulator, bridge;
+    bool ok = ip({QStringLiteral("netns"), QStringLiteral("add"), ns})
+              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")})
+              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("tuntap"), QStringLiteral("add"), QStringLiteral("dev"), tapName, QStringLiteral("mode"), QStringLiteral("tap")})
+              && ip(exec + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo 1 > /proc/sys/net/ipv6/conf/%1/disable_ipv6 || true").arg(tapName)})
+              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("192.168.1.3/24"), QStringLiteral("dev"), tapName})
+              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tapName, QStringLiteral("up")})
+              && startChild(emulator, exec + tied + QStringList{QStringLiteral(EMULATOR), QStringLiteral("--address"), QStringLiteral("192.168.1.3"), QStringLiteral("--settings"), QStringLiteral(SHIPPED_SETTINGS)}, "listening")
+              && startChild(bridge, exec + tied + QStringList{QStringLiteral(BRIDGE), QStringLiteral("--pty"), pty, QStringLiteral("--tap"), tapName}, "ready");
+    int rc = 0;
+    if (ok) {
+        TTermSettings::setGlobalPath(QStringLiteral(SHIPPED_SETTINGS));
+        char field[32];
+        strToField(pty, field, sizeof field);
+        theLink = new TLinkThreadLocal(1, field);
+        QObject::connect(theLink, &TLinkThread::sgRead, theLink, [] { replies.release(); }, Qt::DirectConnection);
+        theLink->start();
+        QDeadlineTimer dl(30000);
+        while (!theLink->isLinkUp() && !dl.hasExpired())
+            QThread::msleep(10);
+        if (theLink->isLinkUp()) {
+            benchmark::RegisterBenchmark("BM_RoundTrip", BM_RoundTrip)->Arg(16)->Arg(256)->UseRealTime()->Unit(benchmark::kMillisecond);
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+        } else {
+            std::printf("bench_local_roundtrip: the link did not come up\n");
+            rc = 1;
+        }
+        theLink->quit();
+        theLink->waitFinished();
+        delete theLink;
+    } else {
+        std::printf("bench_local_roundtrip: set-up failed\n");
+        rc = 1;
+    }
+    bridge.terminate();
+    emulator.terminate();
+    bridge.waitForFinished(5000);
+    emulator.waitForFinished(5000);
+    ip({QStringLiteral("netns"), QStringLiteral("del"), ns});
+    return rc;
+}
