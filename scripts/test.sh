@@ -22,9 +22,9 @@ build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=address,undefined
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=address,undefined -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== ThreadSanitizer (link tests)"
-build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF
+build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-tsan -j "$jobs" -L link --output-on-failure --no-tests=ignore
