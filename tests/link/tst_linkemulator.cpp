@@ -87,6 +87,8 @@ private slots:
     void survivesKillAndRestart();
     void faults_data();
     void faults();
+    void silentKeepAliveReconnects();
+    void closedByControllerReconnects();
 };
 
 void TstLinkEmulator::initTestCase()
@@ -180,6 +182,39 @@ void TstLinkEmulator::faults()
         QVERIFY(!link.isConnected());
         QCOMPARE(log.count(line), 1);
     }
+}
+
+void TstLinkEmulator::silentKeepAliveReconnects()
+{
+    Emulator emu;
+    QVERIFY(emu.start({QStringLiteral("--silent"), QStringLiteral("keepalive")}));
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin w;
+    link.addReceiver(0x1A, &w);
+    link.open(remoteCfg(emu.listenPort));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    // The first control message taken starts the keep-alive; the emulator
+    // answers none of them, so the connection is dropped and made again.
+    QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
+    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 12000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QTRY_COMPARE(log.count(UpLine), 2);
+}
+
+void TstLinkEmulator::closedByControllerReconnects()
+{
+    Emulator emu;
+    QVERIFY(emu.start());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    link.open(remoteCfg(emu.listenPort));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    emu.command("close");
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QTRY_COMPARE(log.count(UpLine), 2);
 }
 
 QTEST_GUILESS_MAIN(TstLinkEmulator)
