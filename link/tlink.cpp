@@ -5,11 +5,8 @@
 #include "app/wwinsub.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthread.h"
-#include "link/tlinkthreadremote.h"
-#if __has_include("link/tlinkthreadlocal.h")
 #include "link/tlinkthreadlocal.h"
-#define Z740_HAVE_LOCAL_LINK 1
-#endif
+#include "link/tlinkthreadremote.h"
 
 TLink::TLink(QObject *parent, int mode, const TLinkCfg *cfg)
     : QObject(parent), mode(mode)
@@ -39,11 +36,9 @@ void TLink::open(const TLinkCfg &cfg)
     case LinkKindRemote:
         thread = new TLinkThreadRemote(mode, settings.remote);
         break;
-#ifdef Z740_HAVE_LOCAL_LINK
     case LinkKindLocal:
         thread = new TLinkThreadLocal(mode, settings.portName);
         break;
-#endif
     default:
         return;
     }
@@ -61,6 +56,7 @@ void TLink::close()
     thread->disconnect(this);
     thread->quit();
     thread->wait();
+    thread->waitRunEnd();
     delete thread;
     thread = nullptr;
     // The windows keep their registrations: a window left open across a

@@ -126,12 +126,15 @@ private:
     bool putTask(quint8 task, int winId, quint16 track, const TLinkHeader *msg);
     void loadLogin();
 
-    // Held by run() for its whole body; the destructors wait for it
-    // (waitRunEnd), so that everything the thread did is ordered before
-    // the object goes.
+    // Held by run() for its whole body (see waitRunEnd).
     std::mutex runLock;
 
-protected:
+public:
+    // Returns once run() has ended (at once when it never started). The
+    // link object calls it after QThread::wait() and before deleting the
+    // thread, so that everything the thread did is ordered before the
+    // destructors run (QThread's own hand-over is invisible to thread
+    // checkers).
     void waitRunEnd() { std::lock_guard<std::mutex> ended(runLock); }
 
 private:
