@@ -104,7 +104,7 @@ QByteArray FakeController::frame(const QByteArray &payload)
 
 QByteArray FakeController::descriptor(const char *model, quint8 major, quint8 minor, quint8 patch)
 {
-    QByteArray d(DevDscSize, 0);
+    char d[DevDscSize] = {};
     TDevDscHw hw = TDevDsc::defaultHw();
     TDevDscSw sw = TDevDsc::defaultSw();
     TDevDscUid uid = TDevDsc::defaultUid();
@@ -113,10 +113,10 @@ QByteArray FakeController::descriptor(const char *model, quint8 major, quint8 mi
     sw.swVersion[0] = major;
     sw.swVersion[1] = minor;
     sw.swVersion[2] = patch;
-    std::memcpy(d.data() + DevDscHwOffset, &hw, sizeof(hw));
-    std::memcpy(d.data() + DevDscSwOffset, &sw, sizeof(sw));
-    std::memcpy(d.data() + DevDscUidOffset, &uid, sizeof(uid));
-    return d;
+    std::memcpy(d + DevDscHwOffset, &hw, sizeof(hw));
+    std::memcpy(d + DevDscSwOffset, &sw, sizeof(sw));
+    std::memcpy(d + DevDscUidOffset, &uid, sizeof(uid));
+    return QByteArray(d, DevDscSize);
 }
 
 void FakeController::sendRaw(const QByteArray &bytes)
