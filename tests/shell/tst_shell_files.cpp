@@ -2,6 +2,7 @@
 
 #include "shellhelpers.h"
 
+#include "app/cdevtree.h"
 #include "app/clogedit.h"
 #include "app/tz740.h"
 #include "device/tdevcfg.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -89,6 +91,9 @@ private slots:
     void iniLongerFileReadsFirst176();
     void iniDefaultsWithoutFile();
     void iniWrittenOnClose();
+    void iniOpenFailure_data();
+    void iniOpenFailure();
+    void shutDropsConfiguration();
 
 private:
     QString iniFile() const;
@@ -360,6 +365,11 @@ void TstShellFiles::recentFiles()
     w.closeConfig();
     QVERIFY(w.openFile(paths.last()));
     QCOMPARE(QSettings().value("recentFileList").toStringList(), stored);
+    // A recent-file entry opens its file.
+    w.closeConfig();
+    w.findChild<QAction *>("recentAct2")->trigger();
+    QCOMPARE(w.currentFile(), paths.at(2));
+    QVERIFY(w.config());
 }
 
 void TstShellFiles::saveAsNames_data()
@@ -543,6 +553,67 @@ void TstShellFiles::iniWrittenOnClose()
     }
     QVERIFY(probe.readIni(link, g, r, 8));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(r), 8), QByteArray(reinterpret_cast<const char *>(mine), 8));
+}
+
+void TstShellFiles::iniOpenFailure_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("user") << int(ModeUser) << false;
+    QTest::newRow("firmware") << int(ModeFirmware) << false;
+    QTest::newRow("service") << int(ModeService) << true;
+}
+
+void TstShellFiles::iniOpenFailure()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, warned);
+    BoxAnswerer boxes;
+    // A folder where the file should be: it cannot be written.
+    QVERIFY(QDir().mkpath(iniFile()));
+    TZ740 *w = new TZ740();
+    w->setMode(mode);
+    boxes.seen.clear();
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(QDir().rmdir(iniFile()));
+    if (warned)
+        QCOMPARE(boxes.texts(), QStringList() << warning(iniFile(), "не удалось открыть"));
+    else
+        QVERIFY(boxes.seen.isEmpty());
+}
+
+void TstShellFiles::shutDropsConfiguration()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.show();
+    // Asked also without a configuration.
+    boxes.answers << "Отмена";
+    w.slShut();
+    QCOMPARE(boxes.texts(), QStringList() << "Удалить конфигурацию ?");
+    w.newConfig();
+    QVERIFY(w.controllerDock()->isVisible());
+    w.slWinOpen(TZ740::makeId(29));
+    boxes.answers << "Отмена";
+    w.slShut();
+    QVERIFY(w.config());
+    boxes.answers << "Дa";
+    w.slShut();
+    QVERIFY(!w.config());
+    QVERIFY(w.openWindowIds().isEmpty());
+    QCOMPARE(w.controllerDock()->windowTitle(), QString(" Контроллер"));
+    QVERIFY(w.controllerDock()->isVisible());
+    QVERIFY(!w.action("saveAct")->isEnabled());
+    QVERIFY(!w.action("saveAsAct")->isEnabled());
+    QCOMPARE(w.tree()->topLevelItemCount(), 1);
+    QCOMPARE(w.tree()->topLevelItem(0)->text(0), QString("Задачи"));
+    // "Создать" with a record asks first; "Отменить" keeps it.
+    w.newConfig();
+    boxes.answers << "Отменить";
+    w.slCreate();
+    QCOMPARE(boxes.seen.last().text, QString("Создать новую конфигурацию ?"));
+    QCOMPARE(w.logPanel()->toPlainText().count("Создана новая конфигурация"), 2);
 }
 
 QTEST_MAIN(TstShellFiles)
