@@ -14,9 +14,11 @@
 #include "device/tdevdsc.h"
 #include "device/wdevtask.h"
 #include "link/tlink.h"
+#include "link/tlinkcfg.h"
 #include "link/tlinkmsg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QLabel>
@@ -201,6 +203,7 @@ private slots:
     void aboutBuildDate_data();
     void aboutBuildDate();
 
+    void connectionDialog();
     void shutdownWithDataWindowsOpen();
 };
 
@@ -866,6 +869,40 @@ void TstShellWindows::aboutBuildDate()
     QFETCH(QString, stamp);
     QFETCH(QString, shown);
     QCOMPARE(WInfo::buildDate(stamp), shown);
+}
+
+void TstShellWindows::connectionDialog()
+{
+    TZ740 w;
+    w.show();
+    TLinkCfg before;
+    w.link()->getSettings(before);
+    // Rejected: nothing changes.
+    bool seen = false;
+    QTimer::singleShot(0, [&]() {
+        if (QDialog *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen = true;
+            d->reject();
+        }
+    });
+    w.slConnectMode();
+    QVERIFY(seen);
+    TLinkCfg after;
+    w.link()->getSettings(after);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&after), sizeof after),
+             QByteArray(reinterpret_cast<const char *>(&before), sizeof before));
+    // Accepted unchanged: still no link, the task node stays empty.
+    seen = false;
+    QTimer::singleShot(0, [&]() {
+        if (QDialog *d = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            seen = true;
+            d->accept();
+        }
+    });
+    w.slConnectMode();
+    QVERIFY(seen);
+    QVERIFY(!w.link()->isOpen());
+    QCOMPARE(w.tree()->topLevelItem(0)->childCount(), 0);
 }
 
 void TstShellWindows::shutdownWithDataWindowsOpen()
