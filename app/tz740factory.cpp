@@ -100,7 +100,7 @@ void TZ740::slWinOpen(int winId)
                                                                    << box.button(QMessageBox::Cancel));
         if (answer == 0) {
             if (!devLink || !devLink->request(33, 2, 0, 0, 0, 0, nullptr, false))
-                slLog(tr("Запрос сброса контроллера не отправлен: нет соединения с контроллером"));
+                slLog(tr("Запрос сброса контроллера не отправлен"));
         }
         return;
     }
