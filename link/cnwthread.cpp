@@ -385,11 +385,29 @@ int CNwThread::tcpRead(void *buf, quint16 max, int timeoutMs)
 
 int CNwThread::tcpWrite(const void *msg, quint16 len)
 {
-    // A message the session cannot carry is refused here rather than lost
-    // silently behind the queue.
+    // The message goes straight into the session's send FIFO, so that one
+    // the session cannot take is refused to the caller (whose request then
+    // fails) instead of being lost silently behind a queue.
     if (!tcpUp.load() || !msg || len == 0 || len > MaxControl)
         return 0;
-    return tcpTxQueue->write(msg, len, 5);
+    quint8 buf[2 + MaxControl];
+    std::memcpy(buf, &len, 2);
+    std::memcpy(buf + 2, msg, len);
+    // Room appears as the controller acknowledges: one more try after 5 ms,
+    // with the stack free for the network thread in between.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt)
+            QThread::msleep(5);
+        StackLock lock(this);
+        if (!stack || !tcpUp.load())
+            return 0;
+        NwTcp *tcp = stack->tcpSessions();
+        if (!tcp || !tcp->isConnected(Interface, ControlSession))
+            return 0;
+        if (stack->tcpWriteMessage(Interface, ControlSession, buf))
+            return len;
+    }
+    return 0;
 }
 
 int CNwThread::rtpRead(void *buf, int max)

@@ -125,6 +125,7 @@ private slots:
     void lineFaults();
     void byteAtATime();
     void streamMessages();
+    void fullSendFifoFailsRequests();
     void unplugAndReplug();
 
 private:
@@ -383,6 +384,50 @@ void TstLocalE2e::streamMessages()
     QCOMPARE(int(headerOf(got).module), 26);
     QCOMPARE(int(headerOf(got).index), 1);
     QCOMPARE(got.mid(9), QByteArray::fromHex("0102031004"));
+}
+
+void TstLocalE2e::fullSendFifoFailsRequests()
+{
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    // A slow line keeps the control session's send FIFO full: requests it
+    // cannot take fail at once with the failure message, none vanishes.
+    bridge.send("rate 20000");
+    QTest::qWait(50);
+    int id;
+    QByteArray msg;
+    while (link->readReply(id, msg)) {
+    }
+    const int count = 6;
+    const QByteArray write = requestMsg(5, 0, 0, QByteArray(2, 0) + QByteArray(1448, 0x10), 0);
+    for (int i = 0; i < count; ++i)
+        QVERIFY(link->putRequest(102, reinterpret_cast<const TLinkHeader *>(write.constData()), true));
+    int failed = 0, answered = 0;
+    QDeadlineTimer dl(20000);
+    while (failed + answered < count && !dl.hasExpired()) {
+        while (link->readReply(id, msg)) {
+            if (id != 102)
+                continue;
+            if (msg == QByteArray(1, 0))
+                ++failed;
+            else
+                ++answered;
+        }
+        QTest::qWait(10);
+    }
+    bridge.send("rate 300000");
+    QCOMPARE(failed + answered, count);
+    QVERIFY2(failed >= 1, qPrintable(QString::number(failed)));
+    QVERIFY(answered >= 1);
+    QVERIFY(link->isLinkUp());
+    const QStringList lines = drainLog();
+    bool logged = false;
+    for (const QString &l : lines)
+        logged = logged || (l.contains(QString::fromUtf8("Ошибка передачи команды")) && l.contains("-3"));
+    QVERIFY2(logged, qPrintable(lines.join('\n')));
+    // The line recovers.
+    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+    QCOMPARE(r.size(), 9 + 256);
 }
 
 void TstLocalE2e::unplugAndReplug()
