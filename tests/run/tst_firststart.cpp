@@ -1,0 +1,97 @@
+// A terminal started for the first time next to the emulator (as the run
+// command starts them) finds its link set to the emulator, connects, logs in
+// and reads the configuration; link settings the user has already saved are
+// never overwritten.
+
+#include "../emulator/emutest.h"
+
+#include "app/clogedit.h"
+#include "app/tz740.h"
+#include "link/tlink.h"
+#include "link/tlinkcfg.h"
+#include "source/resources.h"
+#include "source/termsettings.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QtTest>
+
+class TstFirstStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void seededTerminalComesUp();
+    void savedSettingsAreKept();
+
+private:
+    QString settingsFile() const;
+    EmuProcess emu;
+};
+
+void TstFirstStart::initTestCase()
+{
+    // The names the program itself sets: they place the settings file.
+    QCoreApplication::setOrganizationName(QStringLiteral(Z740_ORGANIZATION));
+    QCoreApplication::setApplicationName(QStringLiteral("tz740-1z10"));
+    initResources();
+    TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
+}
+
+void TstFirstStart::init()
+{
+    QFile::remove(settingsFile());
+}
+
+void TstFirstStart::cleanup()
+{
+    emu.stop();
+}
+
+QString TstFirstStart::settingsFile() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/tz740-1z10.ini");
+}
+
+void TstFirstStart::seededTerminalComesUp()
+{
+    QVERIFY(!QFile::exists(settingsFile()));
+    QVERIFY(emu.start(QStringList() << QStringLiteral("--seed-terminal-link") << settingsFile()));
+    QVERIFY(QFile::exists(settingsFile()));
+    QCOMPARE(QFile(settingsFile()).size(), qint64(176));
+    QCOMPARE(QFile(settingsFile()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+
+    TZ740 w;
+    QVERIFY(w.link()->isOpen());
+    TLinkCfg cfg;
+    w.link()->getSettings(cfg);
+    QCOMPARE(int(cfg.kind), int(LinkKindRemote));
+    QCOMPARE(cfg.remote.controllerAddr, 0x7F000001u);
+    QCOMPARE(cfg.remote.port, emu.port);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link()->isConnected(), 20000);
+    QVERIFY(w.logPanel()->toPlainText().contains(QStringLiteral("Установлено соединение с контроллером Z-740")));
+    // In user mode the configuration is read as soon as the link is up.
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+}
+
+void TstFirstStart::savedSettingsAreKept()
+{
+    const QByteArray saved(176, '\x5A');
+    {
+        QFile f(settingsFile());
+        QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).absolutePath()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(saved), qint64(saved.size()));
+    }
+    QVERIFY(emu.start(QStringList() << QStringLiteral("--seed-terminal-link") << settingsFile()));
+    QFile f(settingsFile());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), saved);
+}
+
+QTEST_MAIN(TstFirstStart)
+#include "tst_firststart.moc"
