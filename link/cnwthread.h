@@ -48,8 +48,9 @@ public:
     // One control message while the session is up, waiting up to timeoutMs;
     // 0 otherwise.
     int tcpRead(void *buf, quint16 max, int timeoutMs);
-    // Queues one control message (at most MaxControl bytes) while the
-    // session is up, waiting at most 5 ms for room; 0 when refused.
+    // Hands one control message (at most MaxControl bytes) to the session's
+    // send FIFO while the session is up, trying once more after 5 ms when it
+    // is full; 0 when refused (the caller's request then fails).
     int tcpWrite(const void *msg, quint16 len);
     // One stream payload, no wait; 0 when none.
     int rtpRead(void *buf, int max);
