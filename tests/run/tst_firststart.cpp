@@ -69,9 +69,12 @@ void TstFirstStart::seededTerminalComesUp()
     QVERIFY(w.link()->isOpen());
     TLinkCfg cfg;
     w.link()->getSettings(cfg);
+    // Packed record: compare copies, not references into it.
+    const quint32 addr = cfg.remote.controllerAddr;
+    const quint16 port = cfg.remote.port;
     QCOMPARE(int(cfg.kind), int(LinkKindRemote));
-    QCOMPARE(cfg.remote.controllerAddr, 0x7F000001u);
-    QCOMPARE(cfg.remote.port, emu.port);
+    QCOMPARE(addr, 0x7F000001u);
+    QCOMPARE(port, emu.port);
     QTRY_VERIFY_WITH_TIMEOUT(w.link()->isConnected(), 20000);
     QVERIFY(w.logPanel()->toPlainText().contains(QStringLiteral("Установлено соединение с контроллером Z-740")));
     // In user mode the configuration is read as soon as the link is up.
