@@ -13,17 +13,13 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QSemaphore>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
+#include "bench/local/localnet.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthreadlocal.h"
 #include "link/tuartframe.h"
@@ -32,32 +28,7 @@
 
 namespace {
 
-const QString tapName = QStringLiteral("z740tap");
-const double lineRate = 300000.0;
-
-bool ip(const QStringList &args)
-{
-    QProcess p;
-    p.start(QStringLiteral("ip"), args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-bool startChild(QProcess &p, const QStringList &args, const char *ready)
-{
-    p.start(QStringLiteral("ip"), args);
-    if (!p.waitForStarted(5000))
-        return false;
-    QDeadlineTimer dl(10000);
-    while (!dl.hasExpired()) {
-        if (p.canReadLine() || p.waitForReadyRead(100))
-            while (p.canReadLine())
-                if (p.readLine().startsWith(ready))
-                    return true;
-        if (p.state() == QProcess::NotRunning)
-            return false;
-    }
-    return false;
-}
+const double lineRate = LocalNet::LineRate;
 
 // Line bytes of one Ethernet frame of the given size (no DLE in it).
 int lineBytes(int frame)
@@ -105,24 +76,13 @@ void BM_RoundTrip(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (::geteuid() != 0 || !QFileInfo::exists(QStringLiteral("/dev/net/tun")) || !ip({QStringLiteral("netns"), QStringLiteral("list")})) {
+    if (!LocalNet::available()) {
         std::printf("bench_local_roundtrip: needs root, /dev/net/tun and ip netns; skipped\n");
         return 0;
     }
-    QTemporaryDir dir(QStringLiteral("/tmp/z740b-XXXXXX"));
-    const QString pty = dir.filePath(QStringLiteral("tty"));
-    const QString ns = QStringLiteral("z740bench%1").arg(::getpid());
-    const QStringList exec{QStringLiteral("netns"), QStringLiteral("exec"), ns};
-    const QStringList tied{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--")};
-    QProcess emulator, bridge;
-    bool ok = ip({QStringLiteral("netns"), QStringLiteral("add"), ns})
-              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), QStringLiteral("lo"), QStringLiteral("up")})
-              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("tuntap"), QStringLiteral("add"), QStringLiteral("dev"), tapName, QStringLiteral("mode"), QStringLiteral("tap")})
-              && ip(exec + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo 1 > /proc/sys/net/ipv6/conf/%1/disable_ipv6 || true").arg(tapName)})
-              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("192.168.1.3/24"), QStringLiteral("dev"), tapName})
-              && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tapName, QStringLiteral("up")})
-              && startChild(emulator, exec + tied + QStringList{QStringLiteral(EMULATOR), QStringLiteral("--address"), QStringLiteral("192.168.1.3"), QStringLiteral("--settings"), QStringLiteral(SHIPPED_SETTINGS)}, "listening")
-              && startChild(bridge, exec + tied + QStringList{QStringLiteral(BRIDGE), QStringLiteral("--pty"), pty, QStringLiteral("--tap"), tapName}, "ready");
+    LocalNet net;
+    const QString pty = net.pty();
+    const bool ok = net.start(QStringLiteral(EMULATOR), QStringLiteral(BRIDGE), QStringLiteral(SHIPPED_SETTINGS));
     int rc = 0;
     if (ok) {
         TTermSettings::setGlobalPath(QStringLiteral(SHIPPED_SETTINGS));
@@ -149,10 +109,6 @@ int main(int argc, char **argv)
         std::printf("bench_local_roundtrip: set-up failed\n");
         rc = 1;
     }
-    bridge.terminate();
-    emulator.terminate();
-    bridge.waitForFinished(5000);
-    emulator.waitForFinished(5000);
-    ip({QStringLiteral("netns"), QStringLiteral("del"), ns});
+    net.stop();
     return rc;
 }

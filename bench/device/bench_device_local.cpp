@@ -1,0 +1,72 @@
+// The three device operations (devbench.h) over the local link: the link
+// object's serial port is a pseudo-terminal that the serial bridge paces at
+// 300,000 bytes/s each way and joins to the emulator in a private network
+// namespace (bench/local/localnet.h). Each floor is the fixed waits plus the
+// line time of every byte the bridge counted during the operation, both
+// ways: all frames with their Ethernet, IP and TCP headers (ACKs included)
+// and the line framing.
+//
+// Needs root, /dev/net/tun and `ip netns`; without them the program says so
+// and exits.
+#include "bench/device/devbench.h"
+#include "bench/local/localnet.h"
+
+#include "link/tlinkcfg.h"
+#include "source/math/fields.h"
+#include "source/termsettings.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!LocalNet::available()) {
+        std::printf("bench_device_local: needs root, /dev/net/tun and ip netns; skipped\n");
+        return 0;
+    }
+    TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    if (!devbench::writeFirmware(dir.filePath("fw.bin"))) {
+        std::fprintf(stderr, "cannot write the firmware file\n");
+        return 1;
+    }
+
+    LocalNet net;
+    if (!net.start(QStringLiteral(EMULATOR_PATH), QStringLiteral(BRIDGE_PATH), QStringLiteral(SETTINGS_PATH),
+                   QStringList() << "--erase-ms" << "30")) {
+        std::fprintf(stderr, "bench_device_local: set-up failed\n");
+        return 1;
+    }
+    devbench::lineRate = LocalNet::LineRate;
+    devbench::lineBytes = [&net](quint64 *bytes) {
+        quint64 in = 0, out = 0;
+        if (!net.lineBytes(&in, &out))
+            return false;
+        *bytes = in + out;
+        return true;
+    };
+
+    TLinkCfg cfg;
+    linkCfgDefaults(&cfg);
+    cfg.kind = LinkKindLocal;
+    strToField(net.pty(), cfg.portName, sizeof cfg.portName);
+    devbench::link = new TLink(nullptr, ModeUser, &cfg);
+    int rc = 0;
+    if (devbench::waitConnected(30000)) {
+        devbench::registerAll();
+        benchmark::RunSpecifiedBenchmarks();
+    } else {
+        std::fprintf(stderr, "bench_device_local: the link did not come up\n");
+        rc = 1;
+    }
+    delete devbench::link;
+    devbench::link = nullptr;
+    net.stop();
+    return rc;
+}
