@@ -1,5 +1,9 @@
 # Shared helpers for the project's CMake files.
 
+# Every test labelled "link" (threads and transports, no widgets), so that a
+# ThreadSanitizer build can build just those.
+add_custom_target(z740_link_tests)
+
 # z740_add_qtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>] [TIMEOUT <s>])
 # Builds a QtTest program and registers it with CTest. Tests run headless, with
 # their own configuration folder so they never read or write the user's files.
@@ -16,6 +20,9 @@ function(z740_add_qtest)
     LABELS "${T_LABELS}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/config;HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/run;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${T_NAME}/config ${CMAKE_BINARY_DIR}/test-home/${T_NAME}/run)
+  if("link" IN_LIST T_LABELS)
+    add_dependencies(z740_link_tests ${T_NAME})
+  endif()
 endfunction()
 
 # z740_add_fuzzer(NAME <name> SOURCES <files...> LIBS <libs...> CORPUS <dir>)

@@ -11,20 +11,22 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/z740-ccache}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 export QT_QPA_PLATFORM=offscreen
 
-build() { # dir, extra cmake args...
-  local dir=$1; shift
+build() { # dir, target, extra cmake args...
+  local dir=$1 target=$2; shift 2
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" --target "$target"
 }
 
 echo "== normal build"
-build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# No debug information: the tests do not need it and it costs build time.
+build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2
 ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=address,undefined -DZ740_BUILD_BENCH=OFF
+# Line tables only: enough for the sanitizers' reports.
+build build-asan all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZ740_SANITIZE=address,undefined -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== ThreadSanitizer (link tests)"
-build build-tsan -DCMAKE_BUILD_TYPE=Debug -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF -DZ740_BUILD_BENCH=OFF
+build build-tsan z740_link_tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-tsan -j "$jobs" -L link --output-on-failure --no-tests=ignore
