@@ -2,7 +2,9 @@
 
 #include "link/stack/nwpool.h"
 #include "link/stack/nwstack.h"
+#include "link/stack/nwsvcport.h"
 #include "link/stack/nwtransport.h"
+#include "link/stack/nwutil.h"
 #include "link/stack/nweth.h"
 
 #include <QRandomGenerator>
@@ -29,50 +31,13 @@ enum {
 
 enum { FlagUp = 1, FlagBound = 2 };
 
-inline quint32 get32(const quint8 *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
-}
-inline void put16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v >> 8);
-    p[1] = quint8(v);
-}
-inline void put32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v >> 24);
-    p[1] = quint8(v >> 16);
-    p[2] = quint8(v >> 8);
-    p[3] = quint8(v);
-}
-inline void putLe32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-    p[2] = quint8(v >> 16);
-    p[3] = quint8(v >> 24);
-}
-
-// A UDP datagram through the stack's transport, which wants the payload at
-// its place in a whole frame.
-bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
-                  const quint8 *data, quint16 len)
-{
-    NwTransport *udp = root->udp();
-    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
-        return false;
-    quint8 frame[NwStack::MaxFrame];
-    std::memcpy(frame + NwTransportOffset + 8, data, len);
-    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
-}
-
 class StackPort : public NwDhcpClient::Port
 {
 public:
     explicit StackPort(NwStack *root) : m_root(root) {}
     bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        return stackUdpSend(m_root, iface, NwTransport::RowDhcp, dst, dstPort, tos, data, len);
+        return nwStackUdpSend(m_root, iface, NwTransport::RowDhcp, dst, dstPort, tos, data, len);
     }
     const quint8 *mac(quint8) override { return m_root->eth() ? m_root->eth()->macAddress() : nullptr; }
     void bound(quint32 mask, bool isBound) override { m_root->dhcpBound(mask, isBound); }
@@ -91,10 +56,10 @@ quint16 nwDhcpBuild(quint8 *buf, quint16 cap, const NwDhcpOut &m)
     buf[0] = 1; // BOOTREQUEST
     buf[1] = 1; // Ethernet
     buf[2] = 6;
-    put32(buf + 4, m.xid);
-    put16(buf + 8, m.secs);
-    put16(buf + 10, m.broadcast ? 0x8000 : 0);
-    put32(buf + 12, m.clientAddress);
+    nwPut32(buf + 4, m.xid);
+    nwPut16(buf + 8, m.secs);
+    nwPut16(buf + 10, m.broadcast ? 0x8000 : 0);
+    nwPut32(buf + 12, m.clientAddress);
     std::memcpy(buf + 28, m.mac, 6);
     std::memcpy(buf + NwDhcpFixedSize, Cookie, 4);
     quint8 *o = buf + NwDhcpFixedSize + 4;
@@ -104,11 +69,11 @@ quint16 nwDhcpBuild(quint8 *buf, quint16 cap, const NwDhcpOut &m)
     if (m.withServer) {
         *o++ = OptServer;
         *o++ = 4;
-        put32(o, m.serverId);
+        nwPut32(o, m.serverId);
         o += 4;
         *o++ = OptRequested;
         *o++ = 4;
-        put32(o, m.requested);
+        nwPut32(o, m.requested);
         o += 4;
     }
     if (m.hostName) {
@@ -137,8 +102,8 @@ NwDhcpParse nwDhcpParse(const quint8 *p, quint16 len, NwDhcpIn *in)
     *in = NwDhcpIn();
     if (!p || len < NwDhcpFixedSize || p[0] != 2)
         return NwDhcpNotReply;
-    in->xid = get32(p + 4);
-    in->yourAddress = get32(p + 16);
+    in->xid = nwGet32(p + 4);
+    in->yourAddress = nwGet32(p + 16);
     if (len < NwDhcpFixedSize + 4 || std::memcmp(p + NwDhcpFixedSize, Cookie, 4) != 0)
         return NwDhcpMalformed;
     int i = NwDhcpFixedSize + 4;
@@ -167,7 +132,7 @@ NwDhcpParse nwDhcpParse(const quint8 *p, quint16 len, NwDhcpIn *in)
         case OptLease:
         case OptServer:
             if (n >= 4) {
-                const quint32 x = get32(v);
+                const quint32 x = nwGet32(v);
                 switch (type) {
                 case OptMask: in->mask = x; in->seen |= NwDhcpHaveMask; break;
                 case OptRouter: in->router = x; in->seen |= NwDhcpHaveRouter; break;
@@ -204,13 +169,7 @@ NwDhcpClient *NwDhcpClient::create(NwStack *root)
     NwPool *pool = root ? root->pool(1) : nullptr;
     if (!pool)
         return nullptr;
-    pool->lock();
-    void *p = pool->alloc(sizeof(StackPort));
-    pool->unlock();
-    NwDhcpClient *d = p ? create(pool, new (p) StackPort(root)) : nullptr;
-    if (p && !d)
-        pool->release(p);
-    return d;
+    return nwWithStackPort<StackPort>(pool, root, [pool](StackPort *port) { return create(pool, port); });
 }
 
 void NwDhcpClient::addInterface(quint8 iface)
@@ -464,6 +423,6 @@ quint16 NwDhcpClient::readStatus(quint8 *buf, quint16 room)
     const quint32 v[11] = {m_address, m_mask, m_router, m_serverId, m_dns, m_leaseTime,
                            m_leaseLeft, m_t1, m_t2, m_served, m_state};
     for (int i = 0; i < 11; ++i)
-        putLe32(buf + 4 * i, v[i]);
+        nwPutLe32(buf + 4 * i, v[i]);
     return NwDhcpStatusSize;
 }

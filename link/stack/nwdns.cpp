@@ -3,7 +3,9 @@
 #include "link/stack/nwpool.h"
 #include "link/stack/nweth.h"
 #include "link/stack/nwstack.h"
+#include "link/stack/nwsvcport.h"
 #include "link/stack/nwtransport.h"
+#include "link/stack/nwutil.h"
 #include "link/stack/nwip.h"
 
 #include <QRandomGenerator>
@@ -14,44 +16,13 @@ namespace {
 
 enum { FlagUp = 1 };
 
-inline quint16 get16(const quint8 *p) { return quint16((p[0] << 8) | p[1]); }
-inline quint32 get32(const quint8 *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
-}
-inline void put16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v >> 8);
-    p[1] = quint8(v);
-}
-inline void putLe32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-    p[2] = quint8(v >> 16);
-    p[3] = quint8(v >> 24);
-}
-
-// A UDP datagram through the stack's transport, which wants the payload at
-// its place in a whole frame.
-bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
-                  const quint8 *data, quint16 len)
-{
-    NwTransport *udp = root->udp();
-    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
-        return false;
-    quint8 frame[NwStack::MaxFrame];
-    std::memcpy(frame + NwTransportOffset + 8, data, len);
-    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
-}
-
 class StackPort : public NwDnsResolver::Port
 {
 public:
     explicit StackPort(NwStack *root) : m_root(root) {}
     bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        return stackUdpSend(m_root, iface, NwTransport::RowDns, dst, dstPort, tos, data, len);
+        return nwStackUdpSend(m_root, iface, NwTransport::RowDns, dst, dstPort, tos, data, len);
     }
     quint32 address(quint8 iface) override { return m_root->ip() ? m_root->ip()->address(iface) : 0; }
 
@@ -106,9 +77,9 @@ quint16 nwDnsBuildQuery(quint8 *buf, quint16 cap, quint16 id, const char *name)
     if (!buf || n == 0 || cap < NwDnsMaxQuery)
         return 0;
     std::memset(buf, 0, NwDnsHeaderSize);
-    put16(buf, id);
-    put16(buf + 2, 0x0100);
-    put16(buf + 4, 1);
+    nwPut16(buf, id);
+    nwPut16(buf + 2, 0x0100);
+    nwPut16(buf + 4, 1);
     quint8 *o = buf + NwDnsHeaderSize;
     int i = 0;
     while (i < n) {
@@ -121,8 +92,8 @@ quint16 nwDnsBuildQuery(quint8 *buf, quint16 cap, quint16 id, const char *name)
         i = j + 1;
     }
     *o++ = 0;
-    put16(o, 1);
-    put16(o + 2, 1);
+    nwPut16(o, 1);
+    nwPut16(o + 2, 1);
     o += 4;
     return quint16(o - buf);
 }
@@ -183,10 +154,10 @@ NwDnsParse nwDnsParse(const quint8 *p, quint16 len, NwDnsReply *r)
     *r = NwDnsReply();
     if (!p || len < NwDnsHeaderSize)
         return NwDnsShort;
-    r->id = get16(p);
-    r->flags = get16(p + 2);
-    r->questions = get16(p + 4);
-    r->answers = get16(p + 6);
+    r->id = nwGet16(p);
+    r->flags = nwGet16(p + 2);
+    r->questions = nwGet16(p + 4);
+    r->answers = nwGet16(p + 6);
     quint16 off = NwDnsHeaderSize;
     for (int q = 0; q < r->questions; ++q) {
         quint16 next = 0;
@@ -202,15 +173,15 @@ NwDnsParse nwDnsParse(const quint8 *p, quint16 len, NwDnsReply *r)
             return NwDnsMalformed;
         if (int(next) + 10 > len)
             return NwDnsMalformed;
-        const quint16 type = get16(p + next);
-        const quint16 cls = get16(p + next + 2);
-        const quint32 ttl = get32(p + next + 4);
-        const quint16 rdlen = get16(p + next + 8);
+        const quint16 type = nwGet16(p + next);
+        const quint16 cls = nwGet16(p + next + 2);
+        const quint32 ttl = nwGet32(p + next + 4);
+        const quint16 rdlen = nwGet16(p + next + 8);
         const int data = next + 10;
         if (data + rdlen > len)
             return NwDnsMalformed;
         if (type == 1 && cls == 1 && rdlen >= 4) {
-            r->address = get32(p + data);
+            r->address = nwGet32(p + data);
             r->ttl = ttl;
             r->found = true;
             break;
@@ -241,12 +212,8 @@ NwDnsResolver *NwDnsResolver::create(NwStack *root)
     NwPool *pool = root ? root->pool(1) : nullptr;
     if (!pool)
         return nullptr;
-    pool->lock();
-    void *p = pool->alloc(sizeof(StackPort));
-    pool->unlock();
-    NwDnsResolver *d = p ? create(pool, new (p) StackPort(root), root->interfaceCount()) : nullptr;
-    if (p && !d)
-        pool->release(p);
+    NwDnsResolver *d = nwWithStackPort<StackPort>(
+        pool, root, [pool, root](StackPort *port) { return create(pool, port, root->interfaceCount()); });
     if (d)
         d->m_pool = root->pool(0); // the entries
     return d;
@@ -429,15 +396,15 @@ quint16 NwDnsResolver::readTable(quint8 *buf, quint16 room)
     if (!buf || room < NwDnsTableSize)
         return 0;
     std::memset(buf, 0, NwDnsTableSize);
-    putLe32(buf, m_server);
-    putLe32(buf + 4, m_mask);
+    nwPutLe32(buf, m_server);
+    nwPutLe32(buf + 4, m_mask);
     quint8 *s = buf + 12;
     for (int i = 0; i < m_size; ++i) {
         const Entry *e = m_table[i];
         if (!e || !e->name)
             continue;
-        putLe32(s, e->address);
-        putLe32(s + 4, e->life);
+        nwPutLe32(s, e->address);
+        nwPutLe32(s + 4, e->life);
         s[8] = quint8(e->retry);
         s[9] = quint8(e->retry >> 8);
         std::memcpy(s + 10, e->name, strnlen(e->name, NwDnsNameMax));

@@ -9,24 +9,14 @@
 
 NwIp *NwIp::create(NwStack *root)
 {
-    NwPool *p1 = root->pool(1);
-    NwPool *p0 = root->pool(0);
-    NwIp *ip = nwNew<NwIp>(p1);
+    const quint8 count = root->interfaceCount() ? root->interfaceCount() : 1;
+    Iface **table = nullptr;
+    NwIp *ip = nwNewWithTable<NwIp>(root->pool(1), root->pool(0), count, table);
     if (!ip)
         return nullptr;
-    quint8 count = root->interfaceCount() ? root->interfaceCount() : 1;
-    p0->lock();
-    void *arr = p0->alloc(sizeof(Iface *) * count);
-    p0->unlock();
-    if (!arr) {
-        p1->lock();
-        p1->release(ip);
-        p1->unlock();
-        return nullptr;
-    }
     ip->m_root = root;
     ip->m_ifaceCount = count;
-    ip->m_ifaces = static_cast<Iface **>(arr);
+    ip->m_ifaces = table;
     return ip;
 }
 

@@ -3,6 +3,7 @@
 #include "link/stack/nwpool.h"
 #include "link/stack/nweth.h"
 #include "link/stack/nwstack.h"
+#include "link/stack/nwsvcport.h"
 #include "link/stack/nwtransport.h"
 #include "link/stack/nwip.h"
 #include "link/stack/nwutil.h"
@@ -12,30 +13,6 @@
 #include <new>
 
 namespace {
-
-inline quint16 get16(const quint8 *p) { return quint16((p[0] << 8) | p[1]); }
-inline void put16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v >> 8);
-    p[1] = quint8(v);
-}
-inline quint16 getLe16(const quint8 *p) { return quint16(p[0] | (p[1] << 8)); }
-inline quint32 getLe32(const quint8 *p)
-{
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
-inline void putLe16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-}
-inline void putLe32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-    p[2] = quint8(v >> 16);
-    p[3] = quint8(v >> 24);
-}
 
 // err = sample - mean8/8; mean8 += err; dev4 += |err| - dev4/4.
 quint32 smooth(qint32 sample, qint32 &mean8, qint32 &dev4)
@@ -47,26 +24,13 @@ quint32 smooth(qint32 sample, qint32 &mean8, qint32 &dev4)
     return v < 0 ? 0u : quint32(v);
 }
 
-// A UDP datagram through the stack's transport, which wants the payload at
-// its place in a whole frame.
-bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
-                  const quint8 *data, quint16 len)
-{
-    NwTransport *udp = root->udp();
-    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
-        return false;
-    quint8 frame[NwStack::MaxFrame];
-    std::memcpy(frame + NwTransportOffset + 8, data, len);
-    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
-}
-
 class StackPort : public NwLcpService::Port
 {
 public:
     explicit StackPort(NwStack *root) : m_root(root) {}
     bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        return stackUdpSend(m_root, iface, NwTransport::RowLcp, dst, dstPort, tos, data, len);
+        return nwStackUdpSend(m_root, iface, NwTransport::RowLcp, dst, dstPort, tos, data, len);
     }
     quint32 localAddress(quint8 iface) override { return m_root->ip() ? m_root->ip()->address(iface) : 0; }
     quint16 localPort(quint8 iface) override { return m_root->udp() ? m_root->udp()->port(iface, NwTransport::RowLcp) : 0; }
@@ -115,41 +79,41 @@ bool nwLcpCheck(const quint8 *packet, quint16 len)
 NwLcpConfig NwLcpConfig::read(const quint8 *cfg)
 {
     NwLcpConfig c;
-    c.peerAddress = getLe32(cfg);
+    c.peerAddress = nwGetLe32(cfg);
     std::memcpy(c.peerName, cfg + 4, 16);
     c.peerName[16] = 0;
-    c.peerPort = getLe16(cfg + 20);
-    c.tos = getLe16(cfg + 22);
-    c.connectAttempts = getLe16(cfg + 24);
-    c.block = getLe16(cfg + 26);
-    c.retransmissions = getLe16(cfg + 28);
-    c.window = getLe16(cfg + 32);
-    c.connectInterval = getLe16(cfg + 34);
-    c.rtoLimit = getLe16(cfg + 36);
-    c.ackDelay = getLe16(cfg + 38);
-    c.keepAlive = getLe16(cfg + 40);
-    c.inactivity = getLe16(cfg + 42);
-    c.flags = getLe16(cfg + 44);
+    c.peerPort = nwGetLe16(cfg + 20);
+    c.tos = nwGetLe16(cfg + 22);
+    c.connectAttempts = nwGetLe16(cfg + 24);
+    c.block = nwGetLe16(cfg + 26);
+    c.retransmissions = nwGetLe16(cfg + 28);
+    c.window = nwGetLe16(cfg + 32);
+    c.connectInterval = nwGetLe16(cfg + 34);
+    c.rtoLimit = nwGetLe16(cfg + 36);
+    c.ackDelay = nwGetLe16(cfg + 38);
+    c.keepAlive = nwGetLe16(cfg + 40);
+    c.inactivity = nwGetLe16(cfg + 42);
+    c.flags = nwGetLe16(cfg + 44);
     return c;
 }
 
 void NwLcpConfig::write(quint8 *cfg) const
 {
     std::memset(cfg, 0, NwLcpConfigSize);
-    putLe32(cfg, peerAddress);
+    nwPutLe32(cfg, peerAddress);
     std::memcpy(cfg + 4, peerName, strnlen(peerName, 16));
-    putLe16(cfg + 20, peerPort);
-    putLe16(cfg + 22, tos);
-    putLe16(cfg + 24, connectAttempts);
-    putLe16(cfg + 26, block);
-    putLe16(cfg + 28, retransmissions);
-    putLe16(cfg + 32, window);
-    putLe16(cfg + 34, connectInterval);
-    putLe16(cfg + 36, rtoLimit);
-    putLe16(cfg + 38, ackDelay);
-    putLe16(cfg + 40, keepAlive);
-    putLe16(cfg + 42, inactivity);
-    putLe16(cfg + 44, flags);
+    nwPutLe16(cfg + 20, peerPort);
+    nwPutLe16(cfg + 22, tos);
+    nwPutLe16(cfg + 24, connectAttempts);
+    nwPutLe16(cfg + 26, block);
+    nwPutLe16(cfg + 28, retransmissions);
+    nwPutLe16(cfg + 32, window);
+    nwPutLe16(cfg + 34, connectInterval);
+    nwPutLe16(cfg + 36, rtoLimit);
+    nwPutLe16(cfg + 38, ackDelay);
+    nwPutLe16(cfg + 40, keepAlive);
+    nwPutLe16(cfg + 42, inactivity);
+    nwPutLe16(cfg + 44, flags);
 }
 
 // ---------------------------------------------------------------------------
@@ -182,12 +146,9 @@ NwLcpService *NwLcpService::create(NwStack *root, quint8 ifaceCount)
         return nullptr;
     if (ifaceCount < root->interfaceCount())
         ifaceCount = root->interfaceCount();
-    pool->lock();
-    void *p = pool->alloc(sizeof(StackPort));
-    pool->unlock();
-    NwLcpService *l = p ? create(pool, new (p) StackPort(root), ifaceCount, root->lcpChannels()) : nullptr;
-    if (p && !l)
-        pool->release(p);
+    NwLcpService *l = nwWithStackPort<StackPort>(pool, root, [pool, root, ifaceCount](StackPort *port) {
+        return create(pool, port, ifaceCount, root->lcpChannels());
+    });
     if (l)
         l->m_pool = root->pool(0); // the channels
     return l;
@@ -460,7 +421,7 @@ void NwLcpService::onData(Channel *c, const quint8 *p, quint16 len)
     if (kind != NwLcpProbe) {
         quint8 msg[2 + NwLcpMaxInput];
         const quint16 n = kind == NwLcpPayload ? quint16(len - NwLcpHeaderSize) : 0;
-        putLe16(msg, n);
+        nwPutLe16(msg, n);
         if (n)
             std::memcpy(msg + 2, p + NwLcpHeaderSize, n);
         if (!m_port->received(c->iface, c->channel, kind, msg)) {
@@ -542,14 +503,14 @@ int NwLcpService::receive(quint32 rowMask, quint32 src, quint16 srcPort, const q
             ++c->dropped;
             break;
         }
-        const quint16 seq = get16(p + 2);
+        const quint16 seq = nwGet16(p + 2);
         const quint16 gap = quint16(seq - c->dgRcvNext);
         if (gap && gap < 0x8000)
             c->st[StDgGaps] += gap;
         c->dgRcvNext = quint16(seq + 1);
         quint8 msg[2 + NwLcpMaxData];
         const quint16 n = quint16(len - NwLcpHeaderSize);
-        putLe16(msg, n);
+        nwPutLe16(msg, n);
         std::memcpy(msg + 2, p + NwLcpHeaderSize, n);
         m_port->received(c->iface, c->channel, NwLcpDatagram, msg);
         break;
@@ -581,7 +542,7 @@ int NwLcpService::send(quint8 iface, quint8 channel, quint8 kind, const quint8 *
     Channel *c = find(iface, channel);
     if (!c || !c->linkUp || c->state != Connected || !message)
         return 0;
-    const quint16 len = getLe16(message);
+    const quint16 len = nwGetLe16(message);
     const quint8 *data = message + 2;
     if (kind == NwLcpDatagram) {
         if (len > NwLcpMaxData)
@@ -589,7 +550,7 @@ int NwLcpService::send(quint8 iface, quint8 channel, quint8 kind, const quint8 *
         quint8 p[NwLcpMaxPacket];
         p[0] = NwLcpDatagram;
         p[1] = 0;
-        put16(p + 2, c->dgSndSeq);
+        nwPut16(p + 2, c->dgSndSeq);
         p[4] = p[5] = 0;
         std::memcpy(p + NwLcpHeaderSize, data, len);
         nwLcpSeal(p, quint16(NwLcpHeaderSize + len));
@@ -688,15 +649,15 @@ quint16 NwLcpService::readStatus(quint8 iface, quint8 channel, quint8 *buf, quin
     const Channel *c = find(iface, channel);
     if (!c || !buf || room < NwLcpStatusSize)
         return 0;
-    putLe32(buf, m_port->localAddress(iface));
-    putLe32(buf + 4, c->cfg.peerAddress);
-    putLe16(buf + 8, m_port->localPort(iface));
-    putLe16(buf + 10, c->cfg.peerPort);
-    putLe16(buf + 12, c->state);
-    putLe16(buf + 14, c->window);
-    putLe16(buf + 16, quint16(c->windowUse > 0xFFFF ? 0xFFFF : c->windowUse));
+    nwPutLe32(buf, m_port->localAddress(iface));
+    nwPutLe32(buf + 4, c->cfg.peerAddress);
+    nwPutLe16(buf + 8, m_port->localPort(iface));
+    nwPutLe16(buf + 10, c->cfg.peerPort);
+    nwPutLe16(buf + 12, c->state);
+    nwPutLe16(buf + 14, c->window);
+    nwPutLe16(buf + 16, quint16(c->windowUse > 0xFFFF ? 0xFFFF : c->windowUse));
     for (int i = 0; i < StatCount; ++i)
-        putLe32(buf + 18 + 4 * i, c->st[i]);
+        nwPutLe32(buf + 18 + 4 * i, c->st[i]);
     return NwLcpStatusSize;
 }
 

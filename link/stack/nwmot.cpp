@@ -3,6 +3,7 @@
 #include "link/stack/nwpool.h"
 #include "link/stack/nweth.h"
 #include "link/stack/nwstack.h"
+#include "link/stack/nwsvcport.h"
 #include "link/stack/nwtransport.h"
 
 #include <cstring>
@@ -10,26 +11,13 @@
 
 namespace {
 
-// A UDP datagram through the stack's transport, which wants the payload at
-// its place in a whole frame.
-bool stackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
-                  const quint8 *data, quint16 len)
-{
-    NwTransport *udp = root->udp();
-    if (!udp || len > NwStack::MaxFrame - NwTransportOffset - 8)
-        return false;
-    quint8 frame[NwStack::MaxFrame];
-    std::memcpy(frame + NwTransportOffset + 8, data, len);
-    return udp->send(iface, row, dst, port, tos, frame, len) != 0;
-}
-
 class StackPort : public NwMotService::Port
 {
 public:
     explicit StackPort(NwStack *root) : m_root(root) {}
     bool udpSend(quint8 iface, quint8 channel, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        return stackUdpSend(m_root, iface, quint8(NwTransport::RowMot0 + channel), dst, dstPort, tos, data, len);
+        return nwStackUdpSend(m_root, iface, quint8(NwTransport::RowMot0 + channel), dst, dstPort, tos, data, len);
     }
     void event(quint8, quint8, bool) override { m_root->motEvent(); }
     void received(quint8, quint8, const quint8 *message) override { m_root->motReceived(message); }
@@ -88,12 +76,9 @@ NwMotService *NwMotService::create(NwStack *root, quint8 ifaceCount)
         return nullptr;
     if (ifaceCount < root->interfaceCount())
         ifaceCount = root->interfaceCount();
-    pool->lock();
-    void *p = pool->alloc(sizeof(StackPort));
-    pool->unlock();
-    NwMotService *m = p ? create(pool, new (p) StackPort(root), ifaceCount, root->motChannels()) : nullptr;
-    if (p && !m)
-        pool->release(p);
+    NwMotService *m = nwWithStackPort<StackPort>(pool, root, [pool, root, ifaceCount](StackPort *port) {
+        return create(pool, port, ifaceCount, root->motChannels());
+    });
     if (m)
         m->m_pool = root->pool(0); // the channels
     return m;

@@ -49,4 +49,26 @@ T *nwNew(NwPool *p, A &&...args)
     return m ? new (m) T(static_cast<A &&>(args)...) : nullptr;
 }
 
+// An object of type T built in pool objects together with a table of count
+// pointers to S in pool tables (handed back in table). Null when either pool
+// is exhausted; the object then goes back to its pool.
+template <typename T, typename S>
+T *nwNewWithTable(NwPool *objects, NwPool *tables, quint8 count, S **&table)
+{
+    T *t = nwNew<T>(objects);
+    if (!t)
+        return nullptr;
+    tables->lock();
+    void *arr = tables->alloc(sizeof(S *) * count);
+    tables->unlock();
+    if (!arr) {
+        objects->lock();
+        objects->release(t);
+        objects->unlock();
+        return nullptr;
+    }
+    table = static_cast<S **>(arr);
+    return t;
+}
+
 #endif // NWPOOL_H

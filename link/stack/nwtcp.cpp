@@ -64,24 +64,14 @@ struct NwTcp::Iface
 
 NwTcp *NwTcp::create(NwStack *root)
 {
-    NwPool *p1 = root->pool(1);
-    NwPool *p0 = root->pool(0);
-    NwTcp *t = nwNew<NwTcp>(p1);
+    const quint8 count = root->interfaceCount() ? root->interfaceCount() : 1;
+    Iface **table = nullptr;
+    NwTcp *t = nwNewWithTable<NwTcp>(root->pool(1), root->pool(0), count, table);
     if (!t)
         return nullptr;
-    quint8 count = root->interfaceCount() ? root->interfaceCount() : 1;
-    p0->lock();
-    void *arr = p0->alloc(sizeof(Iface *) * count);
-    p0->unlock();
-    if (!arr) {
-        p1->lock();
-        p1->release(t);
-        p1->unlock();
-        return nullptr;
-    }
     t->m_root = root;
     t->m_ifaceCount = count;
-    t->m_ifaces = static_cast<Iface **>(arr);
+    t->m_ifaces = table;
     return t;
 }
 
