@@ -76,7 +76,9 @@ void TstFirstStart::seededTerminalComesUp()
     QCOMPARE(addr, 0x7F000001u);
     QCOMPARE(port, emu.port);
     QTRY_VERIFY_WITH_TIMEOUT(w.link()->isConnected(), 20000);
-    QVERIFY(w.logPanel()->toPlainText().contains(QStringLiteral("Установлено соединение с контроллером Z-740")));
+    // The link's log lines reach the panel through the event loop.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        w.logPanel()->toPlainText().contains(QStringLiteral("Установлено соединение с контроллером Z-740")), 5000);
     // In user mode the configuration is read as soon as the link is up.
     QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
 }
