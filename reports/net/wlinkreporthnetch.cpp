@@ -1,10 +1,9 @@
 #include "reports/net/wlinkreporthnetch.h"
 
+#include "app/wplaceholder.h"
 #include "link/tlink.h"
 
-#include <QBoxLayout>
 #include <QIcon>
-#include <QPushButton>
 
 WLinkReportHNetCh::WLinkReportHNetCh(QWidget *parent, int winId, TLink *link, int mode)
     : WWinSub(parent, winId, 410, 385), link(link)
@@ -16,16 +15,7 @@ WLinkReportHNetCh::WLinkReportHNetCh(QWidget *parent, int winId, TLink *link, in
         registered = true;
     }
     Q_UNUSED(mode);
-    QWidget *row = new QWidget(this);
-    QHBoxLayout *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 5, 0, 5);
-    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
-    quit->setFixedSize(75, 23);
-    buttons->addWidget(quit, 0, Qt::AlignCenter);
-    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
-        box->addStretch(1);
-    addFixedWidget(row);
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    addCloseRow(this);
 }
 
 WLinkReportHNetCh::~WLinkReportHNetCh()

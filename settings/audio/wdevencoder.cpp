@@ -1,8 +1,7 @@
 #include "settings/audio/wdevencoder.h"
 
-#include <QBoxLayout>
+#include "app/wplaceholder.h"
 #include <QIcon>
-#include <QPushButton>
 
 WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *enc, TEncoderVoxCfg *vox, int mode)
     : WWinSub(parent, winId, 410, 385), accessMode(mode)
@@ -17,16 +16,7 @@ WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *e
         close();
         return;
     }
-    QWidget *row = new QWidget(this);
-    QHBoxLayout *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 5, 0, 5);
-    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
-    quit->setFixedSize(75, 23);
-    buttons->addWidget(quit, 0, Qt::AlignCenter);
-    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
-        box->addStretch(1);
-    addFixedWidget(row);
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    addCloseRow(this);
 }
 
 void WDevEncoder::setPortMode(quint16 word)

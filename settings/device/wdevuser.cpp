@@ -1,8 +1,7 @@
 #include "settings/device/wdevuser.h"
 
-#include <QBoxLayout>
+#include "app/wplaceholder.h"
 #include <QIcon>
-#include <QPushButton>
 
 WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
     : WWinSub(parent, winId, 410, 385), accessMode(mode)
@@ -15,14 +14,5 @@ WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
         close();
         return;
     }
-    QWidget *row = new QWidget(this);
-    QHBoxLayout *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 5, 0, 5);
-    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
-    quit->setFixedSize(75, 23);
-    buttons->addWidget(quit, 0, Qt::AlignCenter);
-    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
-        box->addStretch(1);
-    addFixedWidget(row);
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    addCloseRow(this);
 }

@@ -1,8 +1,7 @@
 #include "settings/net/wdevnetarp.h"
 
-#include <QBoxLayout>
+#include "app/wplaceholder.h"
 #include <QIcon>
-#include <QPushButton>
 
 WDevNetArp::WDevNetArp(QWidget *parent, int winId, quint16 *arpHold, int mode)
     : WWinSub(parent, winId, 410, 385), accessMode(mode)
@@ -15,14 +14,5 @@ WDevNetArp::WDevNetArp(QWidget *parent, int winId, quint16 *arpHold, int mode)
         close();
         return;
     }
-    QWidget *row = new QWidget(this);
-    QHBoxLayout *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 5, 0, 5);
-    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
-    quit->setFixedSize(75, 23);
-    buttons->addWidget(quit, 0, Qt::AlignCenter);
-    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
-        box->addStretch(1);
-    addFixedWidget(row);
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    addCloseRow(this);
 }

@@ -1,8 +1,7 @@
 #include "settings/ports/wdevport.h"
 
-#include <QBoxLayout>
+#include "app/wplaceholder.h"
 #include <QIcon>
-#include <QPushButton>
 
 WDevPort::WDevPort(QWidget *parent, int winId, TDevPortCfg *port, int mode)
     : WWinSub(parent, winId, 410, 385), port(port), accessMode(mode)
@@ -14,16 +13,7 @@ WDevPort::WDevPort(QWidget *parent, int winId, TDevPortCfg *port, int mode)
         close();
         return;
     }
-    QWidget *row = new QWidget(this);
-    QHBoxLayout *buttons = new QHBoxLayout(row);
-    buttons->setContentsMargins(0, 5, 0, 5);
-    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
-    quit->setFixedSize(75, 23);
-    buttons->addWidget(quit, 0, Qt::AlignCenter);
-    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
-        box->addStretch(1);
-    addFixedWidget(row);
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    addCloseRow(this);
 }
 
 quint16 WDevPort::mode() const

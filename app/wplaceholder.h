@@ -1,0 +1,10 @@
+#ifndef WPLACEHOLDER_H
+#define WPLACEHOLDER_H
+
+class WWinSub;
+
+// The bottom strip of a window that shows nothing yet: a centred "Закрыть"
+// button (connected to the window's slQuit) below a stretch.
+void addCloseRow(WWinSub *w);
+
+#endif // WPLACEHOLDER_H
