@@ -1,0 +1,216 @@
+#include "settings/common/wdevpage.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <cstring>
+
+WDevPage::WDevPage(QWidget *parent, int level)
+    : QWidget(nullptr), level(level), active(true)
+{
+    box = new QVBoxLayout();
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->setAlignment(Qt::AlignTop);
+    const QRect r = parent ? parent->contentsRect() : QRect();
+    pageWidth = r.width();
+    setMinimumSize(r.width(), r.height());
+    setFixedWidth(r.width());
+    setContentsMargins(0, 0, 0, 0);
+    setCursor(Qt::ArrowCursor);
+    setParent(parent);
+    delete layout();
+    setLayout(box);
+}
+
+void WDevPage::load(const quint8 *record)
+{
+    Q_UNUSED(record);
+}
+
+bool WDevPage::store(quint8 *record)
+{
+    Q_UNUSED(record);
+    return true;
+}
+
+void WDevPage::setDefault()
+{
+}
+
+void WDevPage::setModel(int model)
+{
+    Q_UNUSED(model);
+}
+
+QWidget *WDevPage::createGrid(const QVector<double> &ratios)
+{
+    QWidget *grid = new QWidget(this);
+    grid->setMinimumWidth(pageWidth);
+    grid->setMaximumWidth(pageWidth);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setCursor(Qt::ArrowCursor);
+    QGridLayout *g = new QGridLayout(grid);
+    g->setContentsMargins(2, 2, 2, 0);
+    g->setHorizontalSpacing(2);
+    g->setVerticalSpacing(1);
+    for (int i = 0; i < ratios.size(); ++i)
+        g->setColumnMinimumWidth(i, int(pageWidth * ratios.at(i)));
+    return grid;
+}
+
+namespace {
+QGridLayout *gridOf(QWidget *grid)
+{
+    return grid ? qobject_cast<QGridLayout *>(grid->layout()) : nullptr;
+}
+} // namespace
+
+void WDevPage::addRow(QWidget *grid, const QString &label, QWidget *w)
+{
+    QGridLayout *g = gridOf(grid);
+    if (!g)
+        return;
+    const int r = g->rowCount();
+    if (!label.isEmpty())
+        g->addWidget(new QLabel(label, grid), r, 0, Qt::AlignLeft);
+    if (w)
+        g->addWidget(w, r, 1, Qt::AlignLeft);
+    g->setRowMinimumHeight(r, 20);
+}
+
+void WDevPage::addTitle(QWidget *grid, const QString &text)
+{
+    QGridLayout *g = gridOf(grid);
+    if (!g || text.isEmpty())
+        return;
+    g->addWidget(new QLabel(text, grid), g->rowCount(), 0, 1, g->columnCount(), Qt::AlignHCenter);
+}
+
+void WDevPage::addAt(QWidget *grid, int column, QWidget *w, Qt::Alignment a)
+{
+    QGridLayout *g = gridOf(grid);
+    if (!g || !w || unsigned(column) >= unsigned(g->columnCount()))
+        return;
+    const int r = column == 0 ? g->rowCount() : qMax(0, g->rowCount() - 1);
+    g->addWidget(w, r, column, a);
+}
+
+double WDevPage::columnWidth(QWidget *grid, int column)
+{
+    QGridLayout *g = gridOf(grid);
+    if (!g || unsigned(column) >= unsigned(g->columnCount()))
+        return 0;
+    return g->columnMinimumWidth(column);
+}
+
+namespace {
+void fixHeight(QWidget *w)
+{
+    const int h = w->sizeHint().height();
+    w->setMinimumHeight(h);
+    w->setMaximumHeight(h);
+}
+} // namespace
+
+void WDevPage::addSection(QWidget *w)
+{
+    if (!w)
+        return;
+    fixHeight(w);
+    box->addWidget(w, 4);
+    w->show();
+    box->update();
+}
+
+void WDevPage::addSeparator()
+{
+    QFrame *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(0, 0, pageWidth - 10, 2);
+    addSection(line);
+}
+
+void WDevPage::insertSection(int key, QWidget *w)
+{
+    if (!w)
+        return;
+    fixHeight(w);
+    int p = box->count();
+    for (int i = 0; i < keys.size(); ++i) {
+        if (keys.at(i) > key) {
+            p = i;
+            break;
+        }
+    }
+    box->insertWidget(p, w, 4);
+    const int at = box->indexOf(w);
+    keys.insert(qBound(0, at, keys.size()), key);
+    w->show();
+    box->update();
+}
+
+void WDevPage::removeSection(QWidget *w)
+{
+    if (!w)
+        return;
+    const int i = box->indexOf(w);
+    if (i >= 0 && i < keys.size())
+        keys.removeAt(i);
+    box->removeWidget(w);
+    w->hide();
+    box->update();
+}
+
+void WDevPage::toLatin1Field(const QString &s, char *dst, quint16 size)
+{
+    if (!dst)
+        return;
+    const QByteArray bytes = s.toLatin1();
+    const int n = qMin(bytes.size(), int(size));
+    std::memcpy(dst, bytes.constData(), size_t(n));
+    std::memset(dst + n, 0, size_t(size - n));
+}
+
+QString WDevPage::fromLatin1Field(const char *src, quint16 size)
+{
+    if (!src)
+        return QString();
+    int n = 0;
+    while (n < size && src[n] != 0)
+        ++n;
+    return QString::fromLatin1(src, n);
+}
+
+// The port records are packed: a UTF-16 field may lie at an odd address, so
+// its units are moved byte-wise (little-endian, as every record).
+void WDevPage::toUtf16Field(const QString &s, quint16 *dst, quint16 size)
+{
+    if (!dst)
+        return;
+    uchar *out = reinterpret_cast<uchar *>(dst);
+    const int n = qMin(s.size(), int(size));
+    for (int i = 0; i < n; ++i)
+        qToLittleEndian<quint16>(s.at(i).unicode(), out + 2 * i);
+    if (n < size)
+        qToLittleEndian<quint16>(0, out + 2 * n);
+}
+
+QString WDevPage::fromUtf16Field(const quint16 *src, quint16 size)
+{
+    QString s;
+    if (!src)
+        return s;
+    const uchar *in = reinterpret_cast<const uchar *>(src);
+    for (int i = 0; i < size; ++i) {
+        const quint16 u = qFromLittleEndian<quint16>(in + 2 * i);
+        if (u == 0)
+            break;
+        s.append(QChar(u));
+    }
+    return s;
+}
