@@ -1,0 +1,186 @@
+#include "reports/common/wdevreportpage.h"
+
+#include "reports/common/treportfmt.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QVariant>
+
+#include <cstring>
+
+WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
+    : QWidget(nullptr), mode(mode)
+{
+    box = new QVBoxLayout();
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->setAlignment(Qt::AlignTop);
+
+    if (tabs) {
+        const QSize area = tabs->contentsRect().size();
+        setMinimumSize(area);
+        setMaximumWidth(area.width());
+    }
+    setContentsMargins(0, 0, 0, 0);
+    setCursor(Qt::ArrowCursor);
+
+    setParent(tabs);
+    setLayout(box);
+}
+
+QWidget *WDevReportPage::createGrid(const QVector<double> &ratios)
+{
+    QWidget *grid = new QWidget(this);
+    const int w = width();
+    grid->setMinimumWidth(w);
+    grid->setMaximumWidth(w);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setCursor(Qt::ArrowCursor);
+
+    QGridLayout *layout = new QGridLayout(grid);
+    layout->setContentsMargins(2, 2, 2, 0);
+    layout->setHorizontalSpacing(2);
+    layout->setVerticalSpacing(1);
+    for (int i = 0; i < ratios.size(); ++i)
+        layout->setColumnMinimumWidth(i, int(w * ratios.at(i)));
+    // Remembered for addAt: a layout counts only the columns that hold items.
+    grid->setProperty("z740Columns", ratios.size());
+    return grid;
+}
+
+namespace {
+
+QGridLayout *gridOf(QWidget *grid)
+{
+    return grid ? qobject_cast<QGridLayout *>(grid->layout()) : nullptr;
+}
+
+// Rows made so far (a grid layout reports one row even when empty).
+int rowsUsed(QGridLayout *g)
+{
+    return g->property("z740Rows").toInt();
+}
+
+int newRow(QGridLayout *g)
+{
+    const int row = rowsUsed(g);
+    g->setProperty("z740Rows", row + 1);
+    return row;
+}
+
+} // namespace
+
+void WDevReportPage::addRow(QWidget *grid, const QString &label, QWidget *w)
+{
+    QGridLayout *g = gridOf(grid);
+    if (!g)
+        return;
+    const int row = newRow(g);
+    if (!label.isEmpty())
+        g->addWidget(new QLabel(label, grid), row, 0, Qt::AlignLeft);
+    if (w)
+        g->addWidget(w, row, 1, Qt::AlignLeft);
+    g->setRowMinimumHeight(row, 20);
+}
+
+void WDevReportPage::addAt(QWidget *grid, unsigned column, QWidget *w, Qt::Alignment alignment)
+{
+    QGridLayout *g = gridOf(grid);
+    if (!g || !w)
+        return;
+    const int columns = grid->property("z740Columns").toInt();
+    if (column >= unsigned(columns))
+        return;
+    if (column == 0) {
+        const int row = newRow(g);
+        g->addWidget(w, row, 0, alignment);
+        g->setRowMinimumHeight(row, 20);
+        return;
+    }
+    const int last = rowsUsed(g) > 0 ? rowsUsed(g) - 1 : newRow(g);
+    g->addWidget(w, last, int(column), alignment);
+}
+
+void WDevReportPage::addTitle(QWidget *grid, const QString &text)
+{
+    QGridLayout *g = gridOf(grid);
+    if (!g || text.isEmpty())
+        return;
+    const int columns = qMax(1, grid->property("z740Columns").toInt());
+    const int row = newRow(g);
+    g->addWidget(new QLabel(text, grid), row, 0, 1, columns, Qt::AlignHCenter);
+}
+
+void WDevReportPage::addHeader(const QString &text)
+{
+    QLabel *header = new QLabel(text, this);
+    header->setAlignment(Qt::AlignHCenter);
+    addSection(header);
+}
+
+void WDevReportPage::addSeparator()
+{
+    QFrame *line = new QFrame(this);
+    line->setGeometry(0, 0, width() - 10, 2);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    addSection(line);
+}
+
+void WDevReportPage::addSection(QWidget *w)
+{
+    if (!w)
+        return;
+    w->setMaximumHeight(w->sizeHint().height());
+    box->addWidget(w, 4);
+    w->show();
+    box->update();
+}
+
+void WDevReportPage::removeSection(QWidget *w)
+{
+    if (!w)
+        return;
+    box->removeWidget(w);
+    w->hide();
+    box->update();
+}
+
+void WDevReportPage::initBar(QProgressBar *bar, double width)
+{
+    if (!bar)
+        return;
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    bar->setAlignment(Qt::AlignVCenter);
+    const int w = width > 0 ? int(width) : 0;
+    bar->setMinimumSize(w, 20);
+    bar->setMaximumSize(w, 20);
+}
+
+void WDevReportPage::setBar(QProgressBar *bar, quint64 used, quint64 size)
+{
+    if (bar)
+        bar->setValue(barPercent(used, size));
+}
+
+QString WDevReportPage::voltText(quint16 v) const
+{
+    return QString::number(v / 4096.0, 'f', 4);
+}
+
+void WDevReportPage::copyData(void *dst, const void *src, quint16 len)
+{
+    if (len && dst && src)
+        std::memcpy(dst, src, len);
+}
+
+QLabel *WDevReportPage::valueLabel(QWidget *grid)
+{
+    QLabel *l = new QLabel(QStringLiteral("-"), grid);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}

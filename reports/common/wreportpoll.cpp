@@ -1,0 +1,268 @@
+#include "reports/common/wreportpoll.h"
+
+#include "link/tlink.h"
+#include "reports/common/treportreply.h"
+#include "reports/common/treportview.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+WReportPoll::RequestTap &requestTap()
+{
+    static WReportPoll::RequestTap tap;
+    return tap;
+}
+} // namespace
+
+void WReportPoll::setRequestTap(RequestTap tap)
+{
+    requestTap() = std::move(tap);
+}
+
+WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, const Params &params)
+    : WWinSub(parent, winId, 410, 385), link(link), mode(mode), params(params)
+{
+    timer = new QTimer(this);
+    if (link) {
+        link->addReceiver(winId, this);
+        registered = true;
+    }
+    timer->stop();
+    timer->setInterval(params.interval);
+    setWindowIcon(QIcon(QStringLiteral(":/images/report.png")));
+
+    buildLayout();
+
+    connect(btReset, SIGNAL(clicked()), this, SLOT(slReset()));
+    connect(btClose, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(btStart, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
+    connect(timer, SIGNAL(timeout()), this, SLOT(slTmr()));
+    if (link) {
+        if (params.source == Terminal)
+            connect(link, SIGNAL(sgRun()), this, SLOT(slConnect()));
+        else
+            connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    }
+    slConnect();
+}
+
+WReportPoll::~WReportPoll()
+{
+    // The pages went in detach(); the link is not touched here (the main
+    // window may delete it before the windows it closed).
+    for (TReportView *page : qAsConst(pages))
+        delete page->widget();
+}
+
+void WReportPoll::buildLayout()
+{
+    delete layout();
+    QVBoxLayout *box = new QVBoxLayout();
+    box->setContentsMargins(7, 5, 7, 5);
+    box->setSpacing(2);
+    box->setAlignment(Qt::AlignCenter);
+
+    // The button bar first: the tab widget's height depends on it.
+    bar = new QWidget(this);
+    QVBoxLayout *barBox = new QVBoxLayout(bar);
+    barBox->setContentsMargins(0, 0, 0, 0);
+    QFrame *line = new QFrame(bar);
+    line->setGeometry(0, 0, contentsRect().width() - 40, 2);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    barBox->addWidget(line, 128);
+
+    QHBoxLayout *row = new QHBoxLayout();
+    row->setContentsMargins(0, 0, 0, 0);
+    btStart = new QPushButton(tr("Старт"), bar);
+    btStart->setCheckable(true);
+    btReset = new QPushButton(tr("Сброс"), bar);
+    btClose = new QPushButton(tr("Закрыть"), bar);
+    row->addSpacing(72);
+    for (QPushButton *b : {btStart, btReset, btClose}) {
+        b->setFixedSize(75, 23);
+        row->addWidget(b, 128);
+    }
+    row->addSpacing(72);
+    barBox->addLayout(row);
+    bar->setContentsMargins(0, 0, 0, 0);
+    const QSize hint = bar->sizeHint();
+    bar->setMinimumSize(hint);
+    bar->setMaximumSize(hint);
+    bar->resize(hint);
+    bar->setCursor(Qt::ArrowCursor);
+
+    tabs = new QTabWidget(this);
+    tabs->setTabShape(QTabWidget::Triangular);
+    tabs->setDocumentMode(true);
+    tabs->setCursor(Qt::ArrowCursor);
+    tabs->setMinimumWidth(contentsRect().width() - 30);
+    const QMargins m = box->contentsMargins();
+    tabs->setMinimumHeight(int(345 - (m.top() + m.bottom() + box->spacing()) - bar->height()));
+
+    box->addWidget(tabs, 4);
+    box->addWidget(bar, 132);
+    setLayout(box);
+}
+
+bool WReportPoll::linkReady() const
+{
+    if (!link)
+        return false;
+    return params.source == Terminal ? link->isOpen() : link->isConnected();
+}
+
+bool WReportPoll::isPolling() const
+{
+    return btStart->isChecked() && timer->isActive();
+}
+
+void WReportPoll::slConnect()
+{
+    const bool ready = linkReady();
+    btStart->setEnabled(ready);
+    if (!ready)
+        slRun(false);
+}
+
+void WReportPoll::slRun(bool on)
+{
+    if (on) {
+        timer->start();
+        btStart->setText(tr("Cтоп"));
+        slTmr();
+        return;
+    }
+    timer->stop();
+    btStart->setChecked(false);
+    btStart->setText(tr("Cтарт"));
+}
+
+void WReportPoll::slTmr()
+{
+    if (!btStart->isChecked())
+        return;
+    poll();
+}
+
+void WReportPoll::slReset()
+{
+    if (!btStart->isChecked())
+        return;
+    resetRequests();
+    slTmr();
+}
+
+void WReportPoll::poll()
+{
+    for (const TReportRequest &r : qAsConst(pollList))
+        request(r);
+}
+
+void WReportPoll::resetRequests()
+{
+    for (const TReportRequest &r : qAsConst(resetList))
+        request(r);
+}
+
+void WReportPoll::request(const TReportRequest &r)
+{
+    if (requestTap())
+        requestTap()(winId, params.source, r);
+    if (!link || r.data.size() > LinkMaxPayload)
+        return;
+    const quint16 len = quint16(r.data.size());
+    const void *data = len ? r.data.constData() : nullptr;
+    if (params.source == Terminal)
+        link->requestLink(winId, r.code, r.command, r.index, len, 0, data);
+    else
+        link->request(winId, r.code, r.command, r.index, len, 0, data, true);
+}
+
+void WReportPoll::request(quint8 code, quint8 command, quint8 index, const QByteArray &data)
+{
+    TReportRequest r;
+    r.code = code;
+    r.command = command;
+    r.index = index;
+    r.data = data;
+    request(r);
+}
+
+bool WReportPoll::replyKey(const TLinkHeader &header, QByteArray &payload, quint32 &key)
+{
+    Q_UNUSED(payload);
+    key = header.kind;
+    return true;
+}
+
+void WReportPoll::readData(QByteArray &msg)
+{
+    TReportReply reply;
+    if (!takeReportReply(msg, reply))
+        return;
+    if (params.code >= 0 && reply.header.module != params.code)
+        return;
+    if (params.dropEmpty && reply.payload.isEmpty())
+        return;
+    quint32 key = 0;
+    if (!replyKey(reply.header, reply.payload, key))
+        return;
+    TReportView *page = pageFor(key);
+    if (!page)
+        return;
+    page->setReport(reply.payload);
+
+    if (params.growth == GrowOnReply) {
+        const int needed = tabs->sizeHint().height() + bar->height() + 40;
+        if (needed > height())
+            setMinimumHeight(needed);
+    }
+}
+
+TReportView *WReportPoll::pageFor(quint32 key)
+{
+    if (TReportView *page = pages.value(key, nullptr))
+        return page;
+    TReportView *page = newPage(key);
+    if (!page)
+        return nullptr;
+    pages.insert(key, page);
+    QWidget *w = page->widget();
+    if (params.growth == FitOnNewPage) {
+        w->adjustSize();
+        w->setMinimumHeight(w->sizeHint().height());
+    }
+    tabs->addTab(w, w->objectName());
+    if (params.growth == FitOnNewPage) {
+        tabs->adjustSize();
+        tabs->setMinimumHeight(tabs->sizeHint().height());
+        adjustSize();
+        setMinimumSize(sizeHint());
+    }
+    return page;
+}
+
+void WReportPoll::clearPages()
+{
+    tabs->clear();
+    const QList<TReportView *> old = pages.values();
+    pages.clear();
+    for (TReportView *page : old)
+        delete page->widget();
+}
+
+void WReportPoll::detach()
+{
+    if (registered && link)
+        link->removeReceiver(winId);
+    registered = false;
+    slRun(false);
+    clearPages();
+}
