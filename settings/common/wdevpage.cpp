@@ -46,11 +46,11 @@ void WDevPage::setModel(int model)
     Q_UNUSED(model);
 }
 
-QWidget *WDevPage::createGrid(const QVector<double> &ratios)
+QWidget *createPageGrid(QWidget *page, int width, const QVector<double> &ratios)
 {
-    QWidget *grid = new QWidget(this);
-    grid->setMinimumWidth(pageWidth);
-    grid->setMaximumWidth(pageWidth);
+    QWidget *grid = new QWidget(page);
+    grid->setMinimumWidth(width);
+    grid->setMaximumWidth(width);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setCursor(Qt::ArrowCursor);
     QGridLayout *g = new QGridLayout(grid);
@@ -58,8 +58,13 @@ QWidget *WDevPage::createGrid(const QVector<double> &ratios)
     g->setHorizontalSpacing(2);
     g->setVerticalSpacing(1);
     for (int i = 0; i < ratios.size(); ++i)
-        g->setColumnMinimumWidth(i, int(pageWidth * ratios.at(i)));
+        g->setColumnMinimumWidth(i, int(width * ratios.at(i)));
     return grid;
+}
+
+QWidget *WDevPage::createGrid(const QVector<double> &ratios)
+{
+    return createPageGrid(this, pageWidth, ratios);
 }
 
 namespace {
@@ -116,14 +121,19 @@ void fixHeight(QWidget *w)
 }
 } // namespace
 
-void WDevPage::addSection(QWidget *w)
+void addPageSection(QVBoxLayout *box, QWidget *w)
 {
-    if (!w)
+    if (!box || !w)
         return;
     fixHeight(w);
     box->addWidget(w, 4);
     w->show();
     box->update();
+}
+
+void WDevPage::addSection(QWidget *w)
+{
+    addPageSection(box, w);
 }
 
 void WDevPage::addSeparator()

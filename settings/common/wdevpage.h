@@ -73,4 +73,9 @@ private:
     int pageWidth;
 };
 
+// The grid and section steps of WDevPage for page bases of their own (the
+// PHY pages): a grid `width` wide on `page`, and a section appended to `box`.
+QWidget *createPageGrid(QWidget *page, int width, const QVector<double> &ratios);
+void addPageSection(QVBoxLayout *box, QWidget *w);
+
 #endif // WDEVPAGE_H

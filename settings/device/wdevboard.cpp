@@ -1,18 +1,275 @@
 #include "settings/device/wdevboard.h"
 
-#include "app/wplaceholder.h"
+#include "device/tdevcfg.h"
+#include "device/tdevdsc.h"
+#include "settings/common/textlimit.h"
+#include "source/accessmode.h"
+#include "source/math/fields.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+QFrame *boardLine(QWidget *parent, int width)
+{
+    QFrame *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedSize(width, 2);
+    return line;
+}
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+} // namespace
 
 WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
-    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+    : WWinSub(parent, winId, 410, 385), cfg(record ? record->data() : nullptr), level(mode)
 {
-    setWindowTitle(tr("Информация"));
     setWindowIcon(QIcon(":/images/info.png"));
-    Q_UNUSED(record);
-    if (mode == 0) {
-        // Defaults only: nothing to store yet.
+    QWidget *body = new QWidget(this);
+    QVBoxLayout *v = new QVBoxLayout(body);
+    v->setContentsMargins(7, 2, 7, 2);
+    v->setSpacing(2);
+    const int w = 410 - 14 - 10;
+    auto fixed = [v](QWidget *x) {
+        x->setFixedHeight(x->sizeHint().height());
+        v->addWidget(x);
+    };
+
+    // Header: logo and title.
+    QWidget *head = new QWidget(body);
+    QGridLayout *hg = new QGridLayout(head);
+    hg->setColumnMinimumWidth(0, int(w * 0.35));
+    hg->setColumnMinimumWidth(1, int(w * 0.65));
+    QLabel *logo = new QLabel(head);
+    logo->setFixedSize(128, 58);
+    logo->setFrameStyle(QFrame::Box | QFrame::Plain);
+    logo->setPixmap(QPixmap(":/images/logo.png"));
+    hg->addWidget(logo, 0, 0, Qt::AlignLeft);
+    QLabel *title = new QLabel(tr("Контроллер") + " " + "Z-740", head);
+    QFont f = title->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 1);
+    title->setFont(f);
+    hg->addWidget(title, 0, 1, Qt::AlignCenter);
+    fixed(head);
+    fixed(boardLine(body, 410 - 10));
+
+    // Descriptor values.
+    QWidget *dsc = new QWidget(body);
+    QGridLayout *dg = new QGridLayout(dsc);
+    const double ratios[4] = {0.2, 0.15, 0.1, 0.55};
+    for (int i = 0; i < 4; ++i)
+        dg->setColumnMinimumWidth(i, int(w * ratios[i]));
+    auto valueLabel = [&](const char *name, int col, int span) {
+        QLabel *l = new QLabel(QStringLiteral("-"), dsc);
+        l->setObjectName(QLatin1String(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        int width = 0;
+        for (int c = col; c < col + span; ++c)
+            width += int(w * ratios[c]);
+        l->setFixedWidth(width - 2);
+        return l;
+    };
+    auto put = [&](int row, int col, const QString &label, QLabel *value, int span) {
+        dg->addWidget(new QLabel(label, dsc), row, col, Qt::AlignLeft);
+        dg->addWidget(value, row, col + 1, 1, span, Qt::AlignLeft);
+        if (row > 0)
+            dg->setRowMinimumHeight(row, 24);
+    };
+    put(0, 0, tr("Модель") + ":", valueLabel("model", 1, 1), 1);
+    put(1, 0, tr("Сер. ном") + ".:", valueLabel("serial", 1, 1), 1);
+    put(1, 2, tr("Дата") + ":", valueLabel("date", 3, 1), 1);
+    put(2, 0, "BOOT " + tr("ПО") + ":", valueLabel("boot", 1, 1), 1);
+    put(2, 2, QStringLiteral("MAC:"), valueLabel("mac", 3, 1), 1);
+    put(3, 0, "MCU " + tr("ПО") + ":", valueLabel("sw", 1, 1), 1);
+    put(3, 2, tr("Дата") + ":", valueLabel("swDate", 3, 1), 1);
+    int row = 4;
+    QLabel *hash = valueLabel("hash", 1, 3);
+    if (level == ModeFirmware || level == ModeService)
+        put(row++, 0, "MCU " + tr("ПО") + " HASH:", hash, 3);
+    else
+        hash->hide();
+    put(row, 0, QStringLiteral("MCU UID:"), valueLabel("uid", 1, 3), 3);
+    fixed(dsc);
+    fixed(boardLine(body, 410 - 10));
+
+    // Programming date and time, and the description switch.
+    QWidget *prog = new QWidget(body);
+    QGridLayout *pg = new QGridLayout(prog);
+    pg->setColumnMinimumWidth(0, int(w * 0.55));
+    pg->setColumnMinimumWidth(1, int(w * 0.45));
+    QLabel *progDate = new QLabel(QStringLiteral("-"), prog);
+    QLabel *progTime = new QLabel(QStringLiteral("-"), prog);
+    progDate->setObjectName(QStringLiteral("progDate"));
+    progTime->setObjectName(QStringLiteral("progTime"));
+    int prow = 0;
+    if (level == ModeService) {
+        pg->addWidget(new QLabel(tr("Дата программирования") + ":", prog), prow, 0, Qt::AlignLeft);
+        pg->addWidget(progDate, prow++, 1, Qt::AlignLeft);
+        pg->addWidget(new QLabel(tr("Время программирования") + ":", prog), prow, 0, Qt::AlignLeft);
+        pg->addWidget(progTime, prow, 1, Qt::AlignLeft);
+        pg->setRowMinimumHeight(prow++, 24);
+    } else {
+        progDate->hide();
+        progTime->hide();
+    }
+    editOn = new QCheckBox(prog);
+    editOn->setFixedSize(20, 20);
+    pg->addWidget(new QLabel(tr("Редактировать текст описания") + ":", prog), prow, 0, Qt::AlignLeft);
+    pg->addWidget(editOn, prow, 1, Qt::AlignLeft);
+    if (prow > 0)
+        pg->setRowMinimumHeight(prow, 24);
+    fixed(prog);
+
+    edit = new QTextEdit(body);
+    edit->setAcceptRichText(false);
+    edit->setReadOnly(true);
+    edit->setContentsMargins(7, 5, 7, 5);
+    v->addWidget(edit, 1);
+    fixed(boardLine(body, 410 - 10));
+
+    QWidget *row2 = new QWidget(body);
+    QHBoxLayout *bl = new QHBoxLayout(row2);
+    bl->setContentsMargins(0, 5, 0, 5);
+    QPushButton *quit = new QPushButton(tr("Закрыть"), row2);
+    quit->setFixedSize(75, 23);
+    quit->setAutoDefault(false);
+    bl->addWidget(quit, 0, Qt::AlignCenter);
+    fixed(row2);
+    setWidget(body);
+
+    connect(editOn, SIGNAL(toggled(bool)), this, SLOT(slEn(bool)));
+    connect(edit, SIGNAL(textChanged()), this, SLOT(slTxt()));
+    connect(quit, SIGNAL(clicked()), this, SLOT(slSave()));
+
+    if (level == ModeDefaults) {
+        if (cfg) {
+            writeDefaultHeader(cfg);
+            storeText(cfg);
+        }
         close();
         return;
     }
-    addCloseRow(this);
+    if (cfg)
+        showConfiguration(cfg);
+}
+
+QLabel *WDevBoard::value(const QString &name) const
+{
+    return findChild<QLabel *>(name);
+}
+
+void WDevBoard::writeDefaultHeader(quint8 *c)
+{
+    TDevDsc dsc(nullptr, nullptr, nullptr);
+    TDevDscHw hw;
+    TDevDscSw sw;
+    TDevDscUid uid;
+    dsc.getHw(hw);
+    dsc.getSw(sw);
+    dsc.getUid(uid);
+    std::memcpy(c + CfgMap::DscHwOffset, &hw, sizeof hw);
+    std::memcpy(c + CfgMap::DscSwOffset, &sw, sizeof sw);
+    std::memcpy(c + CfgMap::DscUidOffset, &uid, sizeof uid);
+    quint8 *s = c + CfgMap::StampOffset;
+    s[2] = 0;
+    qToLittleEndian<quint16>(257, s);
+    const QDateTime now = QDateTime::currentDateTime();
+    qToLittleEndian<quint16>(quint16(now.date().year()), s + 4);
+    s[6] = quint8(now.date().month());
+    s[7] = quint8(now.date().day());
+    s[8] = quint8(now.time().hour());
+    s[9] = quint8(now.time().minute());
+    s[10] = quint8(now.time().second());
+    edit->clear();
+}
+
+QString WDevBoard::swDateShown(const QString &text)
+{
+    const QString date = text.section(QLatin1Char(' '), 0, 0);
+    const QStringList parts = date.split(QLatin1Char('-'));
+    bool y = false, m = false, d = false;
+    if (parts.size() == 3) {
+        const int year = parts.at(0).toInt(&y);
+        const int month = parts.at(1).toInt(&m);
+        const int day = parts.at(2).toInt(&d);
+        if (y && m && d)
+            return twoDigits(day) + "." + twoDigits(month) + "." + QString::number(year);
+    }
+    return text;
+}
+
+void WDevBoard::showConfiguration(const quint8 *c)
+{
+    TDevDscHw hw;
+    TDevDscSw sw;
+    TDevDscUid uid;
+    std::memcpy(&hw, c + CfgMap::DscHwOffset, sizeof hw);
+    std::memcpy(&sw, c + CfgMap::DscSwOffset, sizeof sw);
+    std::memcpy(&uid, c + CfgMap::DscUidOffset, sizeof uid);
+    TDevDsc dsc(&hw, &sw, &uid);
+    value(QStringLiteral("model"))->setText(dsc.modelText());
+    value(QStringLiteral("serial"))->setText(dsc.serialText());
+    value(QStringLiteral("date"))->setText(dsc.dateText());
+    value(QStringLiteral("boot"))->setText(dsc.bootText());
+    value(QStringLiteral("mac"))->setText(dsc.macText());
+    value(QStringLiteral("sw"))->setText(dsc.swText());
+    value(QStringLiteral("swDate"))->setText(swDateShown(dsc.swDateText()));
+    value(QStringLiteral("hash"))->setText(dsc.hashText());
+    value(QStringLiteral("uid"))->setText(dsc.uidText());
+    const quint8 *s = c + CfgMap::StampOffset;
+    value(QStringLiteral("progDate"))->setText(twoDigits(s[7]) + "." + twoDigits(s[6]) + "."
+                                               + QString::number(qFromLittleEndian<quint16>(s + 4)) + tr("г."));
+    value(QStringLiteral("progTime"))->setText(twoDigits(s[8]) + tr("ч.") + twoDigits(s[9]) + tr("м.") + twoDigits(s[10]) + tr("с."));
+    edit->setPlainText(strFromField(reinterpret_cast<const char *>(c + CfgMap::BoardTextOffset), TextSize));
+}
+
+void WDevBoard::slEn(bool on)
+{
+    edit->setReadOnly(!on);
+}
+
+// The description keeps to the field's bytes, cut between characters, so
+// that what is stored is what the editor shows.
+void WDevBoard::slTxt()
+{
+    const QString text = edit->toPlainText();
+    const QString cut = utf8Prefix(text, TextSize);
+    if (cut.size() == text.size())
+        return;
+    QTextCursor cursor = edit->textCursor();
+    const int pos = qMin(cursor.position(), cut.size());
+    edit->setPlainText(cut);
+    cursor = edit->textCursor();
+    cursor.setPosition(pos);
+    edit->setTextCursor(cursor);
+}
+
+void WDevBoard::storeText(quint8 *configuration)
+{
+    if (!configuration)
+        return;
+    strToField(utf8Prefix(edit->toPlainText(), TextSize), configuration + CfgMap::BoardTextOffset, TextSize);
+}
+
+void WDevBoard::slSave()
+{
+    storeText(cfg);
+    emit sgClose(winId);
 }

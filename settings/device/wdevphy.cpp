@@ -1,18 +1,103 @@
 #include "settings/device/wdevphy.h"
 
-#include "app/wplaceholder.h"
+#include "device/tdevcfg.h"
+#include "settings/common/wsettingswarn.h"
+#include "settings/device/wdevphymode.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
 
 WDevPhy::WDevPhy(QWidget *parent, int winId, TPhyCfg *phy, int mode)
-    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+    : WWinSub(parent, winId, 410, 385), record(reinterpret_cast<quint8 *>(phy)), level(mode)
 {
-    setWindowTitle(tr("Драйвер"));
     setWindowIcon(QIcon(":/images/phy.png"));
-    Q_UNUSED(phy);
-    if (mode == 0) {
-        // Defaults only: nothing to store yet.
+    QWidget *body = new QWidget(this);
+    QVBoxLayout *v = new QVBoxLayout(body);
+    v->setContentsMargins(7, 5, 7, 5);
+    v->setSpacing(2);
+
+    QWidget *row = new QWidget(body);
+    QVBoxLayout *rv = new QVBoxLayout(row);
+    rv->setContentsMargins(0, 0, 0, 0);
+    QFrame *line = new QFrame(row);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    rv->addWidget(line);
+    QHBoxLayout *h = new QHBoxLayout();
+    h->setContentsMargins(0, 0, 0, 0);
+    rv->addLayout(h);
+    QPushButton *reset = new QPushButton(tr("Сброс"), row);
+    QPushButton *save = new QPushButton(tr("Сохранить"), row);
+    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
+    h->addSpacing(72);
+    for (QPushButton *b : {reset, save, quit}) {
+        b->setFixedSize(75, 23);
+        b->setAutoDefault(false);
+        h->addWidget(b);
+    }
+    h->addSpacing(72);
+    row->setFixedHeight(row->sizeHint().height());
+
+    tabs = new QTabWidget(body);
+    tabs->setDocumentMode(true);
+    tabs->setTabShape(QTabWidget::Triangular);
+    tabs->setMinimumWidth(410 - 30);
+    tabs->setMinimumHeight(345 - row->height());
+    tabs->resize(410 - 30, 345 - row->height());
+    v->addWidget(tabs);
+    v->addWidget(row);
+    setWidget(body);
+    connect(reset, SIGNAL(clicked()), this, SLOT(slDefault()));
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(save, SIGNAL(clicked()), this, SLOT(slSave()));
+
+    pages[0] = new WDevPhyMode(tabs, level);
+    const int at = tabs->indexOf(pages[0]);
+    if (at >= 0)
+        tabs->removeTab(at);
+    pages[0]->hide();
+    pages[0]->setDefault();
+    if (level == 0) {
+        if (record)
+            pages[0]->store(record);
         close();
         return;
     }
-    addCloseRow(this);
+    tabs->addTab(pages[0], pages[0]->objectName());
+    if (record)
+        pages[0]->load(record);
+}
+
+void WDevPhy::slDefault()
+{
+    for (WDevPhyPage *p : pages)
+        if (p)
+            p->setDefault();
+}
+
+void WDevPhy::slSave()
+{
+    // The pages store into a copy; the record changes only when all accept.
+    quint8 copy[CfgMap::PhySize];
+    bool ok = record && pages[0];
+    if (ok) {
+        std::memcpy(copy, record, sizeof copy);
+        for (WDevPhyPage *p : pages)
+            if (!p || !p->store(copy)) {
+                ok = false;
+                break;
+            }
+    }
+    if (!ok) {
+        warnInvalidParams(this);
+        return;
+    }
+    std::memcpy(record, copy, sizeof copy);
+    emit sgClose(winId);
 }

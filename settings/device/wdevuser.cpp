@@ -1,18 +1,162 @@
 #include "settings/device/wdevuser.h"
 
-#include "app/wplaceholder.h"
+#include "device/tdevcfg.h"
+#include "settings/common/textlimit.h"
+#include "settings/common/wsettingsform.h"
+#include "settings/common/wsettingswarn.h"
+#include "source/math/fields.h"
+#include "source/math/txtea.h"
+#include "source/termsettings.h"
+
+#include <QCheckBox>
 #include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace {
+constexpr int UserNameOff = 1;
+constexpr int UserPasswordOff = 33;
+
+bool accountCipher(TCipherParams *p)
+{
+    return TTermSettings::global().cipher(TTermSettings::UseAccount, p);
+}
+
+QString defaultPassword()
+{
+    QString s;
+    if (!TTermSettings::global().text(QStringLiteral("account/defaultPassword"), &s))
+        s.clear();
+    return s;
+}
+} // namespace
 
 WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
-    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+    : WWinSub(parent, winId, 410, 385), record(reinterpret_cast<quint8 *>(user)), level(mode)
 {
-    setWindowTitle(tr("Пользователь"));
     setWindowIcon(QIcon(":/images/arp.png"));
-    Q_UNUSED(user);
-    if (mode == 0) {
-        // Defaults only: nothing to store yet.
+    const int gw = 410 - 20;
+    QWidget *grid = createFormGrid(this, gw, {0.5, 0.5});
+    const QSize editSize(gw / 2 - 2, 20);
+    enable = new QCheckBox(grid);
+    enable->setFixedSize(20, 20);
+    name = new QLineEdit(grid);
+    name->setFixedSize(editSize);
+    name->setMaxLength(16);
+    show = new QCheckBox(grid);
+    show->setFixedSize(20, 20);
+    password = new QLineEdit(grid);
+    password->setFixedSize(editSize);
+    password->setMaxLength(16);
+    password->setEchoMode(QLineEdit::Password);
+    addGridRow(grid, tr("Добавить пользователя"), enable);
+    addGridRow(grid, tr("Имя"), name);
+    addGridRow(grid, tr("Показать пароль"), show);
+    addGridRow(grid, tr("Установить пароль"), password);
+
+    SettingsButtons b;
+    QWidget *row = createButtonRow(this, 410, &b);
+    setWidget(createFormBody(this, {grid}, row));
+    connect(enable, SIGNAL(stateChanged(int)), this, SLOT(slUser(int)));
+    connect(show, SIGNAL(stateChanged(int)), this, SLOT(slShow(int)));
+    connect(name, SIGNAL(textChanged(QString)), this, SLOT(slLimit()));
+    connect(password, SIGNAL(textChanged(QString)), this, SLOT(slLimit()));
+    connect(b.reset, SIGNAL(clicked()), this, SLOT(slDefault()));
+    connect(b.quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(b.save, SIGNAL(clicked()), this, SLOT(slSave()));
+
+    slDefault();
+    if (level == 0) {
+        if (record)
+            storeUser(record);
         close();
         return;
     }
-    addCloseRow(this);
+    if (record)
+        loadUser(record);
+}
+
+// A text is kept within the field's bytes, cut between characters, so that
+// what is stored is what the edit shows.
+void WDevUser::slLimit()
+{
+    for (QLineEdit *e : {name, password}) {
+        const QString cut = utf8Prefix(e->text(), FieldSize);
+        if (cut.size() != e->text().size()) {
+            const int pos = qMin(e->cursorPosition(), cut.size());
+            e->setText(cut);
+            e->setCursorPosition(pos);
+        }
+    }
+}
+
+void WDevUser::slUser(int state)
+{
+    const bool on = state == Qt::Checked;
+    name->setEnabled(on);
+    show->setEnabled(on);
+    password->setEnabled(on);
+}
+
+void WDevUser::slShow(int state)
+{
+    password->setEchoMode(state == Qt::Checked ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void WDevUser::slDefault()
+{
+    enable->setChecked(true);
+    name->setText(QStringLiteral("admin"));
+    password->setText(defaultPassword());
+    show->setChecked(false);
+    slUser(enable->checkState());
+    slShow(show->checkState());
+}
+
+bool WDevUser::storeUser(quint8 *rec)
+{
+    TCipherParams p;
+    if (!rec || !accountCipher(&p))
+        return false;
+    TXtea cipher(p.key, p.delta, p.rounds);
+    quint8 out[CfgMap::UserSize];
+    out[0] = enable->isChecked() ? 1 : 0;
+    strToField(utf8Prefix(name->text(), FieldSize), out + UserNameOff, FieldSize);
+    cipher.encrypt(out + UserNameOff, out + UserNameOff, FieldSize);
+    strToField(utf8Prefix(password->text(), FieldSize), out + UserPasswordOff, FieldSize);
+    cipher.encrypt(out + UserPasswordOff, out + UserPasswordOff, FieldSize);
+    std::memcpy(rec, out, sizeof out);
+    std::memset(out, 0, sizeof out);
+    return true;
+}
+
+void WDevUser::loadUser(const quint8 *rec)
+{
+    TCipherParams p;
+    char field[FieldSize];
+    if (rec && accountCipher(&p)) {
+        TXtea cipher(p.key, p.delta, p.rounds);
+        cipher.decrypt(rec + UserNameOff, field, FieldSize);
+        name->setText(strFromField(field, FieldSize));
+        cipher.decrypt(rec + UserPasswordOff, field, FieldSize);
+        password->setText(strFromField(field, FieldSize));
+        std::memset(field, 0, sizeof field);
+    } else {
+        name->clear();
+        password->clear();
+    }
+    enable->setChecked(rec && (rec[0] & 1));
+    slUser(enable->checkState());
+    show->setChecked(false);
+}
+
+void WDevUser::slSave()
+{
+    if (!storeUser(record)) {
+        warnInvalidParams(this);
+        return;
+    }
+    emit sgClose(winId);
 }

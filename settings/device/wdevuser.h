@@ -3,16 +3,46 @@
 
 #include "app/wwinsub.h"
 
+class QCheckBox;
+class QLineEdit;
 struct TUserCfg;
 
-// Window kind 9 (Пользователь): edits its section of the configuration record.
+// Window kind 9: the controller's user account. The record holds the name
+// and the password enciphered with the terminal's account cipher; the window
+// shows deciphered copies and enciphers again on "Сохранить".
 class WDevUser : public WWinSub
 {
+    Q_OBJECT
+
 public:
+    enum { FieldSize = 32 };
+
     WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode);
 
+    // Widgets to record; false (nothing written) when the account cipher is
+    // not set up in the terminal settings.
+    bool storeUser(quint8 *rec);
+    void loadUser(const quint8 *rec);
+
+    QLineEdit *nameEdit() const { return name; }
+    QLineEdit *passwordEdit() const { return password; }
+    QCheckBox *enableBox() const { return enable; }
+    QCheckBox *showBox() const { return show; }
+
+private slots:
+    void slSave();
+    void slDefault();
+    void slUser(int state);
+    void slShow(int state);
+    void slLimit();
+
 private:
-    int accessMode;
+    quint8 *record;
+    int level;
+    QLineEdit *name;
+    QLineEdit *password;
+    QCheckBox *enable;
+    QCheckBox *show;
 };
 
 #endif // WDEVUSER_H

@@ -3,15 +3,24 @@
 
 #include "app/wwinsub.h"
 
+class QSpinBox;
 
-// Window kind 5 (ARP): edits its section of the configuration record.
+// Window kind 5: the ARP hold time, the first field of the common network
+// block.
 class WDevNetArp : public WWinSub
 {
+    Q_OBJECT
+
 public:
     WDevNetArp(QWidget *parent, int winId, quint16 *arpHold, int mode);
 
+private slots:
+    void slSave();
+    void slDefault();
+
 private:
-    int accessMode;
+    quint16 *holdTime;
+    QSpinBox *holdBox;
 };
 
 #endif // WDEVNETARP_H

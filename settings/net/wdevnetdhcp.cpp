@@ -1,19 +1,182 @@
 #include "settings/net/wdevnetdhcp.h"
 
-#include "app/wplaceholder.h"
+#include "device/tdevcfg.h"
+#include "settings/common/mycombobox.h"
+#include "settings/common/tipaddredit.h"
+#include "settings/common/wsettingsform.h"
+#include "settings/common/wsettingswarn.h"
+#include "source/accessmode.h"
+
+#include <QFrame>
 #include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtEndian>
+
+#include <cstring>
+
+// Field offsets within the common network block.
+namespace {
+constexpr int NetNameOff = 2;
+constexpr int NetNameSize = 64;
+constexpr int NetNameMax = 63;
+constexpr int DhcpPortOff = 66;
+constexpr int DhcpWaitOff = 68;
+constexpr int DnsAddrOff = 72;
+constexpr int DnsPortOff = 76;
+constexpr int DnsWaitOff = 78;
+constexpr int DnsModeOff = 80;
+
+QSpinBox *netNumberBox(QWidget *parent, const char *name, int max)
+{
+    QSpinBox *b = new QSpinBox(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFixedSize(60, 20);
+    b->setRange(1, max);
+    return b;
+}
+} // namespace
 
 WDevNetDhcp::WDevNetDhcp(QWidget *parent, int winId, TNetCfg *net, quint16 serial, int mode)
-    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+    : WWinSub(parent, winId, 410, 385), block(reinterpret_cast<quint8 *>(net)), serial(serial), level(mode)
 {
-    setWindowTitle(tr("Сетевое имя"));
     setWindowIcon(QIcon(":/images/arp.png"));
-    Q_UNUSED(net);
-    Q_UNUSED(serial);
-    if (mode == 0) {
-        // Defaults only: nothing to store yet.
+    const bool service = level == ModeService;
+    const int gw = 410 - 20;
+    const QSize fieldSize(int(gw * 0.3 - 2), 20);
+
+    QWidget *top = createFormGrid(this, gw, {0.7, 0.3});
+    nameEdit = new QLineEdit(top);
+    nameEdit->setObjectName(QStringLiteral("name"));
+    nameEdit->setFixedSize(fieldSize);
+    nameEdit->setMaxLength(NetNameMax);
+    addGridRow(top, tr("Имя контроллера в сети"), nameEdit);
+    dhcpPort = netNumberBox(top, "dhcpPort", 1000);
+    dhcpWait = netNumberBox(top, "dhcpWait", 100);
+    const QString portLabel = "UDP " + tr("порт сервера") + ", 1..1000";
+    const QString waitLabel = tr("Врямя ожидания ответа сервера") + ", 1..100 " + tr("сек.");
+
+    QFrame *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedSize(410 - 10, 2);
+
+    QWidget *dns = createFormGrid(this, gw, {0.7, 0.3});
+    dnsMode = new MyComboBox(dns);
+    dnsMode->setObjectName(QStringLiteral("dnsMode"));
+    dnsMode->setFixedSize(fieldSize);
+    dnsMode->addItem(tr("Вручную (статический)"), 0);
+    dnsMode->addItem(tr("Автоматический"), 1);
+    addGridRow(dns, tr("Адрес сервера") + " DNS", dnsMode);
+    dnsServer = new TIpAddrEdit(dns, IpAddrByAddress, 16);
+    dnsServer->setObjectName(QStringLiteral("dnsServer"));
+    dnsServer->setFixedSize(fieldSize);
+    addGridRow(dns, tr("Cервер") + " DNS", dnsServer);
+    dnsPort = netNumberBox(dns, "dnsPort", 1000);
+    dnsWait = netNumberBox(dns, "dnsWait", 100);
+
+    if (service) {
+        addGridRow(top, portLabel, dhcpPort);
+        addGridRow(top, waitLabel, dhcpWait);
+        addGridRow(dns, portLabel, dnsPort);
+        addGridRow(dns, waitLabel, dnsWait);
+    } else {
+        for (QSpinBox *b : {dhcpPort, dhcpWait, dnsPort, dnsWait}) {
+            b->setEnabled(false);
+            b->hide();
+        }
+    }
+
+    SettingsButtons b;
+    QWidget *row = createButtonRow(this, 410, &b);
+    setWidget(createFormBody(this, {top, line, dns}, row));
+    connect(dnsMode, SIGNAL(currentIndexChanged(int)), this, SLOT(slDnsMode(int)));
+    connect(b.reset, SIGNAL(clicked()), this, SLOT(slDefault()));
+    connect(b.save, SIGNAL(clicked()), this, SLOT(slSave()));
+    connect(b.quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+
+    slDefault();
+    if (level == ModeDefaults) {
+        if (block)
+            store(block);
         close();
         return;
     }
-    addCloseRow(this);
+    if (block)
+        load(block);
+}
+
+QString WDevNetDhcp::defaultName(quint16 serial)
+{
+    return QStringLiteral("Z740") + "-" + QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
+}
+
+void WDevNetDhcp::slDefault()
+{
+    nameEdit->setText(defaultName(serial));
+    dhcpPort->setValue(67);
+    dhcpWait->setValue(10);
+    dnsMode->setCurrentValue(1);
+    dnsServer->setText(QStringLiteral("0.0.0.0"));
+    dnsPort->setValue(53);
+    dnsWait->setValue(5);
+    slDnsMode(dnsMode->currentIndex());
+}
+
+void WDevNetDhcp::slDnsMode(int index)
+{
+    const QVariant v = dnsMode->itemData(index);
+    if (!v.isValid())
+        return;
+    if (v.toInt() == 0)
+        dnsServer->setEnabled(true);
+    else if (v.toInt() == 1)
+        dnsServer->setEnabled(false);
+}
+
+void WDevNetDhcp::load(const quint8 *b)
+{
+    int n = 0;
+    while (n < NetNameSize && b[NetNameOff + n] != 0)
+        ++n;
+    nameEdit->setText(QString::fromLatin1(reinterpret_cast<const char *>(b + NetNameOff), n));
+    dhcpPort->setValue(qFromLittleEndian<quint16>(b + DhcpPortOff));
+    dhcpWait->setValue(qFromLittleEndian<quint16>(b + DhcpWaitOff));
+    dnsMode->setCurrentValue(b[DnsModeOff]);
+    dnsServer->setAddr(qFromLittleEndian<quint32>(b + DnsAddrOff));
+    dnsPort->setValue(qFromLittleEndian<quint16>(b + DnsPortOff));
+    dnsWait->setValue(qFromLittleEndian<quint16>(b + DnsWaitOff));
+    slDnsMode(dnsMode->currentIndex());
+}
+
+bool WDevNetDhcp::store(quint8 *b)
+{
+    quint32 dns = 0;
+    if (!dnsServer->getAddr(&dns))
+        return false;
+    const QByteArray name = nameEdit->text().toLatin1().left(NetNameMax);
+    std::memset(b + NetNameOff, 0, NetNameSize);
+    std::memcpy(b + NetNameOff, name.constData(), size_t(name.size()));
+    qToLittleEndian<quint16>(quint16(dhcpPort->value()), b + DhcpPortOff);
+    qToLittleEndian<quint16>(quint16(dhcpWait->value()), b + DhcpWaitOff);
+    b[DnsModeOff] = quint8(dnsMode->currentValue());
+    qToLittleEndian<quint32>(dns, b + DnsAddrOff);
+    qToLittleEndian<quint16>(quint16(dnsPort->value()), b + DnsPortOff);
+    qToLittleEndian<quint16>(quint16(dnsWait->value()), b + DnsWaitOff);
+    return true;
+}
+
+void WDevNetDhcp::slSave()
+{
+    if (!block)
+        return;
+    quint8 copy[CfgMap::NetSize];
+    std::memcpy(copy, block, sizeof copy);
+    if (!store(copy)) {
+        warnInvalidParams(this);
+        return;
+    }
+    std::memcpy(block, copy, sizeof copy);
+    emit sgClose(winId);
 }

@@ -3,16 +3,44 @@
 
 #include "app/wwinsub.h"
 
+class MyComboBox;
+class QLineEdit;
+class QSpinBox;
+class TIpAddrEdit;
 struct TNetCfg;
 
-// Window kind 6 (Сетевое имя): edits its section of the configuration record.
+// Window kind 6: the controller's network name and the DHCP and DNS clients
+// of the common network block (all of it but the ARP hold time).
 class WDevNetDhcp : public WWinSub
 {
+    Q_OBJECT
+
 public:
     WDevNetDhcp(QWidget *parent, int winId, TNetCfg *net, quint16 serial, int mode);
 
+    // "Z740-" and the serial number, at least four digits.
+    static QString defaultName(quint16 serial);
+
+private slots:
+    void slSave();
+    void slDefault();
+    void slDnsMode(int index);
+
 private:
-    int accessMode;
+    void load(const quint8 *b);
+    // False (nothing written) when the DNS server address cannot be read.
+    bool store(quint8 *b);
+
+    quint8 *block;
+    quint16 serial;
+    int level;
+    QLineEdit *nameEdit;
+    MyComboBox *dnsMode;
+    TIpAddrEdit *dnsServer;
+    QSpinBox *dhcpPort;
+    QSpinBox *dnsPort;
+    QSpinBox *dhcpWait;
+    QSpinBox *dnsWait;
 };
 
 #endif // WDEVNETDHCP_H

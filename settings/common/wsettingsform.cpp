@@ -1,0 +1,75 @@
+#include "settings/common/wsettingsform.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QWidget *createFormGrid(QWidget *parent, int width, const QVector<double> &ratios)
+{
+    QWidget *grid = new QWidget(parent);
+    grid->setFixedWidth(width);
+    QGridLayout *g = new QGridLayout(grid);
+    g->setContentsMargins(2, 2, 2, 2);
+    g->setHorizontalSpacing(0);
+    g->setVerticalSpacing(5);
+    for (int i = 0; i < ratios.size(); ++i)
+        g->setColumnMinimumWidth(i, int(width * ratios.at(i)));
+    return grid;
+}
+
+QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out)
+{
+    QWidget *row = new QWidget(parent);
+    QVBoxLayout *v = new QVBoxLayout(row);
+    v->setContentsMargins(0, 0, 0, 0);
+    QFrame *line = new QFrame(row);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedSize(windowWidth - 40, 2);
+    v->addWidget(line);
+    QHBoxLayout *h = new QHBoxLayout();
+    h->setContentsMargins(0, 0, 0, 0);
+    v->addLayout(h);
+    const int space = (windowWidth - 40 - 225) / 2;
+    h->addSpacing(space);
+    SettingsButtons b;
+    b.reset = new QPushButton(QCoreApplication::translate("WWinSub", "Сброс"), row);
+    b.save = new QPushButton(QCoreApplication::translate("WWinSub", "Сохранить"), row);
+    b.quit = new QPushButton(QCoreApplication::translate("WWinSub", "Закрыть"), row);
+    for (QPushButton *p : {b.reset, b.save, b.quit}) {
+        p->setFixedSize(75, 23);
+        p->setAutoDefault(false);
+        h->addWidget(p);
+    }
+    h->addSpacing(space);
+    row->setFixedSize(row->sizeHint());
+    if (out)
+        *out = b;
+    return row;
+}
+
+QWidget *createFormBody(QWidget *parent, const QList<QWidget *> &sections, QWidget *buttonRow)
+{
+    QWidget *body = new QWidget(parent);
+    QVBoxLayout *v = new QVBoxLayout(body);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(2);
+    v->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    int used = 2 + 2;
+    for (QWidget *s : sections) {
+        s->setFixedHeight(s->sizeHint().height());
+        s->setParent(body);
+        v->addWidget(s, 0, Qt::AlignHCenter);
+        used += s->height() + v->spacing();
+    }
+    used += buttonRow->height();
+    if (345 - used > 0)
+        v->addSpacing(345 - used);
+    buttonRow->setParent(body);
+    v->addWidget(buttonRow, 0, Qt::AlignHCenter);
+    v->addStretch(1);
+    return body;
+}
