@@ -12,6 +12,8 @@
 #include <linux/if.h>
 #include <linux/if_tun.h>
 #include <sys/ioctl.h>
+#include <sys/timerfd.h>
+#include <time.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +22,13 @@ namespace {
 // Between frames: DLE runs, a lone DLE ETX and a DLE STX without SYN, none of
 // which may open or close a frame at the receiver.
 const quint8 dleNoise[] = {0x10, 0x10, 0x10, 0x03, 0x10, 0x02, 0x16, 0x10, 0x10, 0x10, 0x03};
+
+qint64 nowNs()
+{
+    timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 QString sysError(const char *what)
 {
@@ -70,17 +79,22 @@ bool TSerialBridge::start(const QString &path, const QString &tapName, QString *
         tapNotifier = new QSocketNotifier(tap, QSocketNotifier::Read, this);
         connect(tapNotifier, SIGNAL(activated(int)), this, SLOT(slTapRead()));
     }
+    inTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    outTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (inTimer < 0 || outTimer < 0) {
+        if (error)
+            *error = sysError("timerfd_create");
+        stop();
+        return false;
+    }
+    inTimerNotifier = new QSocketNotifier(inTimer, QSocketNotifier::Read, this);
+    connect(inTimerNotifier, SIGNAL(activated(int)), this, SLOT(slInDue()));
+    outTimerNotifier = new QSocketNotifier(outTimer, QSocketNotifier::Read, this);
+    connect(outTimerNotifier, SIGNAL(activated(int)), this, SLOT(slOutDue()));
     if (!openPty(error)) {
         stop();
         return false;
     }
-    tick = new QTimer(this);
-    tick->setTimerType(Qt::PreciseTimer);
-    tick->setInterval(TickMs);
-    connect(tick, SIGNAL(timeout()), this, SLOT(slTick()));
-    clock.start();
-    lastNs = 0;
-    tick->start();
     plugTimer = new QTimer(this);
     plugTimer->setSingleShot(true);
     connect(plugTimer, SIGNAL(timeout()), this, SLOT(slPlugTimer()));
@@ -89,16 +103,20 @@ bool TSerialBridge::start(const QString &path, const QString &tapName, QString *
 
 void TSerialBridge::stop()
 {
-    delete tick;
-    tick = nullptr;
     delete plugTimer;
     plugTimer = nullptr;
     delete tapNotifier;
     tapNotifier = nullptr;
     closePty();
-    if (tap >= 0)
-        ::close(tap);
-    tap = -1;
+    delete inTimerNotifier;
+    inTimerNotifier = nullptr;
+    delete outTimerNotifier;
+    outTimerNotifier = nullptr;
+    for (int *fd : {&tap, &inTimer, &outTimer}) {
+        if (*fd >= 0)
+            ::close(*fd);
+        *fd = -1;
+    }
 }
 
 bool TSerialBridge::openPty(QString *error)
@@ -145,6 +163,12 @@ bool TSerialBridge::openPty(QString *error)
     }
     master = m;
     slaveKeep = s;
+    inFreeAt = outFreeAt = 0;
+    lineReadNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
+    connect(lineReadNotifier, SIGNAL(activated(int)), this, SLOT(slLineRead()));
+    lineWriteNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
+    lineWriteNotifier->setEnabled(false);
+    connect(lineWriteNotifier, SIGNAL(activated(int)), this, SLOT(slLineWritable()));
     ++count.plugs;
     emit sgEvent(QStringLiteral("plugged %1 %2").arg(linkPath, slave));
     return true;
@@ -157,10 +181,19 @@ void TSerialBridge::closePty()
     // Only our own link is removed.
     if (QFileInfo(linkPath).isSymLink() && QFileInfo(linkPath).symLinkTarget() == slave)
         QFile::remove(linkPath);
+    delete lineReadNotifier;
+    lineReadNotifier = nullptr;
+    delete lineWriteNotifier;
+    lineWriteNotifier = nullptr;
     ::close(master);
     ::close(slaveKeep);
     master = slaveKeep = -1;
     backlog.clear();
+    inQueue.clear();
+    outQueue.clear();
+    inQueued = outQueued = 0;
+    arm(inTimer, inQueue);
+    arm(outTimer, outQueue);
     emit sgEvent(QStringLiteral("unplugged %1").arg(linkPath));
 }
 
@@ -192,56 +225,133 @@ void TSerialBridge::slPlugTimer()
 void TSerialBridge::setRate(int r)
 {
     bytesPerSecond = qMax(0, r);
-    inBudget = outBudget = 0;
 }
 
-void TSerialBridge::slTick()
+qint64 TSerialBridge::lineNs(int bytes) const
 {
-    const qint64 now = clock.nsecsElapsed();
-    const double dt = double(now - lastNs) / 1e9;
-    lastNs = now;
-    if (bytesPerSecond > 0) {
-        // At most 20 ms of line time may be saved up.
-        const double cap = bytesPerSecond * 0.02;
-        inBudget = qMin(cap, inBudget + bytesPerSecond * dt);
-        outBudget = qMin(cap, outBudget + bytesPerSecond * dt);
-    }
-    lineIn();
-    lineOut();
+    return bytesPerSecond > 0 ? qint64(bytes) * 1000000000 / bytesPerSecond : 0;
 }
 
-void TSerialBridge::lineIn()
+bool TSerialBridge::chance(int ppm)
+{
+    return ppm > 0 && int(rng() % 1000000u) < ppm;
+}
+
+void TSerialBridge::corrupt(QByteArray &bytes)
+{
+    if (corruptPpm <= 0)
+        return;
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (chance(corruptPpm)) {
+            bytes[i] = char(bytes.at(i) ^ char(1u << (rng() % 8)));
+            ++count.corrupted;
+        }
+    }
+}
+
+// Sets the timer to the first chunk's time (or stops it).
+void TSerialBridge::arm(int fd, const QList<Chunk> &queue)
+{
+    if (fd < 0)
+        return;
+    itimerspec its;
+    std::memset(&its, 0, sizeof its);
+    if (!queue.isEmpty()) {
+        const qint64 due = qMax<qint64>(queue.first().due, 1);
+        its.it_value.tv_sec = time_t(due / 1000000000);
+        its.it_value.tv_nsec = long(due % 1000000000);
+    }
+    ::timerfd_settime(fd, TFD_TIMER_ABSTIME, &its, nullptr);
+}
+
+void TSerialBridge::slLineRead()
 {
     if (master < 0)
         return;
-    quint8 buf[4096];
     for (;;) {
-        int want = int(sizeof buf);
-        if (bytesPerSecond > 0) {
-            want = qMin(want, int(inBudget));
-            if (want <= 0)
-                return;
+        const int room = MaxInQueue - inQueued;
+        if (room <= 0) {
+            // The line is full: the terminal's writes wait in the pty.
+            lineReadNotifier->setEnabled(false);
+            break;
         }
-        const ssize_t n = ::read(master, buf, size_t(want));
+        QByteArray buf(room, Qt::Uninitialized);
+        const ssize_t n = ::read(master, buf.data(), size_t(room));
         if (n <= 0)
-            return;
+            break;
+        buf.truncate(int(n));
         count.lineBytesIn += quint64(n);
-        if (bytesPerSecond > 0)
-            inBudget -= double(n);
-        deframer.feed(buf, int(n));
+        const qint64 now = nowNs();
+        inFreeAt = qMax(inFreeAt, now) + lineNs(int(n));
+        inQueue.append(Chunk{inFreeAt, buf});
+        inQueued += int(n);
     }
+    deliverIn();
 }
 
-void TSerialBridge::lineOut()
+void TSerialBridge::slInDue()
 {
-    if (master < 0 || backlog.isEmpty())
+    quint64 expirations;
+    if (::read(inTimer, &expirations, sizeof expirations) < 0) {
+    }
+    deliverIn();
+}
+
+// Feeds what has crossed the line from the terminal to the deframer.
+void TSerialBridge::deliverIn()
+{
+    const qint64 now = nowNs();
+    while (!inQueue.isEmpty() && inQueue.first().due <= now) {
+        Chunk c = inQueue.takeFirst();
+        inQueued -= c.bytes.size();
+        corrupt(c.bytes);
+        deframer.feed(c.bytes.constData(), c.bytes.size());
+    }
+    if (master >= 0 && lineReadNotifier && inQueued < MaxInQueue && !lineReadNotifier->isEnabled()) {
+        lineReadNotifier->setEnabled(true);
+        slLineRead();
         return;
-    int allowed = backlog.size();
-    if (bytesPerSecond > 0)
-        allowed = qMin(allowed, int(outBudget));
+    }
+    arm(inTimer, inQueue);
+}
+
+void TSerialBridge::slOutDue()
+{
+    quint64 expirations;
+    if (::read(outTimer, &expirations, sizeof expirations) < 0) {
+    }
+    deliverOut();
+}
+
+// Hands what has crossed the line toward the terminal to the pty.
+void TSerialBridge::deliverOut()
+{
+    const qint64 now = nowNs();
+    while (!outQueue.isEmpty() && outQueue.first().due <= now) {
+        Chunk c = outQueue.takeFirst();
+        outQueued -= c.bytes.size();
+        corrupt(c.bytes);
+        backlog.append(c.bytes);
+    }
+    writeLine();
+    arm(outTimer, outQueue);
+}
+
+void TSerialBridge::slLineWritable()
+{
+    writeLine();
+}
+
+void TSerialBridge::writeLine()
+{
+    if (master < 0 || backlog.isEmpty()) {
+        if (lineWriteNotifier)
+            lineWriteNotifier->setEnabled(false);
+        return;
+    }
     int done = 0;
-    while (done < allowed) {
-        const int chunk = bytewise ? 1 : allowed - done;
+    while (done < backlog.size()) {
+        const int chunk = bytewise ? 1 : backlog.size() - done;
         const ssize_t n = ::write(master, backlog.constData() + done, size_t(chunk));
         if (n <= 0)
             break;
@@ -250,15 +360,21 @@ void TSerialBridge::lineOut()
     if (done > 0) {
         backlog.remove(0, done);
         count.lineBytesOut += quint64(done);
-        if (bytesPerSecond > 0)
-            outBudget -= double(done);
     }
+    // The terminal is not reading: go on when the pty has room again.
+    lineWriteNotifier->setEnabled(!backlog.isEmpty());
 }
 
 bool TSerialBridge::takeFrame(void *context, const quint8 *data, int len)
 {
     TSerialBridge *self = static_cast<TSerialBridge *>(context);
     ++self->count.framesIn;
+    if (self->chance(self->lossPpm)) {
+        ++self->count.lost;
+        return true;
+    }
+    quint8 line[UartLine::MaxLine];
+    self->needIn.frame(data, len, self->framer.frame(data, len, line));
     if (self->tap < 0)
         return true;
     if (::write(self->tap, data, size_t(len)) != len) {
@@ -313,12 +429,22 @@ void TSerialBridge::sendFrame(const quint8 *frame, int len)
         --faultBadCrc;
         out[at + n - 1] = char(out.at(at + n - 1) ^ 0x5A);
     }
-    if (backlog.size() + out.size() > MaxBacklog) {
+    if (backlog.size() + outQueued + out.size() > MaxBacklog) {
         ++count.dropped;
         return;
     }
-    backlog.append(out);
     ++count.framesOut;
+    if (chance(lossPpm)) {
+        ++count.lost;
+        return;
+    }
+    needOut.frame(frame, len, n);
+    const qint64 now = nowNs();
+    outFreeAt = qMax(outFreeAt, now) + lineNs(out.size());
+    outQueue.append(Chunk{outFreeAt, out});
+    outQueued += out.size();
     if (bytesPerSecond == 0)
-        lineOut();
+        deliverOut();
+    else if (outQueue.size() == 1)
+        arm(outTimer, outQueue);
 }

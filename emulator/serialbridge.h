@@ -2,10 +2,13 @@
 #define SERIALBRIDGE_H
 
 #include <QByteArray>
-#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 
+#include <random>
+
+#include "emulator/serialneed.h"
 #include "link/tuartframe.h"
 
 class QSocketNotifier;
@@ -18,10 +21,13 @@ class QTimer;
 // frames to a TAP device, so that the kernel's own TCP/IP stack behind the
 // TAP is the controller's network side.
 //
-// The line can be paced (bytes per second in each direction) and made faulty:
-// bad CRCs, DLE patterns and garbage between frames, a frame restarted in its
-// middle, byte-at-a-time delivery, and unplugging (the pseudo-terminal is
-// closed and a new one appears at the same path later).
+// The line can be paced: each direction has its own clock, and bytes arrive
+// at the far end only after their own line time at the configured rate,
+// queued behind the bytes sent before them (no tick). The line can be made
+// faulty: bad CRCs, DLE patterns and garbage between frames, a frame
+// restarted in its middle, byte-at-a-time delivery, frames lost and bytes
+// corrupted at random in both directions, and unplugging (the pseudo-terminal
+// is closed and a new one appears at the same path later).
 class TSerialBridge : public QObject
 {
     Q_OBJECT
@@ -36,9 +42,13 @@ public:
         quint64 badFramesIn = 0;   // bad frames from the terminal
         quint64 dropped = 0;       // frames dropped: output backlog full or TAP refused
         quint64 plugs = 0;         // pseudo-terminals made so far
+        quint64 lost = 0;          // frames lost on purpose (both directions)
+        quint64 corrupted = 0;     // bytes corrupted on purpose (both directions)
+        quint64 needIn = 0;        // line bytes the exchanges needed (TLineNeed), from the terminal
+        quint64 needOut = 0;       // the same, to the terminal
     };
 
-    enum { DefaultRate = 300000, MaxBacklog = 262144, TickMs = 2 };
+    enum { DefaultRate = 300000, MaxBacklog = 262144, MaxInQueue = 4096 };
 
     explicit TSerialBridge(QObject *parent = nullptr);
     ~TSerialBridge() override;
@@ -65,11 +75,18 @@ public:
     void dlePattern(int frames) { faultDle += qMax(0, frames); }
     void restart(int frames) { faultRestart += qMax(0, frames); }
     void setBytewise(bool on) { bytewise = on; }
+    // Random faults in both directions, in parts per million: whole frames
+    // lost, single bytes corrupted. The seed makes a run repeatable.
+    void setLoss(int ppm) { lossPpm = qBound(0, ppm, 1000000); }
+    void setCorruption(int ppm) { corruptPpm = qBound(0, ppm, 1000000); }
+    void setSeed(quint32 seed) { rng.seed(seed); }
 
     Counters counters() const
     {
         Counters c = count;
         c.badFramesIn = deframer.badFrames();
+        c.needIn = needIn.bytes();
+        c.needOut = needOut.bytes();
         return c;
     }
     QString slavePath() const { return slave; }
@@ -82,15 +99,29 @@ signals:
     void sgEvent(const QString &text);
 
 private slots:
-    void slTick();
+    void slLineRead();
+    void slLineWritable();
+    void slInDue();
+    void slOutDue();
     void slTapRead();
     void slPlugTimer();
 
 private:
+    struct Chunk
+    {
+        qint64 due; // ns, CLOCK_MONOTONIC
+        QByteArray bytes;
+    };
+
     bool openPty(QString *error);
     void closePty();
-    void lineIn();
-    void lineOut();
+    void deliverIn();
+    void deliverOut();
+    void writeLine();
+    void arm(int fd, const QList<Chunk> &queue);
+    qint64 lineNs(int bytes) const;
+    bool chance(int ppm);
+    void corrupt(QByteArray &bytes);
     static bool takeFrame(void *context, const quint8 *data, int len);
 
     QString linkPath;
@@ -98,23 +129,36 @@ private:
     int tap = -1;
     int master = -1;
     int slaveKeep = -1;
+    int inTimer = -1;
+    int outTimer = -1;
     QSocketNotifier *tapNotifier = nullptr;
-    QTimer *tick = nullptr;
+    QSocketNotifier *lineReadNotifier = nullptr;
+    QSocketNotifier *lineWriteNotifier = nullptr;
+    QSocketNotifier *inTimerNotifier = nullptr;
+    QSocketNotifier *outTimerNotifier = nullptr;
     QTimer *plugTimer = nullptr;
-    QElapsedTimer clock;
-    qint64 lastNs = 0;
-    double inBudget = 0;
-    double outBudget = 0;
     int bytesPerSecond = DefaultRate;
-    QByteArray backlog;
+    // Each direction's line is busy until its clock.
+    qint64 inFreeAt = 0;
+    qint64 outFreeAt = 0;
+    QList<Chunk> inQueue;   // read from the terminal, still on the line
+    int inQueued = 0;
+    QList<Chunk> outQueue;  // framed for the terminal, still on the line
+    int outQueued = 0;
+    QByteArray backlog;     // arrived at the terminal's end, not yet taken by the pty
     TUartFramer framer;
     TUartDeframer deframer;
+    TLineNeed needIn;
+    TLineNeed needOut;
     Counters count;
     int faultBadCrc = 0;
     int faultGarbage = 0;
     int faultDle = 0;
     int faultRestart = 0;
     bool bytewise = false;
+    int lossPpm = 0;
+    int corruptPpm = 0;
+    std::mt19937 rng{0x740u};
     quint32 noise = 0x740u;
 };
 

@@ -12,7 +12,11 @@
 //   badcrc N | garbage N | dle N | restart N
 //                   spoil the next N frames toward the terminal
 //   bytewise 0|1    write the line one byte per write
-//   stats           print the counters
+//   loss PPM        lose frames at random, both directions (parts per million)
+//   corrupt PPM     flip one bit of bytes at random, both directions (ppm)
+//   seed N          restart the random faults from this seed
+//   stats           print the counters; need= is the line bytes of the frames
+//                   that carried new TCP data, each once (both directions)
 //   quit
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -45,14 +49,17 @@ void say(const QString &text)
 QString stats(const TSerialBridge &b)
 {
     const TSerialBridge::Counters c = b.counters();
-    return QStringLiteral("stats in=%1 out=%2 framesIn=%3 framesOut=%4 badIn=%5 dropped=%6 plugs=%7")
+    return QStringLiteral("stats in=%1 out=%2 need=%3 framesIn=%4 framesOut=%5 badIn=%6 dropped=%7 plugs=%8 lost=%9")
         .arg(c.lineBytesIn)
         .arg(c.lineBytesOut)
+        .arg(c.needIn + c.needOut)
         .arg(c.framesIn)
         .arg(c.framesOut)
         .arg(c.badFramesIn)
         .arg(c.dropped)
-        .arg(c.plugs);
+        .arg(c.plugs)
+        .arg(c.lost)
+        + QStringLiteral(" corrupted=%1").arg(c.corrupted);
 }
 
 void command(TSerialBridge &b, const QString &line)
@@ -83,6 +90,12 @@ void command(TSerialBridge &b, const QString &line)
         b.restart(n);
     else if (c == QLatin1String("bytewise"))
         b.setBytewise(n != 0);
+    else if (c == QLatin1String("loss"))
+        b.setLoss(n);
+    else if (c == QLatin1String("corrupt"))
+        b.setCorruption(n);
+    else if (c == QLatin1String("seed"))
+        b.setSeed(quint32(n));
     else if (c == QLatin1String("stats"))
         say(stats(b));
     else if (c == QLatin1String("quit"))

@@ -5,6 +5,10 @@
 #include <QSerialPortInfo>
 #include <QTimer>
 
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
 #include "link/tfifo.h"
 
 namespace {
@@ -150,6 +154,7 @@ void TUartThread::closeDevice()
     if (!port)
         return;
     port->disconnect(this);
+    unsent.clear();
     if (port->isOpen()) {
         port->clear(QSerialPort::AllDirections);
         port->clearError();
@@ -224,7 +229,9 @@ void TUartThread::slRead()
     handleDeferredError();
 }
 
-// Under the mutex, device up.
+// Under the mutex, device up. Mode 0 writes the port's descriptor itself,
+// never through the port's own buffer, so that frames from any thread keep
+// their order and none waits for the driver thread's next turn.
 void TUartThread::writeFrame(const quint8 *data, int len)
 {
     qint64 r;
@@ -233,7 +240,8 @@ void TUartThread::writeFrame(const quint8 *data, int len)
         const int n = framer.frame(data, len, line);
         if (n <= 0)
             return;
-        r = port->write(reinterpret_cast<const char *>(line), n);
+        writeLine(line, n);
+        return;
     } else {
         r = port->write(reinterpret_cast<const char *>(data), len);
     }
@@ -247,11 +255,95 @@ void TUartThread::writeFrame(const quint8 *data, int len)
     }
 }
 
+// Under the mutex, mode 0, device up.
+void TUartThread::writeLine(const quint8 *line, int n)
+{
+    if (!unsent.isEmpty()) {
+        // Behind bytes still waiting: in order, after them.
+        unsent.append(reinterpret_cast<const char *>(line), n);
+        bytesSent += quint32(n);
+        return;
+    }
+    const ssize_t r = ::write(port->handle(), line, size_t(n));
+    if (r == n) {
+        bytesSent += quint32(n);
+        return;
+    }
+    if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        // The port is broken: close and look for it again.
+        errorDeferred = true;
+        return;
+    }
+    const int done = r > 0 ? int(r) : 0;
+    unsent.append(reinterpret_cast<const char *>(line) + done, n - done);
+    bytesSent += quint32(n);
+}
+
+// Under the mutex: writes what waits; true when nothing is left.
+bool TUartThread::flushLine()
+{
+    if (unsent.isEmpty())
+        return true;
+    if (!isUp() || errorDeferred || !port || !port->isOpen()) {
+        unsent.clear();
+        return true;
+    }
+    const ssize_t r = ::write(port->handle(), unsent.constData(), size_t(unsent.size()));
+    if (r > 0)
+        unsent.remove(0, int(r));
+    else if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        errorDeferred = true;
+    return unsent.isEmpty() || errorDeferred;
+}
+
+int TUartThread::write(const void *frame, quint16 len, int timeoutMs)
+{
+    if (mode != 0 || !frame || len == 0)
+        return CIODevice::write(frame, len, timeoutMs);
+    bool later = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (len <= UartLine::MaxData && isUp() && !errorDeferred && port && port->isOpen()
+            && txQueue->available() == 0) {
+            writeFrame(static_cast<const quint8 *>(frame), len);
+            later = !unsent.isEmpty() || errorDeferred;
+            emit signal(FrameTaken);
+            if (!later)
+                return len;
+        }
+    }
+    if (later) {
+        // The driver thread finishes the frame (or handles the error).
+        QMetaObject::invokeMethod(this, "slSend", Qt::QueuedConnection);
+        return len;
+    }
+    return CIODevice::write(frame, len, timeoutMs);
+}
+
 void TUartThread::slSend()
 {
+    // What the port could not take at once: wait for room a few
+    // milliseconds at a time, without holding the mutex meanwhile.
+    for (int round = 0; round < 200; ++round) {
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            LockedCall call(inLockedCall);
+            if (flushLine())
+                break;
+            fd = port->handle();
+        }
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 5);
+    }
     {
         std::lock_guard<std::mutex> lock(mutex);
         LockedCall call(inLockedCall);
+        if (!unsent.isEmpty()) {
+            // The line has not moved for a second: the rest is lost.
+            unsent.clear();
+            ++sendErrors;
+        }
         quint8 buf[UartLine::MaxData];
         while (txQueue->available() > 0) {
             // An entry longer than one frame is discarded by the queue (0).

@@ -1,6 +1,7 @@
 #ifndef TUARTTHREAD_H
 #define TUARTTHREAD_H
 
+#include <atomic>
 #include <mutex>
 #include <QSerialPort>
 #include <QString>
@@ -37,6 +38,12 @@ public:
     // Zeroes the five counters; the queue figures are not affected.
     void resetCounters();
 
+    // In mode 0 a frame goes onto the line at once, from the caller's
+    // thread, when nothing is waiting before it; otherwise it takes the send
+    // queue like in the other modes. Bytes the port cannot take at once are
+    // finished by the driver thread.
+    int write(const void *frame, quint16 len, int timeoutMs) override;
+
 public slots:
     void slTmr();
     void slRead();
@@ -52,6 +59,8 @@ private:
     bool findPort();
     void handleDeferredError();
     void writeFrame(const quint8 *data, int len);
+    void writeLine(const quint8 *line, int n);
+    bool flushLine();
     static bool takeFrame(void *context, const quint8 *data, int len);
 
     QString portName;
@@ -67,7 +76,9 @@ private:
     // from inside such a slot (the port signals synchronously) is noted and
     // handled when the slot lets go, never by locking the mutex again.
     bool inLockedCall = false;
-    bool errorDeferred = false;
+    std::atomic<bool> errorDeferred{false};
+    // Line bytes of a frame the port has not taken yet (under the mutex).
+    QByteArray unsent;
 };
 
 #endif // TUARTTHREAD_H

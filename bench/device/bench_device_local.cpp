@@ -2,9 +2,9 @@
 // object's serial port is a pseudo-terminal that the serial bridge paces at
 // 300,000 bytes/s each way and joins to the emulator in a private network
 // namespace (bench/local/localnet.h). Each floor is the fixed waits plus the
-// line time of every byte the bridge counted during the operation, both
-// ways: all frames with their Ethernet, IP and TCP headers (ACKs included)
-// and the line framing.
+// line time of the frames the operation needs, as the bridge counts them:
+// each request and each reply once, with their Ethernet, IP and TCP headers
+// and the line framing; no pure acknowledgement, no retransmission.
 //
 // Needs root, /dev/net/tun and `ip netns`; without them the program says so
 // and exits.
@@ -44,11 +44,11 @@ int main(int argc, char **argv)
         return 1;
     }
     devbench::lineRate = LocalNet::LineRate;
-    devbench::lineBytes = [&net](quint64 *bytes) {
+    devbench::lineBytes = [&net](quint64 *carried, quint64 *needed) {
         quint64 in = 0, out = 0;
-        if (!net.lineBytes(&in, &out))
+        if (!net.lineBytes(&in, &out, needed))
             return false;
-        *bytes = in + out;
+        *carried = in + out;
         return true;
     };
 

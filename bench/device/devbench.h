@@ -8,7 +8,10 @@
 // operation (1 ms after each confirmed configuration piece; 1 ms after each
 // programmed page and 100 ms after each sector erase) plus, when the program
 // sets `devbench::lineBytes`, the time the line needs at `devbench::lineRate`
-// for every byte it carried during the operation, both ways.
+// for the bytes the operation needs: each request and each reply once, with
+// their Ethernet, IPv4 and TCP headers and line framing, no pure
+// acknowledgement and no retransmission (floor_bytes). line_bytes is what
+// the line really carried, both ways.
 
 #include "device/tdevcfg.h"
 #include "device/wdevtaskfw.h"
@@ -32,9 +35,10 @@ inline TLink *link = nullptr;
 inline QString firmwarePath;
 constexpr int FirmwareSize = 256 * 1024;
 
-// Bytes the line has carried so far, both ways together; unset when the
-// link adds no line time worth counting (loopback).
-inline std::function<bool(quint64 *)> lineBytes;
+// Bytes the line has carried so far and the part of them the exchanges
+// needed, both ways together; unset when the link adds no line time worth
+// counting (loopback).
+inline std::function<bool(quint64 *carried, quint64 *needed)> lineBytes;
 inline double lineRate = 0;
 
 inline bool waitFinished(WDevTask *t, int ms)
@@ -57,10 +61,11 @@ inline void run(benchmark::State &state, const char *failure, double fixedMs, in
 {
     double totalMs = 0;
     double totalBytes = 0;
+    double totalNeeded = 0;
     int runs = 0;
     for (auto _ : state) {
-        quint64 before = 0, after = 0;
-        if (lineBytes && !lineBytes(&before)) {
+        quint64 before = 0, after = 0, neededBefore = 0, neededAfter = 0;
+        if (lineBytes && !lineBytes(&before, &neededBefore)) {
             state.SkipWithError("no line counters");
             break;
         }
@@ -70,17 +75,19 @@ inline void run(benchmark::State &state, const char *failure, double fixedMs, in
             break;
         }
         state.SetIterationTime(ms / 1000);
-        if (lineBytes && !lineBytes(&after)) {
+        if (lineBytes && !lineBytes(&after, &neededAfter)) {
             state.SkipWithError("no line counters");
             break;
         }
         totalMs += ms;
         totalBytes += double(after - before);
+        totalNeeded += double(neededAfter - neededBefore);
         ++runs;
     }
     const double mean = runs ? totalMs / runs : 0;
     const double bytes = runs ? totalBytes / runs : 0;
-    const double lineMs = lineBytes && lineRate > 0 ? bytes / lineRate * 1000 : 0;
+    const double needed = runs ? totalNeeded / runs : 0;
+    const double lineMs = lineBytes && lineRate > 0 ? needed / lineRate * 1000 : 0;
     const double floorMs = fixedMs + lineMs;
     state.counters["ms"] = mean;
     state.counters["floor_ms"] = floorMs;
@@ -89,8 +96,8 @@ inline void run(benchmark::State &state, const char *failure, double fixedMs, in
     state.counters["exchanges"] = exchanges;
     state.counters["ms_per_exchange"] = exchanges ? mean / exchanges : 0;
     if (lineBytes) {
+        state.counters["floor_bytes"] = needed;
         state.counters["line_bytes"] = bytes;
-        state.counters["line_ms"] = lineMs;
     }
 }
 

@@ -2,10 +2,13 @@
 // -> network thread and in-program stack -> serial driver -> pseudo-terminal
 // paced at 300,000 bytes/s -> the emulator's serial front end -> TAP -> the
 // kernel's TCP/IP stack -> emulator, and back. Reported beside its line-time
-// floor: the time the request's and the reply's frames need on the line.
+// floor: the time the request's and the reply's frames need on the line,
+// each once with its Ethernet, IPv4 and TCP headers and the line framing.
 //
-// Counters: floor_ms, the line-time floor; xFloor, the measured time as a
-// multiple of it (printed with a unit suffix by the library).
+// Counters: ms, the mean round trip; floor_ms, the line-time floor; ratio,
+// the first over the second; floor_bytes, the line bytes the floor counts;
+// line_bytes, what the line really carried per round trip (both ways, pure
+// acknowledgements and retransmissions included).
 //
 // Needs root (a private network namespace and a TAP device); without it the
 // program says so and exits.
@@ -40,6 +43,7 @@ int lineBytes(int frame)
 }
 
 TLinkThreadLocal *theLink = nullptr;
+LocalNet *theNet = nullptr;
 QSemaphore replies;
 
 void BM_RoundTrip(benchmark::State &state)
@@ -50,6 +54,8 @@ void BM_RoundTrip(benchmark::State &state)
     std::memcpy(msg, &h, sizeof h);
     msg[8] = msg[9] = 0;
     int failures = 0;
+    quint64 inBefore = 0, outBefore = 0, inAfter = 0, outAfter = 0;
+    const bool counted = theNet->lineBytes(&inBefore, &outBefore);
     for (auto _ : state) {
         theLink->putRequest(7, reinterpret_cast<const TLinkHeader *>(msg), true);
         if (!replies.tryAcquire(1, 5000)) {
@@ -65,10 +71,18 @@ void BM_RoundTrip(benchmark::State &state)
         state.SkipWithError("replies missing");
     // Ethernet, IPv4 and TCP headers, the length word and the link header.
     const int overhead = 14 + 20 + 20 + 2 + 8;
-    const double floorS = (lineBytes(overhead + 2) + lineBytes(overhead + replyLen)) / lineRate;
+    const int floorBytes = lineBytes(overhead + 2) + lineBytes(overhead + replyLen);
+    const double floorS = floorBytes / lineRate;
     state.counters["floor_ms"] = floorS * 1e3;
-    state.counters["xFloor"] = benchmark::Counter(floorS * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["floor_bytes"] = floorBytes;
+    // The time per round trip and its ratio to the floor, as rates the
+    // library divides by the elapsed time.
+    state.counters["ms"] = benchmark::Counter(1e-3 * double(state.iterations()),
+                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ratio"] = benchmark::Counter(floorS * double(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (counted && theNet->lineBytes(&inAfter, &outAfter) && state.iterations() > 0)
+        state.counters["line_bytes"] = double(inAfter - inBefore + outAfter - outBefore) / double(state.iterations());
 }
 
 } // namespace
@@ -81,6 +95,7 @@ int main(int argc, char **argv)
         return 0;
     }
     LocalNet net;
+    theNet = &net;
     const QString pty = net.pty();
     const bool ok = net.start(QStringLiteral(EMULATOR), QStringLiteral(BRIDGE), QStringLiteral(SHIPPED_SETTINGS));
     int rc = 0;

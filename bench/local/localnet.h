@@ -54,6 +54,8 @@ public:
                && ip(exec + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo 1 > /proc/sys/net/ipv6/conf/%1/disable_ipv6 || true").arg(tap)})
                && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("192.168.1.3/24"), QStringLiteral("dev"), tap})
                && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tap, QStringLiteral("up")})
+               // Resends after 20 ms at the least, like the controller's own stack.
+               && ip(exec + QStringList{QStringLiteral("ip"), QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("192.168.1.0/24"), QStringLiteral("dev"), tap, QStringLiteral("proto"), QStringLiteral("kernel"), QStringLiteral("scope"), QStringLiteral("link"), QStringLiteral("src"), QStringLiteral("192.168.1.3"), QStringLiteral("rto_min"), QStringLiteral("20ms")})
                && startChild(emulator, exec + tied + QStringList{emulatorPath, QStringLiteral("--address"), QStringLiteral("192.168.1.3"), QStringLiteral("--settings"), settingsPath} + emulatorArgs, "listening")
                && startChild(bridge, exec + tied + QStringList{bridgePath, QStringLiteral("--pty"), pty(), QStringLiteral("--tap"), tap, QStringLiteral("--rate"), QString::number(LineRate)}, "ready");
     }
@@ -77,12 +79,15 @@ public:
     QString pty() const { return dir.filePath(QStringLiteral("tty")); }
 
     // Line bytes the bridge has carried so far, from the terminal and to it
-    // (every frame with its Ethernet, IP and TCP headers and the line framing).
-    bool lineBytes(quint64 *in, quint64 *out)
+    // (every frame with its Ethernet, IP and TCP headers and the line framing),
+    // and, in `need`, the part of them that the exchanges needed: each frame
+    // with new TCP data once, without pure acknowledgements, retransmissions
+    // or any other frame.
+    bool lineBytes(quint64 *in, quint64 *out, quint64 *need = nullptr)
     {
         if (bridge.state() != QProcess::Running || bridge.write("stats\n") != 6)
             return false;
-        static const QRegularExpression re(QStringLiteral("^stats in=(\\d+) out=(\\d+)"));
+        static const QRegularExpression re(QStringLiteral("^stats in=(\\d+) out=(\\d+) need=(\\d+)"));
         QDeadlineTimer dl(5000);
         while (!dl.hasExpired()) {
             while (bridge.canReadLine()) {
@@ -90,6 +95,8 @@ public:
                 if (m.hasMatch()) {
                     *in = m.captured(1).toULongLong();
                     *out = m.captured(2).toULongLong();
+                    if (need)
+                        *need = m.captured(3).toULongLong();
                     return true;
                 }
             }

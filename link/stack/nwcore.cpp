@@ -259,7 +259,13 @@ void NwStack::linkChanged(quint32 mask, bool up)
 void NwStack::driverStatus()
 {
     quint32 m = loopbackInterfaces();
+    const quint8 was = m_driverUp;
     m_driverUp = (m_driver && m_driver->isUp()) ? 1 : 0;
+    // A line that went away may come back to another controller (or to the
+    // same one restarted with another address): nothing learned over the old
+    // line is kept.
+    if (m_arp && was != m_driverUp)
+        m_arp->clear();
     linkChanged(~m, m_driverUp);
 }
 

@@ -148,6 +148,11 @@ void NwArp::setLink(bool up)
     if (f == m_up)
         return;
     m_up = f;
+    clear();
+}
+
+void NwArp::clear()
+{
     for (NwNode *n = m_list->head()->next; n != m_list->head(); n = n->next) {
         Entry *e = reinterpret_cast<Entry *>(n);
         e->address = 0;

@@ -60,6 +60,8 @@ public:
     static NwArp *create(NwStack *root);
     void configure(const quint8 *record);
     void setLink(bool up);
+    // Frees every entry (the entries stay in the list for reuse).
+    void clear();
     void tick();
     void resetCounters() {}
     // Byte count of used entries, then 12 bytes each; never more than room.

@@ -338,7 +338,11 @@ int NwRtp::receive(const quint32 *masks, quint32 src, quint16 srcPort, const qui
     for (quint8 i = 0; i < m_ifaceCount && i < 32 && !c; ++i) {
         for (quint8 k = 0; m_ifaces[i] && k < m_ifaces[i]->count && k < Channels; ++k) {
             Channel *x = m_ifaces[i]->channels[k];
-            if (x && (masks[k] & (1u << i)) && x->ownSsrc == ssrc && x->peer == src) {
+            // Only the peer's own address and port: a channel with a
+            // configured peer port takes nothing from another port (a
+            // server channel learns its port from the peer's packets).
+            if (x && (masks[k] & (1u << i)) && x->ownSsrc == ssrc && x->peer == src
+                && ((x->flags & ServerMode) || x->peerPort == srcPort)) {
                 c = x;
                 break;
             }

@@ -7,11 +7,20 @@
 #include "link/stack/nwtransport.h"
 #include "link/stack/nwutil.h"
 
+#include <QRandomGenerator>
+
 namespace {
 // Sequence arithmetic modulo 2^32.
 inline bool seqLe(quint32 a, quint32 b) { return qint32(a - b) <= 0; }
 inline bool seqLt(quint32 a, quint32 b) { return qint32(a - b) < 0; }
 const quint16 TicksPer65536 = 1310; // 1/65536 s units in one 20-ms tick
+
+// Initial sequence numbers are unpredictable, so that nobody off the line can
+// guess a segment into the session.
+quint32 initialSequence()
+{
+    return QRandomGenerator::system()->generate();
+}
 } // namespace
 
 struct NwTcp::Session
@@ -153,9 +162,18 @@ quint16 NwTcp::rto(const Session *s) const
     int shift = s->retryCount > s->retxLeft ? s->retryCount - s->retxLeft : 0;
     if (shift > 16)
         shift = 16;
-    quint64 x = (quint64(s->rtoEst) << shift) / TicksPer65536;
+    // Each round doubles the time, from at least one tick, however short the
+    // measured round trip: 1, 2, 4, 8 ticks and so on up to the limit.
+    quint64 x = qMax((quint64(s->rtoEst) << shift) / TicksPer65536, quint64(1) << shift);
     quint64 r = (s->flags & MeasuredRto) ? qMin<quint64>(x, s->rtoLimit) : s->rtoLimit;
     return quint16(r ? r : 1);
+}
+
+quint16 NwTcp::rtoFromNow(const Session *s) const
+{
+    // Started between two ticks: one more tick, so that at least the whole
+    // time passes before the timer runs out.
+    return quint16(rto(s) + 1);
 }
 
 void NwTcp::reset(Session *s)
@@ -232,7 +250,7 @@ void NwTcp::connect(Session *s)
         s->tConnect = 1;
         return;
     }
-    quint32 isn = nwTimeOfDay();
+    quint32 isn = initialSequence();
     if (sendSegment(s, Syn, isn, 0, nullptr, 0, true)) {
         s->state = SynSent;
         s->sndUna = isn;
@@ -322,14 +340,14 @@ int NwTcp::sendData(Session *s)
         if (!usable) {
             // A closed window: the retransmission timer probes it.
             if (!s->tRetx)
-                s->tRetx = rto(s);
+                s->tRetx = rtoFromNow(s);
             break;
         }
         quint16 n = quint16(qMin<quint32>(qMin<quint32>(usable, s->sndMss), avail));
         quint8 buf[NwFrameRoom];
         s->tx->peekAt(off, buf, n);
         if (!s->tRetx)
-            s->tRetx = rto(s);
+            s->tRetx = rtoFromNow(s);
         if (!sendSegment(s, Ack | Psh, s->sndNxt, s->rcvNxt, buf, n, false))
             break;
         s->lastSend = nwTimeOfDay();
@@ -679,7 +697,7 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
             if (h > 20)
                 parseOptions(s, seg, h);
             s->rcvNxt = seq + 1;
-            quint32 isn = nwTimeOfDay();
+            quint32 isn = initialSequence();
             if (sendSegment(s, Syn | Ack, isn, s->rcvNxt, nullptr, 0, true)) {
                 s->state = SynReceived;
                 s->sndUna = isn;
@@ -749,14 +767,29 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
     case Connected:
     case FinWait1:
     case FinWait2: {
-        if (!(seqLe(seq, s->rcvNxt) && seqLe(s->rcvNxt, seq + w))) {
+        // A segment is taken when it covers receive next, or when any of it
+        // lies inside the receive window (the acceptability test of TCP).
+        // One that starts beyond receive next (a segment before it was
+        // lost) keeps its acknowledgement and window, which are processed;
+        // its data are dropped and a duplicate ACK tells the peer where the
+        // stream stands.
+        const quint32 rcvWnd = s->rx->free();
+        auto inWindow = [&](quint32 x) { return seqLe(s->rcvNxt, x) && seqLt(x, s->rcvNxt + rcvWnd); };
+        const bool covers = seqLe(seq, s->rcvNxt) && seqLe(s->rcvNxt, seq + w);
+        const bool ahead = !covers && rcvWnd > 0 && (inWindow(seq) || (w > 0 && inWindow(seq + w - 1)));
+        if (!covers && !ahead) {
             sendAck(s);
             if (!(s->state == Connected && w == 0))
                 ++s->counters[SegmentsDropped];
             return;
         }
         if (flags & Rst) {
-            reset(s);
+            // Only a reset at the exact point of the stream closes it; one
+            // further on is answered with an ACK and otherwise ignored.
+            if (ahead)
+                sendAck(s);
+            else
+                reset(s);
             return;
         }
         if (flags & Syn) {
@@ -768,11 +801,19 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
         bool ackDue = false;
         bool dropped = false;
         quint32 n = seq + w - s->rcvNxt;
-        if (qint32(n) > 0) {
+        if (ahead) {
+            // Out of order: not kept. The duplicate ACK goes out at once.
+            if (w > 0)
+                ++s->counters[SegmentsDropped];
+            dropped = true;
+            ackDue = w > 0;
+        } else if (qint32(n) > 0) {
             if (s->rx->free() < n) {
-                // Not stored, so not acknowledged: the peer sends it again.
+                // Not stored: the ACK (of what was received before it) tells
+                // the peer to send it again once the window opens.
                 ++s->counters[SegmentsDropped];
                 dropped = true;
+                ackDue = true;
             } else {
                 store(s, data + (s->rcvNxt - seq), quint16(n));
                 if (s->delayedAck == 0)
@@ -795,7 +836,7 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
                     s->tx->discard(d);
                     s->sndUna = ack;
                     if (s->retxLeft == s->retryCount)
-                        s->tRetx = rto(s);
+                        s->tRetx = rtoFromNow(s);
                     if (s->sndUna == s->sndNxt) {
                         qint32 sample = qint32(nwTimeOfDay() - s->lastSend);
                         // The time of day restarts at midnight: a sample

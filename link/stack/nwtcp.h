@@ -64,6 +64,7 @@ private:
     void retransmit(Session *s);
     void store(Session *s, const quint8 *data, quint16 n);
     quint16 rto(const Session *s) const;
+    quint16 rtoFromNow(const Session *s) const;
     void process(Session *s, const quint8 *seg, quint16 length);
 
     NwStack *m_root = nullptr;

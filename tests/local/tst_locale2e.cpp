@@ -126,13 +126,17 @@ private slots:
     void byteAtATime();
     void streamMessages();
     void fullSendFifoFailsRequests();
+    void randomLineFaults_data();
+    void randomLineFaults();
     void unplugAndReplug();
+    void replugToAnotherController();
 
 private:
     bool startLink();
     void stopLink();
     QByteArray ask(int winId, const QByteArray &req, bool linkRequest, int timeoutMs = 5000);
     QStringList drainLog();
+    quint64 bridgeStat(const QString &name);
 
     QString ns;
     QTemporaryDir dir{QStringLiteral("/tmp/z740l-XXXXXX")};
@@ -186,6 +190,13 @@ void TstLocalE2e::initTestCase()
     }
     QVERIFY(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("addr"), QStringLiteral("add"), QStringLiteral("192.168.1.3/24"), QStringLiteral("dev"), tapName}, &out));
     QVERIFY2(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tapName, QStringLiteral("up")}, &out), qPrintable(out));
+    // The controller's own stack resends a lost segment after 20 to 160 ms;
+    // the kernel standing in for it waits at least 200 ms unless told so.
+    QVERIFY2(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("route"), QStringLiteral("replace"), QStringLiteral("192.168.1.0/24"),
+                                    QStringLiteral("dev"), tapName, QStringLiteral("proto"), QStringLiteral("kernel"), QStringLiteral("scope"),
+                                    QStringLiteral("link"), QStringLiteral("src"), QStringLiteral("192.168.1.3"), QStringLiteral("rto_min"),
+                                    QStringLiteral("20ms")}, &out),
+             qPrintable(out));
 
     // The children die with this test, also when it crashes.
     const QStringList tied{QStringLiteral("setpriv"), QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--")};
@@ -430,6 +441,68 @@ void TstLocalE2e::fullSendFifoFailsRequests()
     QCOMPARE(r.size(), 9 + 256);
 }
 
+quint64 TstLocalE2e::bridgeStat(const QString &name)
+{
+    bridge.lines.clear();
+    bridge.send("stats");
+    if (!bridge.waitLine(QStringLiteral("stats "), 5000))
+        return 0;
+    for (const QString &l : qAsConst(bridge.lines)) {
+        if (!l.startsWith(QStringLiteral("stats ")))
+            continue;
+        const QRegularExpression re(QStringLiteral("\\b%1=(\\d+)").arg(name));
+        const QRegularExpressionMatch m = re.match(l);
+        if (m.hasMatch())
+            return m.captured(1).toULongLong();
+    }
+    return 0;
+}
+
+void TstLocalE2e::randomLineFaults_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("1% of the frames lost") << QByteArray("loss 10000") << QStringLiteral("lost");
+    QTest::newRow("0.05% of the bytes corrupted") << QByteArray("corrupt 500") << QStringLiteral("corrupted");
+}
+
+void TstLocalE2e::randomLineFaults()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, counter);
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    const quint64 before = bridgeStat(counter);
+    bridge.send("seed 740");
+    bridge.send(fault);
+    // A write of configuration memory in 64-byte pieces and its read-back
+    // in pieces of 256 bytes: every exchange completes, only later. (Replies
+    // of module 5 kind 0 go to the window that asked first: one window.)
+    const int size = 4096;
+    QByteArray image(size, '\0');
+    for (int i = 0; i < size; ++i)
+        image[i] = char((i * 7 + 3) ^ (i >> 8));
+    for (int off = 0; off < size; off += 64) {
+        const QByteArray at = QByteArray::fromHex(QByteArray::number(off + 64, 16).rightJustified(4, '0'));
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, at + image.mid(off, 64), 0), false, 20000);
+        QVERIFY2(r.size() >= 9 && r.at(0) == 1, qPrintable(QStringLiteral("write at %1").arg(off)));
+        QCOMPARE(int(headerOf(r).len), 2 + 64);
+    }
+    QByteArray back;
+    for (int off = 0; off < size; off += 256) {
+        const QByteArray at = QByteArray::fromHex(QByteArray::number(off + 64, 16).rightJustified(4, '0'));
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, at, 256), false, 20000);
+        QVERIFY2(r.size() == 9 + 256, qPrintable(QStringLiteral("read at %1").arg(off)));
+        back += r.mid(9);
+    }
+    QCOMPARE(back, image);
+    QVERIFY(link->isLinkUp());
+    // The faults really happened.
+    QVERIFY2(bridgeStat(counter) > before, qPrintable(bridge.output()));
+    bridge.send("loss 0");
+    bridge.send("corrupt 0");
+}
+
 void TstLocalE2e::unplugAndReplug()
 {
     QVERIFY(startLink());
@@ -445,6 +518,25 @@ void TstLocalE2e::unplugAndReplug()
     const QStringList lines = drainLog();
     QVERIFY2(lines.contains(QStringLiteral("HDLC->") + QString::fromUtf8("Закрыто TCP соединение c контроллером")),
              qPrintable(lines.join('\n')));
+}
+
+void TstLocalE2e::replugToAnotherController()
+{
+    QVERIFY(startLink());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    bridge.send("unplug 2000");
+    QTRY_VERIFY_WITH_TIMEOUT(!link->isLinkUp(), 10000);
+    // Meanwhile the controller behind the line changes its hardware address:
+    // the terminal must learn the new one, not wait for the old to expire
+    // (two minutes).
+    const QStringList exec{QStringLiteral("netns"), QStringLiteral("exec"), ns};
+    QString out;
+    QVERIFY2(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tapName,
+                                    QStringLiteral("address"), QStringLiteral("02:00:00:00:07:41")}, &out),
+             qPrintable(out));
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 30000);
+    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+    QCOMPARE(r.size(), 9 + 256);
 }
 
 QTEST_GUILESS_MAIN(TstLocalE2e)

@@ -360,8 +360,10 @@ private slots:
         QCOMPARE(r.host.rtpData[0], QByteArray("abcd"));
         r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port, rtpPacket(6, 0, ssrc + 1, "nope"))));
         r.deliver(peerIpFrame(17, udpDatagram(ip(192, 168, 1, 4), OwnIp, Port, Port, rtpPacket(6, 0, ssrc, "nope")), ip(192, 168, 1, 4)));
+        // The controller's address but another port: not the controller's stream.
+        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port + 1, Port, rtpPacket(6, 0, ssrc, "nope"))));
         QCOMPARE(r.host.rtpData.size(), 1);
-        QCOMPARE(s->udp()->counter(NwTransport::Undeliverable), 2u);
+        QCOMPARE(s->udp()->counter(NwTransport::Undeliverable), 3u);
         // A repeated sequence number is counted but not delivered.
         r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port, rtpPacket(5, 0, ssrc, "dup!"))));
         QCOMPARE(r.host.rtpData.size(), 1);
@@ -483,11 +485,12 @@ private slots:
         s->rtpLocal(0, 5, &pt, &s5);
         QVERIFY(s4 != s5);
         s->rtpRemote(0, 4, PeerIp, 98, 7);
-        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, 30102, rtpPacket(1, 0, s4, "four"))));
+        // From the peer port configured for channel 4 (30070).
+        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, 30070, 30102, rtpPacket(1, 0, s4, "four"))));
         QCOMPARE(r.host.rtpData.size(), 0);
         QCOMPARE(s->counter(NwDatagramMsgReceived), 1u);
         // Channel 5's SSRC on channel 4's port: no channel takes it.
-        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, 30102, rtpPacket(2, 0, s5, "five"))));
+        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, 30070, 30102, rtpPacket(2, 0, s5, "five"))));
         QCOMPARE(s->udp()->counter(NwTransport::Undeliverable), 1u);
         r.takeSent();
         for (int i = 0; i < 3; ++i)

@@ -325,10 +325,151 @@ private slots:
         QCOMPARE(r.stack->tcpSessions()->currentRto(0, 2), quint16(2));
         QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("again"))), 1);
         QCOMPARE(r.takeSent().size(), 1);
-        r.fastTicks(1);
+        // Two whole ticks after a send made between two ticks: three ticks.
+        r.fastTicks(2);
         QVERIFY(r.takeSent().isEmpty());
         r.fastTicks(1);
         QCOMPARE(tcpOnly(r.takeSent()).size(), 1);
+    }
+
+    void retransmissionsBackOffFromOneWholeTick()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        // An answer in no measurable time: the estimate is near 0.
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("ping"))), 1);
+        r.takeSent();
+        r.peerAck(r.stackSeq + 6);
+        QCOMPARE(r.stack->tcpSessions()->currentRto(0, 2), quint16(1));
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("lost"))), 1);
+        QCOMPARE(tcpOnly(r.takeSent()).size(), 1);
+        // The ticks at which the rounds go out: at least one whole tick
+        // after the send, then 2, 4, 8 and 8 ticks (the limit) apart.
+        QList<int> at;
+        for (int t = 1; t <= 40; ++t) {
+            r.fastTicks(1);
+            for (const Parsed &p : tcpOnly(r.takeSent())) {
+                QCOMPARE(p.payload, lengthPrefixed("lost"));
+                at << t;
+            }
+        }
+        QCOMPARE(at, (QList<int>{2, 4, 8, 16, 24, 32, 40}));
+    }
+
+    void outOfOrderSegmentStillAcknowledges()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("data"))), 1);
+        r.takeSent();
+        const quint32 start = r.peerSeq;
+        const QByteArray one = lengthPrefixed("one");
+        const QByteArray two = lengthPrefixed("two");
+        // The segment with "one" is lost; the next one acknowledges our data.
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, start + quint32(one.size()), r.stackSeq + 6,
+                                            0x18, 8192, QByteArray(), two)));
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1); // the duplicate ACK, at once
+        QCOMPARE(out[0].ack, start);
+        QVERIFY(out[0].payload.isEmpty());
+        QVERIFY(r.host.messages.isEmpty());
+        QCOMPARE(r.stack->tcpSessions()->counter(0, 2, NwTcp::SegmentsDropped), 1u);
+        // Its acknowledgement counted: "data" is never sent again.
+        r.fastTicks(30);
+        for (const Parsed &p : tcpOnly(r.takeSent()))
+            QVERIFY(p.payload.isEmpty());
+        // The peer resends from the gap on; the stream continues.
+        r.peerSend(one);
+        r.peerSend(two);
+        QCOMPARE(r.host.messages, (QList<QByteArray>{"one", "two"}));
+        QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
+    }
+
+    void acceptabilityOfSegments_data()
+    {
+        QTest::addColumn<int>("offset");   // sequence number less receive next
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("ackUsed"); // its ACK field acknowledges our data
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("in order") << 0 << 4 << 0x18 << true << true;
+        QTest::newRow("ahead, inside the window") << 100 << 4 << 0x18 << true << true;
+        QTest::newRow("last byte inside the window") << 2047 << 4 << 0x18 << true << true;
+        QTest::newRow("pure ACK ahead") << 100 << 0 << 0x10 << true << true;
+        QTest::newRow("beyond the window") << 2048 << 4 << 0x18 << false << true;
+        QTest::newRow("old duplicate") << -10 << 4 << 0x18 << false << true;
+        QTest::newRow("reset ahead") << 100 << 0 << 0x14 << false << true;
+        QTest::newRow("reset in order") << 0 << 0 << 0x14 << false << false;
+    }
+
+    void acceptabilityOfSegments()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, length);
+        QFETCH(int, flags);
+        QFETCH(bool, ackUsed);
+        QFETCH(bool, connected);
+        Rig r;
+        QVERIFY(r.connect());
+        QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("data"))), 1);
+        r.takeSent();
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, r.peerSeq + quint32(offset), r.stackSeq + 6,
+                                            quint8(flags), 8192, QByteArray(), QByteArray(length, '\0'))));
+        QCOMPARE(r.stack->tcpSessions()->isConnected(0, 2), connected);
+        if (!connected)
+            return;
+        // "data" goes out again only when the segment's ACK was not taken.
+        r.fastTicks(30);
+        bool resent = false;
+        for (const Parsed &p : tcpOnly(r.takeSent())) {
+            QCOMPARE(p.ack, r.peerSeq + quint32(offset == 0 ? length : 0));
+            resent = resent || p.payload == lengthPrefixed("data");
+        }
+        QCOMPARE(resent, !ackUsed);
+    }
+
+    void initialSequenceIsUnpredictable()
+    {
+        Rig r;
+        upWithPeer(r);
+        advanceMs(1000);
+        r.slowTick();
+        QList<quint32> isns;
+        for (int i = 0; i < 4; ++i) {
+            // Without any time passing.
+            if (i)
+                r.stack->tcpSessions()->setPeer(0, 2, PeerIp);
+            const QList<Parsed> out = tcpOnly(r.takeSent());
+            QCOMPARE(out.size(), 1);
+            QCOMPARE(out[0].flags, quint8(0x02));
+            QVERIFY(!isns.contains(out[0].seq));
+            isns << out[0].seq;
+        }
+    }
+
+    void reopenedLineForgetsNeighbours()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        // The line closes and opens again; behind it is a controller with
+        // another hardware address.
+        r.driver.up = false;
+        r.stack->driverStatus();
+        r.driver.up = true;
+        r.stack->driverStatus();
+        QList<Parsed> out = r.takeSent();
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].type, quint16(0x0806));
+        QCOMPARE(out[0].arpOp, quint16(1));
+        QCOMPARE(out[0].arpTarget, PeerIp);
+        const QByteArray newMac = QByteArray::fromHex("020000000099");
+        r.deliver(ethFrame(DriverMac, newMac, 0x0806, arpPacket(2, newMac, PeerIp, DriverMac, OwnIp)));
+        advanceMs(1000);
+        r.slowTick();
+        out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].flags, quint8(0x02));
+        QCOMPARE(out[0].dstMac, newMac);
     }
 
     void severalMessagesInOneSegment()
@@ -385,7 +526,7 @@ private slots:
         QCOMPARE(r.host.connectedLog.last(), false);
     }
 
-    void segmentThatDoesNotFitIsNotAcknowledged()
+    void segmentThatDoesNotFitIsAcknowledgedWithoutIt()
     {
         Rig r;
         QVERIFY(r.connect());
@@ -397,10 +538,16 @@ private slots:
         QCOMPARE(out[0].window, quint16(2048 - 1460));
         quint32 before = r.peerSeq;
         r.peerSend(QByteArray(1000, 'b'));
+        // At once: the ACK still names the start of the segment and shows
+        // the window it did not fit into.
+        out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].ack, before);
+        QCOMPARE(out[0].window, quint16(2048 - 1460));
+        QVERIFY(out[0].payload.isEmpty());
         r.fastTicks(10);
-        out = r.takeSent();
-        for (const Parsed &p : out)
-            QVERIFY(p.ack == before);
+        for (const Parsed &p : tcpOnly(r.takeSent()))
+            QCOMPARE(p.ack, before);
         QCOMPARE(r.stack->tcpSessions()->counter(0, 2, NwTcp::SegmentsDropped), 1u);
         QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
     }
@@ -440,7 +587,10 @@ private slots:
         QVERIFY(r.connect());
         QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("data"))), 1);
         r.takeSent();
+        // The limit of 8 ticks, counted from a send between two ticks.
         r.fastTicks(8);
+        QVERIFY(tcpOnly(r.takeSent()).isEmpty());
+        r.fastTicks(1);
         QCOMPARE(tcpOnly(r.takeSent()).size(), 1);
         // While a retransmission is pending new data wait.
         QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("more"))), 1);
@@ -461,7 +611,7 @@ private slots:
         QVERIFY(r.connect(1000, 1460, 0));
         QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("abc"))), 1);
         QVERIFY(r.takeSent().isEmpty());
-        r.fastTicks(8);
+        r.fastTicks(9);
         QList<Parsed> out = r.takeSent();
         QCOMPARE(out.size(), 1);
         QCOMPARE(out[0].payload.size(), 1);
