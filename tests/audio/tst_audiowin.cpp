@@ -11,11 +11,14 @@
 #include "settings/audio/wdevcodecout.h"
 #include "settings/audio/wdevcodecouth.h"
 #include "settings/audio/wdevcodecreg.h"
+#include "settings/audio/wdevdecoder.h"
+#include "settings/audio/wdevencoder.h"
 #include "settings/audio/wdevrecorder.h"
 #include "source/accessmode.h"
 #include "source/audio/codecvalues.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDial>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
@@ -55,6 +58,15 @@ private slots:
     void uncheckedTrialMarksNothing();
     void refusedTrialRetriedAndLoggedOnce();
     void linkCloseDropsPending();
+    void encoderVoxByPortMode_data();
+    void encoderVoxByPortMode();
+    void encoderPacketLimit_data();
+    void encoderPacketLimit();
+    void encoderRateChoice();
+    void encoderLevelCoupling();
+    void encoderHiddenFieldsKept();
+    void decoderRecord_data();
+    void decoderRecord();
 };
 
 void TstAudioWin::codecRegDefaults()
@@ -331,6 +343,155 @@ void TstAudioWin::linkCloseDropsPending()
     QVERIFY(!w.testButton()->isEnabled());
     QCOMPARE(w.pending(), 0u);
     QVERIFY(!w.isTrialPending());
+}
+
+void TstAudioWin::encoderVoxByPortMode_data()
+{
+    QTest::addColumn<int>("word");
+    QTest::addColumn<QString>("vox");
+    QTest::addColumn<int>("offLevel");
+    QTest::newRow("dm 5") << 0x0502 << QStringLiteral("Включён") << 5;
+    QTest::newRow("repeater 0") << 0x0006 << QStringLiteral("Отключён") << 1;
+    QTest::newRow("off") << 0x0908 << QStringLiteral("Отключён") << 1;
+    QTest::newRow("io 2") << 0x0207 << QStringLiteral("Включён") << 2;
+}
+
+void TstAudioWin::encoderVoxByPortMode()
+{
+    QFETCH(int, word);
+    QFETCH(QString, vox);
+    QFETCH(int, offLevel);
+    TEncoderCfg e = {};
+    TEncoderVoxCfg v = {};
+    // A stored off level of 29 mV must not hold the on level above 20 mV.
+    v.raw[2] = 0xE8; v.raw[3] = 0x03; // on level 31 mV
+    v.raw[6] = 0xB3; v.raw[7] = 0x03; // off level 29 mV
+    WDevEncoder w(nullptr, portId(16, 0), nullptr, &e, &v, ModeUser);
+    QCOMPARE(w.offLevelSpin()->value(), 29);
+    w.setPortMode(quint16(word));
+    QCOMPARE(w.voxBox()->currentText(), QStringLiteral("Отключён"));
+    w.slDefault();
+    QCOMPARE(w.voxBox()->currentText(), vox);
+    QCOMPARE(w.offLevelSpin()->value(), offLevel);
+    QCOMPARE(w.onLevelSpin()->value(), 20);
+    QCOMPARE(w.onLevelSpin()->isEnabled(), vox == QStringLiteral("Включён"));
+}
+
+void TstAudioWin::encoderPacketLimit_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("shownMode");
+    QTest::addColumn<int>("shownMs");
+    QTest::addColumn<int>("left");
+    QTest::newRow("a-law, 5") << 11 << 5 << QStringLiteral("A-Law 64 кбит/с") << 60 << 3;
+    QTest::newRow("off, 2") << 0 << 2 << QStringLiteral("Отключено") << 0 << 0;
+    QTest::newRow("128k, 1") << 10 << 1 << QStringLiteral("128 кбит/с") << 20 << 1;
+    QTest::newRow("13, 2") << 13 << 2 << QStringLiteral("Отключено") << 0 << 0;
+    QTest::newRow("5 (no item), 2") << 5 << 2 << QStringLiteral("Отключено") << 0 << 2;
+}
+
+void TstAudioWin::encoderPacketLimit()
+{
+    QFETCH(int, mode);
+    QFETCH(int, stored);
+    QFETCH(QString, shownMode);
+    QFETCH(int, shownMs);
+    QFETCH(int, left);
+    TEncoderCfg e = {};
+    TEncoderVoxCfg v = {};
+    e.raw[2] = quint8(mode);
+    e.raw[4] = quint8(stored);
+    WDevEncoder w(nullptr, portId(16, 1), nullptr, &e, &v, ModeUser);
+    QCOMPARE(w.modeBox()->currentText(), shownMode);
+    QCOMPARE(w.packetSpin()->value(), shownMs);
+    QCOMPARE(int(e.raw[4]), left);
+}
+
+void TstAudioWin::encoderRateChoice()
+{
+    TEncoderCfg e = {};
+    TEncoderVoxCfg v = {};
+    WDevEncoder w(nullptr, portId(16, 0), nullptr, &e, &v, ModeUser);
+    QComboBox *c = w.modeBox();
+    c->setCurrentIndex(c->findData(11));
+    w.slRate(c->currentIndex());
+    w.packetSpin()->setValue(60);
+    c->setCurrentIndex(c->findData(10));
+    w.slRate(c->currentIndex());
+    QCOMPARE(w.packetSpin()->value(), 20);
+    c->setCurrentIndex(c->findData(11));
+    w.slRate(c->currentIndex());
+    QCOMPARE(w.packetSpin()->value(), 20);
+    QCOMPARE(w.packetSpin()->maximum(), 60);
+}
+
+void TstAudioWin::encoderLevelCoupling()
+{
+    TEncoderCfg e = {};
+    TEncoderVoxCfg v = {};
+    WDevEncoder w(nullptr, portId(16, 0), nullptr, &e, &v, ModeUser);
+    w.onLevelSpin()->setValue(30);
+    QCOMPARE(w.offLevelSpin()->maximum(), 29);
+    w.offLevelSpin()->setValue(10);
+    QCOMPARE(w.onLevelSpin()->minimum(), 11);
+    w.onLevelSpin()->setValue(1000);
+    w.offLevelSpin()->setValue(1);
+    w.save(&e, &v);
+    QCOMPARE(int(v.raw[2] | v.raw[3] << 8), 32767);
+    QCOMPARE(int(v.raw[6] | v.raw[7] << 8), 33);
+}
+
+void TstAudioWin::encoderHiddenFieldsKept()
+{
+    TEncoderCfg e = {};
+    TEncoderVoxCfg v = {};
+    e.raw[0] = 0x04 | 0x01;            // VAD on, and a bit nobody keeps
+    e.raw[2] = 12;
+    e.raw[4] = 1;
+    e.raw[6] = 0x00; e.raw[7] = 0x3F;  // VAD gain 16128
+    e.raw[9] = 0x3F;                   // ANC gain 16128
+    v.raw[2] = 0x8F; v.raw[3] = 0x02;  // 20 mV
+    v.raw[4] = 2;
+    v.raw[6] = 33;
+    v.raw[8] = 25;
+    WDevEncoder w(nullptr, portId(16, 0), nullptr, &e, &v, ModeUser);
+    QVERIFY(w.flagBox(0)->isChecked());
+    QVERIFY(!w.vadGainSpin()->isVisibleTo(&w));
+    w.slSave();
+    QCOMPARE(raw(e.raw, 10).toHex(), QByteArray("04000c000100003f003f"));
+    QCOMPARE(raw(v.raw, 10).toHex(), QByteArray("00008f02020021001900"));
+}
+
+void TstAudioWin::decoderRecord_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QByteArray>("afterLoad");
+    QTest::addColumn<QByteArray>("afterSave");
+    QTest::newRow("length 0") << 0 << 0 << 20 << QByteArray("00001400eeee") << QByteArray("00001400eeee");
+    QTest::newRow("length 510") << 1 << 510 << 500 << QByteArray("0100fe01eeee") << QByteArray("0100f401eeee");
+    QTest::newRow("length 30, stray flags") << 0xFF03 << 30 << 30 << QByteArray("03ff1e00eeee")
+                                            << QByteArray("01001e00eeee");
+}
+
+void TstAudioWin::decoderRecord()
+{
+    QFETCH(int, flags);
+    QFETCH(int, length);
+    QFETCH(int, shown);
+    QFETCH(QByteArray, afterLoad);
+    QFETCH(QByteArray, afterSave);
+    TDecoderCfg d;
+    const quint8 init[6] = {quint8(flags), quint8(flags >> 8), quint8(length), quint8(length >> 8), 0xEE, 0xEE};
+    std::memcpy(d.raw, init, 6);
+    WDevDecoder w(nullptr, portId(17, 3), nullptr, &d, ModeUser);
+    QCOMPARE(w.lengthSpin()->value(), shown);
+    QCOMPARE(w.modeBox()->currentData().toInt(), flags & 1);
+    QCOMPARE(raw(d.raw, 6).toHex(), afterLoad);
+    w.slSave();
+    QCOMPARE(raw(d.raw, 6).toHex(), afterSave);
 }
 
 QTEST_MAIN(TstAudioWin)
