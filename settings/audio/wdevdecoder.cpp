@@ -1,10 +1,10 @@
 #include "settings/audio/wdevdecoder.h"
 
 #include "device/tdevcfg.h"
+#include "settings/common/mycombobox.h"
 #include "source/accessmode.h"
 #include "source/audio/encodervalues.h"
 
-#include <QComboBox>
 #include <QIcon>
 #include <QSpinBox>
 
@@ -14,7 +14,7 @@ WDevDecoder::WDevDecoder(QWidget *parent, int winId, TLink *link, TDecoderCfg *d
     setWindowIcon(QIcon(":/images/decoder.png"));
     QWidget *grid = createGrid({0.65, 0.35});
     const int field = int((contentsRect().width() - 10) * 0.35);
-    modeCombo = new QComboBox(grid);
+    modeCombo = new MyComboBox(grid);
     modeCombo->setFixedSize(field, 20);
     modeCombo->addItem(tr("Фиксированный"), 0);
     modeCombo->addItem(tr("Адаптивный"), 1);
@@ -32,14 +32,13 @@ WDevDecoder::WDevDecoder(QWidget *parent, int winId, TLink *link, TDecoderCfg *d
 
 void WDevDecoder::slDefault()
 {
-    modeCombo->setCurrentIndex(modeCombo->findData(0));
+    modeCombo->setCurrentValue(0);
     length->setValue(60);
 }
 
 void WDevDecoder::load(TDecoderCfg *d)
 {
-    const int i = modeCombo->findData(Encoder::field(d->raw, Encoder::DecFlags) & 1);
-    modeCombo->setCurrentIndex(i < 0 ? 0 : i);
+    modeCombo->setCurrentValue(Encoder::field(d->raw, Encoder::DecFlags) & 1);
     if (Encoder::field(d->raw, Encoder::DecLength) == 0)
         Encoder::setField(d->raw, Encoder::DecLength, 20);
     length->setValue(Encoder::field(d->raw, Encoder::DecLength));
@@ -47,7 +46,7 @@ void WDevDecoder::load(TDecoderCfg *d)
 
 void WDevDecoder::save(TDecoderCfg *d) const
 {
-    Encoder::setField(d->raw, Encoder::DecFlags, quint16(modeCombo->currentData().toInt() & 1));
+    Encoder::setField(d->raw, Encoder::DecFlags, quint16(modeCombo->currentValue() & 1));
     Encoder::setField(d->raw, Encoder::DecLength, quint16(length->value()));
 }
 

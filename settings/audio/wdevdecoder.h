@@ -3,7 +3,7 @@
 
 #include "settings/audio/wdevcodecwin.h"
 
-class QComboBox;
+class MyComboBox;
 class QSpinBox;
 class TLink;
 struct TDecoderCfg;
@@ -20,7 +20,7 @@ public:
     void save(TDecoderCfg *d) const;
     void load(TDecoderCfg *d);
 
-    QComboBox *modeBox() const { return modeCombo; }
+    MyComboBox *modeBox() const { return modeCombo; }
     QSpinBox *lengthSpin() const { return length; }
 
 public slots:
@@ -34,7 +34,7 @@ protected:
 
 private:
     TDecoderCfg *decoder;
-    QComboBox *modeCombo;
+    MyComboBox *modeCombo;
     QSpinBox *length;
 };
 

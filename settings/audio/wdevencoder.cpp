@@ -1,11 +1,11 @@
 #include "settings/audio/wdevencoder.h"
 
 #include "device/tdevcfg.h"
+#include "settings/common/mycombobox.h"
 #include "source/accessmode.h"
 #include "source/audio/encodervalues.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QIcon>
@@ -16,12 +16,6 @@ namespace {
 int comboValue(const QComboBox *c, int index)
 {
     return c->itemData(index).toInt();
-}
-
-void selectValue(QComboBox *c, int value)
-{
-    const int i = c->findData(value);
-    c->setCurrentIndex(i < 0 ? 0 : i);
 }
 
 QSpinBox *encoderSpin(QWidget *parent, int min, int max, int step, int width)
@@ -42,7 +36,7 @@ WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *e
     const int field = int((contentsRect().width() - 10) * 0.35);
     const bool service = mode == ModeService;
 
-    modeCombo = new QComboBox(grid);
+    modeCombo = new MyComboBox(grid);
     modeCombo->setFixedSize(field, 20);
     modeCombo->addItem(tr("Отключено"), 0);
     modeCombo->addItem("A-Law 64 " + tr("кбит/с"), 11);
@@ -79,7 +73,7 @@ WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *e
     QGridLayout *g = static_cast<QGridLayout *>(grid->layout());
     g->addWidget(line, g->rowCount(), 0, 1, 2);
 
-    voxCombo = new QComboBox(grid);
+    voxCombo = new MyComboBox(grid);
     voxCombo->setFixedSize(field, 20);
     voxCombo->addItem(tr("Отключён"), 0);
     voxCombo->addItem(tr("Включён"), 1);
@@ -153,7 +147,7 @@ void WDevEncoder::setOffLevel(int mv)
 
 void WDevEncoder::slDefault()
 {
-    selectValue(modeCombo, 12);
+    modeCombo->setCurrentValue(12);
     slRate(modeCombo->currentIndex());
     packet->setValue(20);
     for (QCheckBox *b : flags)
@@ -168,14 +162,14 @@ void WDevEncoder::slDefault()
     onTime->setValue(40);
     setOffLevel(d.offLevel);
     offTime->setValue(500);
-    selectValue(voxCombo, d.on ? 1 : 0);
+    voxCombo->setCurrentValue(d.on ? 1 : 0);
     slVox(voxCombo->currentIndex());
 }
 
 void WDevEncoder::load(TEncoderCfg *e, TEncoderVoxCfg *v)
 {
     const quint16 mode = Encoder::field(e->raw, Encoder::Mode);
-    selectValue(modeCombo, mode);
+    modeCombo->setCurrentValue(mode);
     slRate(modeCombo->currentIndex());
     const int n = Encoder::packetMax(mode);
     if (Encoder::field(e->raw, Encoder::Packet) > n)
@@ -186,7 +180,7 @@ void WDevEncoder::load(TEncoderCfg *e, TEncoderVoxCfg *v)
         flags[i]->setChecked(f & (1 << (i + 2)));
     vadGain->setValue(Encoder::fieldToGain(Encoder::field(e->raw, Encoder::VadGain)));
     ancGain->setValue(Encoder::fieldToGain(Encoder::field(e->raw, Encoder::AncGain)));
-    selectValue(voxCombo, Encoder::field(v->raw, Encoder::VoxFlags) & 1);
+    voxCombo->setCurrentValue(Encoder::field(v->raw, Encoder::VoxFlags) & 1);
     slVox(voxCombo->currentIndex());
     // The stored levels, not the coupling left by the defaults, decide.
     onLevel->setMinimum(1);
@@ -199,7 +193,7 @@ void WDevEncoder::load(TEncoderCfg *e, TEncoderVoxCfg *v)
 
 void WDevEncoder::save(TEncoderCfg *e, TEncoderVoxCfg *v) const
 {
-    Encoder::setField(e->raw, Encoder::Mode, quint16(comboValue(modeCombo, modeCombo->currentIndex())));
+    Encoder::setField(e->raw, Encoder::Mode, quint16(modeCombo->currentValue()));
     quint16 f = 0;
     Encoder::setField(e->raw, Encoder::Packet, quint16(packet->value() / 20));
     for (int i = 0; i < 3; ++i)
@@ -208,7 +202,7 @@ void WDevEncoder::save(TEncoderCfg *e, TEncoderVoxCfg *v) const
     Encoder::setField(e->raw, Encoder::Flags, f);
     Encoder::setField(e->raw, Encoder::VadGain, Encoder::gainToField(vadGain->value()));
     Encoder::setField(e->raw, Encoder::AncGain, Encoder::gainToField(ancGain->value()));
-    Encoder::setField(v->raw, Encoder::VoxFlags, quint16(comboValue(voxCombo, voxCombo->currentIndex()) & 1));
+    Encoder::setField(v->raw, Encoder::VoxFlags, quint16(voxCombo->currentValue() & 1));
     Encoder::setField(v->raw, Encoder::OnLevel, Encoder::levelToField(onLevel->value()));
     Encoder::setField(v->raw, Encoder::OnTime, quint16(onTime->value() / 20));
     Encoder::setField(v->raw, Encoder::OffLevel, Encoder::levelToField(offLevel->value()));

@@ -4,7 +4,7 @@
 #include "settings/audio/wdevcodecwin.h"
 
 class QCheckBox;
-class QComboBox;
+class MyComboBox;
 class QSpinBox;
 class TLink;
 struct TEncoderCfg;
@@ -26,8 +26,8 @@ public:
     void save(TEncoderCfg *e, TEncoderVoxCfg *v) const;
     void load(TEncoderCfg *e, TEncoderVoxCfg *v);
 
-    QComboBox *modeBox() const { return modeCombo; }
-    QComboBox *voxBox() const { return voxCombo; }
+    MyComboBox *modeBox() const { return modeCombo; }
+    MyComboBox *voxBox() const { return voxCombo; }
     QSpinBox *packetSpin() const { return packet; }
     QSpinBox *onLevelSpin() const { return onLevel; }
     QSpinBox *offLevelSpin() const { return offLevel; }
@@ -54,12 +54,12 @@ private:
     TEncoderCfg *encoder;
     TEncoderVoxCfg *vox;
     quint16 portMode = 8;
-    QComboBox *modeCombo;
+    MyComboBox *modeCombo;
     QSpinBox *packet;
     QCheckBox *flags[3];
     QSpinBox *vadGain;
     QSpinBox *ancGain;
-    QComboBox *voxCombo;
+    MyComboBox *voxCombo;
     QSpinBox *onLevel;
     QSpinBox *onTime;
     QSpinBox *offLevel;

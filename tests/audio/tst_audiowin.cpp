@@ -14,6 +14,7 @@
 #include "settings/audio/wdevdecoder.h"
 #include "settings/audio/wdevencoder.h"
 #include "settings/audio/wdevrecorder.h"
+#include "settings/common/mycombobox.h"
 #include "source/accessmode.h"
 #include "source/audio/codecvalues.h"
 
