@@ -225,7 +225,8 @@ void TZ740::slWinOpen(int winId)
     if (!w)
         return;
 
-    if (kind >= 1 && kind <= 3)
+    // Tasks and the live codec trials report to the log.
+    if ((kind >= 1 && kind <= 3) || dynamic_cast<WDevCodecWin *>(w))
         connect(w, SIGNAL(sgLog(QString)), this, SLOT(slLog(QString)));
 
     if (QTreeWidgetItem *item = itemOf(winId)) {

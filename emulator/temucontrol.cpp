@@ -185,6 +185,11 @@ bool TEmuControl::run(const QStringList &w, QString *error)
         device->memoryChanged();
         return true;
     }
+    if (cmd == QLatin1String("codec")) {
+        EmuLog::event(QStringLiteral("codec-regs ") + device->audio.registersText());
+        EmuLog::event(QStringLiteral("recorder-record ") + QString::fromLatin1(device->audio.recorder().toHex()));
+        return true;
+    }
     if (cmd == QLatin1String("quit")) {
         QCoreApplication::quit();
         return true;

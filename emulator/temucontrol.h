@@ -22,6 +22,7 @@ class TEmuServer;
 //   udp HEX                    a raw datagram to the RTP peer
 //   image MODE                 rebuild the configuration image (none, crc32, ...)
 //   save [PATH] / load PATH    the configuration memory
+//   codec                      "codec-regs" and "recorder-record" lines
 //   quit
 class TEmuControl : public QObject
 {

@@ -182,6 +182,11 @@ TEmuController::Reply TEmuController::handle(EmuStep step, const TEmuHeader &h, 
     case EmuStep::FlashOther:
         return onFlash(step, h, payload);
     case EmuStep::Other:
+        if (TEmuAudio::handles(h)) {
+            device->audio.receive(h, payload);
+            return answer(h, QByteArray());
+        }
+        break;
     case EmuStep::Count:
         break;
     }

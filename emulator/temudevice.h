@@ -1,6 +1,7 @@
 #ifndef TEMUDEVICE_H
 #define TEMUDEVICE_H
 
+#include "emulator/temuaudio.h"
 #include "emulator/temucfgmem.h"
 #include "emulator/temuflash.h"
 #include "emulator/temuknobs.h"
@@ -23,6 +24,7 @@ public:
     TEmuKnobs knobs;
     TEmuCfgMem cfg;
     TEmuFlash flash;
+    TEmuAudio audio;
     TEmuRtp *rtp = nullptr; // set by the front end
 
     // Reads the login user, password, key, delta and round count; false with

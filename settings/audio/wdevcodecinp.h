@@ -1,23 +1,51 @@
 #ifndef WDEVCODECINP_H
 #define WDEVCODECINP_H
 
-#include "app/wwinsub.h"
+#include "settings/audio/wdevcodecwin.h"
 
-struct TCodecInpCfg;
+class QTabWidget;
 class TLink;
+class WDevCodecInpAgc;
+class WDevCodecInpPga;
+struct TCodecInpCfg;
 
-// Window kind 13 (Аудио вход): edits its section of the configuration record.
-class WDevCodecInp : public WWinSub
+// Window kind 13 (Аудио вход): a port's codec input on two tabs, the gain
+// page "Вход" and the AGC page "АРУ", with the live trial.
+class WDevCodecInp : public WDevCodecWin
 {
+    Q_OBJECT
+
 public:
     WDevCodecInp(QWidget *parent, int winId, TLink *link, TCodecInpCfg *inp, int mode);
+    ~WDevCodecInp() override;
 
-    // Port mode word, (model code << 8) | port mode code, for the defaults.
+    // Port mode word, (model code << 8) | port mode code: handed to both
+    // pages; only the next "Сброс" uses it.
     void setPortMode(quint16 word);
+    // Writes the port's register numbers; nothing for another port index.
+    void fillRegs(TCodecInpCfg *record) const;
+    // Register numbers and both pages' fields into the record.
+    void store(TCodecInpCfg *record);
+
+    WDevCodecInpPga *gainPage() const { return pga; }
+    WDevCodecInpAgc *agcPage() const { return agc; }
+    QTabWidget *tabWidget() const { return tabs; }
+
+public slots:
+    void slSave() override;
+    void slDefault() override;
+    void slAgc(bool on);
+
+protected:
+    TrialResult sendTrial(quint32 marked) override;
+    void loadRecord() override;
+    void storeRecord() override { store(record); }
 
 private:
-    quint16 portMode = 0x0908;
-    int accessMode;
+    TCodecInpCfg *record;
+    QTabWidget *tabs;
+    WDevCodecInpPga *pga = nullptr;
+    WDevCodecInpAgc *agc = nullptr;
 };
 
 #endif // WDEVCODECINP_H

@@ -1,23 +1,49 @@
 #ifndef WDEVCODECOUT_H
 #define WDEVCODECOUT_H
 
-#include "app/wwinsub.h"
+#include "settings/audio/wdevcodecwin.h"
 
-struct TCodecOutCfg;
 class TLink;
+class WCodecOutForm;
+struct TCodecOutCfg;
 
-// Window kind 14 (Аудио выход 1): edits its section of the configuration record.
-class WDevCodecOut : public WWinSub
+// Window kind 14 (Аудио выход 1): the first codec output of a port, its four
+// sources and the output amplifier, with the live trial.
+class WDevCodecOut : public WDevCodecWin
 {
+    Q_OBJECT
+
 public:
     WDevCodecOut(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode);
 
-    // Port mode word, (model code << 8) | port mode code, for the defaults.
+    // Port mode word, (model code << 8) | port mode code: only the next
+    // "Сброс" uses it.
     void setPortMode(quint16 word);
+    quint16 portModeWord() const { return portMode; }
+
+    void save(TCodecOutCfg *record) const;
+    void load(const TCodecOutCfg *record);
+    static QString attenuationText(int code);
+
+    WCodecOutForm *form() const { return outForm; }
+
+public slots:
+    void slSave() override;
+    void slDefault() override;
+
+protected:
+    // The second output shares everything but its registers and defaults.
+    WDevCodecOut(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode, bool second);
+
+    TrialResult sendTrial(quint32 marked) override;
+    void loadRecord() override { load(record); }
+    void storeRecord() override { save(record); }
 
 private:
-    quint16 portMode = 0x0908;
-    int accessMode;
+    TCodecOutCfg *record;
+    bool second;
+    quint16 portMode = 8;
+    WCodecOutForm *outForm;
 };
 
 #endif // WDEVCODECOUT_H

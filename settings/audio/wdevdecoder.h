@@ -1,19 +1,41 @@
 #ifndef WDEVDECODER_H
 #define WDEVDECODER_H
 
-#include "app/wwinsub.h"
+#include "settings/audio/wdevcodecwin.h"
 
-struct TDecoderCfg;
+class MyComboBox;
+class QSpinBox;
 class TLink;
+struct TDecoderCfg;
 
-// Window kind 17 (Буфер): edits its section of the configuration record.
-class WDevDecoder : public WWinSub
+// Window kind 17 (Буфер): the jitter buffer of one audio decoder, fixed or
+// adaptive, and its length.
+class WDevDecoder : public WDevCodecWin
 {
+    Q_OBJECT
+
 public:
     WDevDecoder(QWidget *parent, int winId, TLink *link, TDecoderCfg *dec, int mode);
 
+    void save(TDecoderCfg *d) const;
+    void load(TDecoderCfg *d);
+
+    MyComboBox *modeBox() const { return modeCombo; }
+    QSpinBox *lengthSpin() const { return length; }
+
+public slots:
+    void slSave() override;
+    void slDefault() override;
+
+protected:
+    TrialResult sendTrial(quint32) override { return TrialEmpty; }
+    void loadRecord() override { load(decoder); }
+    void storeRecord() override { save(decoder); }
+
 private:
-    int accessMode;
+    TDecoderCfg *decoder;
+    MyComboBox *modeCombo;
+    QSpinBox *length;
 };
 
 #endif // WDEVDECODER_H

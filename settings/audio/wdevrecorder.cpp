@@ -1,20 +1,63 @@
 #include "settings/audio/wdevrecorder.h"
 
-#include "app/wplaceholder.h"
+#include "device/tdevcfg.h"
+#include "link/tlink.h"
+#include "settings/audio/wcodecoutform.h"
+#include "source/audio/codecregs.h"
+
 #include <QIcon>
 
-WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLink *link, TCodecOutCfg *first, TCodecOutCfg *second, int mode)
-    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLink *link, TCodecOutCfg *first, TCodecOutCfg *second,
+                           int mode)
+    : WDevCodecWin(parent, winId, link, mode), record(first), companion(second)
 {
-    setWindowTitle(tr("Регистратор"));
+    // The recorder has no image of its own among the resources: the window
+    // starts without an icon unless the main window gives it one.
     setWindowIcon(QIcon(":/images/recoder.png"));
-    Q_UNUSED(link);
-    Q_UNUSED(first);
-    Q_UNUSED(second);
-    if (mode == 0) {
-        // Defaults only: nothing to store yet.
-        close();
-        return;
-    }
-    addCloseRow(this);
+    const QString titles[4] = {
+        tr("Порт") + " 1 " + tr("Вх."),
+        tr("Порт") + " 1 " + tr("Вых."),
+        tr("Порт") + " 2 " + tr("Вх."),
+        tr("Порт") + " 2 " + tr("Вых."),
+    };
+    outForm = new WCodecOutForm(this, contentsRect().width() - 10, titles);
+    addFixedWidget(outForm);
+    addButtonRow(true);
+    connect(outForm, &WCodecOutForm::sgChg, this, &WDevCodecWin::slChg);
+    slDefault();
+    finishConstruction();
+}
+
+void WDevRecorder::slDefault()
+{
+    outForm->setValues(Codec::recorderDefaults());
+}
+
+bool WDevRecorder::save(TCodecOutCfg *r, TCodecOutCfg *c) const
+{
+    Codec::storeOut(outForm->values(), Codec::recorderRegs, r->raw);
+    Codec::OutValues zero = {};
+    Codec::storeOut(zero, Codec::recorderCompanionRegs, c->raw);
+    return true;
+}
+
+void WDevRecorder::load(const TCodecOutCfg *r)
+{
+    outForm->setValues(Codec::loadOut(r->raw));
+}
+
+void WDevRecorder::slSave()
+{
+    save(record, companion);
+    emit sgClose(winId);
+}
+
+WDevCodecWin::TrialResult WDevRecorder::sendTrial(quint32 marked)
+{
+    Q_UNUSED(marked);
+    TCodecOutCfg scratch, scratchCompanion;
+    save(&scratch, &scratchCompanion);
+    if (!link || !link->request(winId, 27, 0, 0, sizeof(scratch.raw), 0, scratch.raw, true))
+        return TrialRefused;
+    return TrialSent;
 }

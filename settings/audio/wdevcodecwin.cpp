@@ -1,0 +1,101 @@
+#include "settings/audio/wdevcodecwin.h"
+
+#include "link/tlink.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode)
+    : WWinSub(parent, winId, 410, 385), link(link), accessMode(mode), port((winId >> 16) & 0xFF)
+{
+    testTimer.setSingleShot(true);
+    testTimer.setInterval(250);
+    connect(&testTimer, SIGNAL(timeout()), this, SLOT(slTest()));
+}
+
+void WDevCodecWin::addButtonRow(bool withTest)
+{
+    addSeparator();
+    QWidget *row = new QWidget(this);
+    QHBoxLayout *box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 5, 0, 5);
+    box->addStretch(1);
+    auto button = [&](const QString &text) {
+        QPushButton *b = new QPushButton(text, row);
+        b->setFixedSize(75, 23);
+        box->addWidget(b);
+        return b;
+    };
+    if (withTest) {
+        testBtn = button(tr("Контроль"));
+        testBtn->setCheckable(true);
+        testBtn->setEnabled(false);
+    }
+    QPushButton *def = button(tr("Сброс"));
+    QPushButton *save = button(tr("Сохранить"));
+    QPushButton *quit = button(tr("Закрыть"));
+    box->addStretch(1);
+    addFixedWidget(row);
+    connect(def, SIGNAL(clicked()), this, SLOT(slDefault()));
+    connect(save, SIGNAL(clicked()), this, SLOT(slSave()));
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+}
+
+void WDevCodecWin::finishConstruction()
+{
+    if (accessMode == 0) {
+        storeRecord();
+        close();
+    } else {
+        loadRecord();
+    }
+    attachLink();
+}
+
+void WDevCodecWin::attachLink()
+{
+    if (link)
+        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    slConnect();
+}
+
+void WDevCodecWin::slConnect()
+{
+    testTimer.stop();
+    dirty = 0;
+    refusalLogged = false;
+    if (!testBtn)
+        return;
+    testBtn->setChecked(false);
+    testBtn->setEnabled(link && link->isConnected());
+}
+
+void WDevCodecWin::slChg(int pair)
+{
+    if (!testBtn || !testBtn->isChecked() || pair < 0 || pair > 31)
+        return;
+    dirty |= quint32(1) << pair;
+    testTimer.start();
+}
+
+void WDevCodecWin::slTest()
+{
+    if (!testBtn || !testBtn->isChecked()) {
+        dirty = 0;
+        return;
+    }
+    switch (sendTrial(dirty)) {
+    case TrialEmpty:
+    case TrialSent:
+        dirty = 0;
+        refusalLogged = false;
+        break;
+    case TrialRefused:
+        if (!refusalLogged) {
+            refusalLogged = true;
+            emit sgLog(tr("Контроль: запрос не принят каналом связи с контроллером, повтор"));
+        }
+        testTimer.start();
+        break;
+    }
+}
