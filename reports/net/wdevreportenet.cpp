@@ -1,32 +1,8 @@
 #include "reports/net/wdevreportenet.h"
 
-#include "app/wplaceholder.h"
-#include "link/tlink.h"
-
-#include <QIcon>
+#include "link/tlinkmsg.h"
 
 WDevReportENet::WDevReportENet(QWidget *parent, int winId, TLink *link, int mode)
-    : WWinSub(parent, winId, 410, 385), link(link)
+    : WDevReportNet(parent, winId, link, mode, LinkModNetStat, {0, 8, 7, 6, 5, 4, 3, 2})
 {
-    setWindowTitle(tr("Сеть"));
-    setWindowIcon(QIcon(":/images/report.png"));
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
-    Q_UNUSED(mode);
-    addCloseRow(this);
-}
-
-WDevReportENet::~WDevReportENet()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-}
-
-void WDevReportENet::detach()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
 }

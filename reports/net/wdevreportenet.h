@@ -1,24 +1,14 @@
 #ifndef WDEVREPORTENET_H
 #define WDEVREPORTENET_H
 
-#include "app/wwinsub.h"
+#include "reports/net/wdevreportnet.h"
 
-#include <QPointer>
-
-class TLink;
-
-// Window kind 21 (Сеть): receives the controller's records through the link.
-class WDevReportENet : public WWinSub, public WWinData
+// Window kind 21: the controller's main network (module 17).
+class WDevReportENet : public WDevReportNet
 {
+    Q_OBJECT
 public:
     WDevReportENet(QWidget *parent, int winId, TLink *link, int mode);
-    ~WDevReportENet() override;
-
-    void detach() override;
-
-private:
-    QPointer<TLink> link;
-    bool registered = false;
 };
 
 #endif // WDEVREPORTENET_H

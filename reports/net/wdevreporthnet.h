@@ -1,24 +1,14 @@
 #ifndef WDEVREPORTHNET_H
 #define WDEVREPORTHNET_H
 
-#include "app/wwinsub.h"
+#include "reports/net/wdevreportnet.h"
 
-#include <QPointer>
-
-class TLink;
-
-// Window kind 23 (HDLC): receives the controller's records through the link.
-class WDevReportHNet : public WWinSub, public WWinData
+// Window kind 23: the controller's HDLC network (module 18).
+class WDevReportHNet : public WDevReportNet
 {
+    Q_OBJECT
 public:
     WDevReportHNet(QWidget *parent, int winId, TLink *link, int mode);
-    ~WDevReportHNet() override;
-
-    void detach() override;
-
-private:
-    QPointer<TLink> link;
-    bool registered = false;
 };
 
 #endif // WDEVREPORTHNET_H

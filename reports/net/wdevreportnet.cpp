@@ -1,0 +1,51 @@
+#include "reports/net/wdevreportnet.h"
+
+#include "link/tlinkmsg.h"
+#include "reports/net/wdevreportnetarp.h"
+#include "reports/net/wdevreportnetcounters.h"
+#include "reports/net/wdevreportnetdhcp.h"
+#include "reports/net/wdevreportnetdns.h"
+
+namespace {
+
+enum { NetReset = 1 };
+
+WReportPoll::Params netParams(quint8 code)
+{
+    WReportPoll::Params p;
+    p.code = code;
+    return p;
+}
+
+} // namespace
+
+TReportView *newNetPage(quint8 command, QWidget *tabs, int mode)
+{
+    switch (command) {
+    case 0: return new WDevReportNetStat(tabs, mode);
+    case 2: return new WDevReportNetMac(tabs, mode);
+    case 3: return new WDevReportNetArp(tabs, mode);
+    case 4: return new WDevReportNetIp(tabs, mode);
+    case 5: return new WDevReportNetSocketUdp(tabs, mode);
+    case 6: return new WDevReportNetSocketTcp(tabs, mode);
+    case 7: return new WDevReportNetDhcp(tabs, mode);
+    case 8: return new WDevReportNetDns(tabs, mode);
+    default: return nullptr;
+    }
+}
+
+WDevReportNet::WDevReportNet(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
+                             const QVector<quint8> &pollCommands)
+    : WReportPoll(parent, winId, link, mode, netParams(code))
+{
+    QVector<TReportRequest> polls;
+    for (quint8 command : pollCommands)
+        polls.append({code, command, 0, {}});
+    setPollList(polls);
+    setResetList({{code, NetReset, 0, {}}});
+}
+
+TReportView *WDevReportNet::newPage(quint32 key)
+{
+    return key <= 0xFF ? newNetPage(quint8(key), tabWidget(), accessMode()) : nullptr;
+}
