@@ -3,6 +3,7 @@
 #include "emulator/temudevice.h"
 #include "emulator/temulog.h"
 #include "emulator/temurtp.h"
+#include "emulator/temustatsnet.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -82,6 +83,8 @@ EmuStep TEmuController::classify(const TEmuHeader &h, const QByteArray &payload)
             return EmuStep::Other;
         return h.len == 2 ? EmuStep::CfgRead : EmuStep::CfgWrite;
     default:
+        if (TEmuStatsNet::handles(h))
+            return EmuStep::StatsNet;
         return EmuStep::Other;
     }
 }
@@ -181,6 +184,11 @@ TEmuController::Reply TEmuController::handle(EmuStep step, const TEmuHeader &h, 
     case EmuStep::FlashRead:
     case EmuStep::FlashOther:
         return onFlash(step, h, payload);
+    case EmuStep::StatsNet: {
+        QByteArray out = TEmuStatsNet::of(device).answer(h, payload);
+        out.chop(qMin(out.size(), shortBy(step)));
+        return answer(h, out);
+    }
     case EmuStep::Other:
         if (TEmuAudio::handles(h)) {
             device->audio.receive(h, payload);
@@ -336,6 +344,10 @@ void TEmuController::deliver(EmuStep step, Reply reply, bool closeAfter)
             reply.header.module = quint16(reply.header.module + 1);
         if (k.on("wrong-kind", step))
             reply.header.kind = quint8(reply.header.kind + 1);
+        if (k.on("wrong-index", step))
+            reply.header.index = quint8(reply.header.index + 1);
+        if (k.number("reply-len") != 0 && k.on("reply-len-on", step))
+            reply.header.replyLen = quint16(qBound<qint64>(0, reply.header.replyLen + k.number("reply-len"), 65535));
         if (k.number("len-echo") != 0 && k.on("len-echo-on", step))
             reply.header.len = quint16(qBound<qint64>(0, reply.header.len + k.number("len-echo"), 65535));
     }

@@ -4,7 +4,7 @@ namespace {
 const char *const StepNames[int(EmuStep::Count)] = {
     "keepalive",  "login",       "challenge",   "rtp",           "descriptor", "reset",
     "cfg-read",   "cfg-write",   "flash-mode",  "flash-status",  "flash-wren", "flash-erase",
-    "flash-program", "flash-read", "flash-other", "other",
+    "flash-program", "flash-read", "flash-other", "other", "stats-net",
 };
 
 quint32 bit(EmuStep s)
@@ -43,6 +43,11 @@ const QVector<TEmuKnobs::Def> &TEmuKnobs::defs()
         {"erase-ms", Int, "30", 0, 60000, "flash busy time of a sector erase, milliseconds"},
         {"program-ms", Int, "1", 0, 60000, "flash busy time of a page program, milliseconds"},
         {"busy-polls", Int, "0", 0, 100000, "status polls that report busy after each erase or program"},
+        {"reply-len", Int, "0", -65535, 65535, "added to the reply length of the answers (reply-len-on steps)"},
+        {"reply-len-on", Steps, "all", 0, 0, "steps whose reply length is changed"},
+        {"wrong-index", Steps, "", 0, 0, "steps answered with index + 1"},
+        {"arp-count", Int, "-1", -1, 255, "entry count announced in the ARP record (-1: the entries present)"},
+        {"dns-count", Int, "-1", -1, 255, "entry count announced in the DNS record (-1: the entries present)"},
         {"flash-size", Int, "1048576", 4096, 16777216, "flash size in bytes (a multiple of 4096; changing it erases the flash)"},
     };
     return table;

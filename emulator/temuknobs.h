@@ -26,6 +26,7 @@ enum class EmuStep {
     FlashRead,    // flash-read
     FlashOther,   // flash-other
     Other,        // other
+    StatsNet,     // stats-net: network statistics, modules 17 and 18 kinds 0-8
     Count
 };
 
