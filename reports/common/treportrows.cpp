@@ -5,7 +5,7 @@
 #include <QStringList>
 
 namespace {
-const int RowHeight = 18;
+const int ReportTableRowHeight = 18;
 }
 
 TReportRows::TReportRows(QWidget *grid, int count, int columns)
@@ -39,7 +39,7 @@ void TReportRows::setHeader(const QStringList &texts)
         return;
     for (int c = 0; c < texts.size(); ++c)
         layout->addWidget(new QLabel(texts.at(c), grid), 0, c, Qt::AlignCenter);
-    layout->setRowMinimumHeight(0, RowHeight);
+    layout->setRowMinimumHeight(0, ReportTableRowHeight);
     layout->update();
     grid->setMinimumHeight(grid->sizeHint().height());
 }
@@ -56,7 +56,7 @@ QVector<QLabel *> TReportRows::show(int index)
         layout->addWidget(row.at(c), r, c, Qt::AlignCenter);
         row.at(c)->show();
     }
-    layout->setRowMinimumHeight(r, RowHeight);
+    layout->setRowMinimumHeight(r, ReportTableRowHeight);
     shown.insert(index, true);
     fitGrid();
     return row;

@@ -53,20 +53,20 @@ QWidget *WDevReportPage::createGrid(const QVector<double> &ratios)
 
 namespace {
 
-QGridLayout *gridOf(QWidget *grid)
+QGridLayout *reportGridOf(QWidget *grid)
 {
     return grid ? qobject_cast<QGridLayout *>(grid->layout()) : nullptr;
 }
 
 // Rows made so far (a grid layout reports one row even when empty).
-int rowsUsed(QGridLayout *g)
+int reportGridRows(QGridLayout *g)
 {
     return g->property("z740Rows").toInt();
 }
 
-int newRow(QGridLayout *g)
+int reportGridNewRow(QGridLayout *g)
 {
-    const int row = rowsUsed(g);
+    const int row = reportGridRows(g);
     g->setProperty("z740Rows", row + 1);
     return row;
 }
@@ -75,10 +75,10 @@ int newRow(QGridLayout *g)
 
 void WDevReportPage::addRow(QWidget *grid, const QString &label, QWidget *w)
 {
-    QGridLayout *g = gridOf(grid);
+    QGridLayout *g = reportGridOf(grid);
     if (!g)
         return;
-    const int row = newRow(g);
+    const int row = reportGridNewRow(g);
     if (!label.isEmpty())
         g->addWidget(new QLabel(label, grid), row, 0, Qt::AlignLeft);
     if (w)
@@ -88,29 +88,29 @@ void WDevReportPage::addRow(QWidget *grid, const QString &label, QWidget *w)
 
 void WDevReportPage::addAt(QWidget *grid, unsigned column, QWidget *w, Qt::Alignment alignment)
 {
-    QGridLayout *g = gridOf(grid);
+    QGridLayout *g = reportGridOf(grid);
     if (!g || !w)
         return;
     const int columns = grid->property("z740Columns").toInt();
     if (column >= unsigned(columns))
         return;
     if (column == 0) {
-        const int row = newRow(g);
+        const int row = reportGridNewRow(g);
         g->addWidget(w, row, 0, alignment);
         g->setRowMinimumHeight(row, 20);
         return;
     }
-    const int last = rowsUsed(g) > 0 ? rowsUsed(g) - 1 : newRow(g);
+    const int last = reportGridRows(g) > 0 ? reportGridRows(g) - 1 : reportGridNewRow(g);
     g->addWidget(w, last, int(column), alignment);
 }
 
 void WDevReportPage::addTitle(QWidget *grid, const QString &text)
 {
-    QGridLayout *g = gridOf(grid);
+    QGridLayout *g = reportGridOf(grid);
     if (!g || text.isEmpty())
         return;
     const int columns = qMax(1, grid->property("z740Columns").toInt());
-    const int row = newRow(g);
+    const int row = reportGridNewRow(g);
     g->addWidget(new QLabel(text, grid), row, 0, 1, columns, Qt::AlignHCenter);
 }
 

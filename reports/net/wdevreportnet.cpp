@@ -10,7 +10,7 @@ namespace {
 
 enum { NetReset = 1 };
 
-WReportPoll::Params netParams(quint8 code)
+WReportPoll::Params netWindowParams(quint8 code)
 {
     WReportPoll::Params p;
     p.code = code;
@@ -36,7 +36,7 @@ TReportView *newNetPage(quint8 command, QWidget *tabs, int mode)
 
 WDevReportNet::WDevReportNet(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
                              const QVector<quint8> &pollCommands)
-    : WReportPoll(parent, winId, link, mode, netParams(code))
+    : WReportPoll(parent, winId, link, mode, netWindowParams(code))
 {
     QVector<TReportRequest> polls;
     for (quint8 command : pollCommands)

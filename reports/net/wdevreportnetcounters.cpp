@@ -6,15 +6,15 @@
 
 namespace {
 
-const char *const TxTitle = "Информация передатчика";
-const char *const RxTitle = "Информация приемника";
+const char *const NetTxTitle = "Информация передатчика";
+const char *const NetRxTitle = "Информация приемника";
 
 // The rows of the two socket pages, in record order.
-const QVector<WDevReportNetCounters::Line> socketLines = {
-    {TxTitle, -1},
+const QVector<WDevReportNetCounters::Line> netSocketLines = {
+    {NetTxTitle, -1},
     {"Отправлено пакетов", 0},
     {"Отправлено данных, байт", 1},
-    {RxTitle, -1},
+    {NetRxTitle, -1},
     {"Принято пакетов", 2},
     {"Принято данных, байт", 3},
     {"Пакетов с ошибками", 4},
@@ -83,11 +83,11 @@ WDevReportNetStat::WDevReportNetStat(QWidget *tabs, int mode)
 
 WDevReportNetMac::WDevReportNetMac(QWidget *tabs, int mode)
     : WDevReportNetCounters(tabs, mode, QStringLiteral("MAC"), NetMacCounters,
-                            {{TxTitle, -1},
+                            {{NetTxTitle, -1},
                              {"Отправлено пакетов", 1},
                              {"Отправлено данных, байт", 0},
                              {"Блокировано пакетов", 2},
-                             {RxTitle, -1},
+                             {NetRxTitle, -1},
                              {"Принято пакетов", 4},
                              {"Принято данных, байт", 3},
                              {"Пакетов с ошибками", 5},
@@ -98,10 +98,10 @@ WDevReportNetMac::WDevReportNetMac(QWidget *tabs, int mode)
 
 WDevReportNetIp::WDevReportNetIp(QWidget *tabs, int mode)
     : WDevReportNetCounters(tabs, mode, QStringLiteral("IP"), NetIpCounters,
-                            {{TxTitle, -1},
+                            {{NetTxTitle, -1},
                              {"Отправлено пакетов", 1},
                              {"Отправлено данных, байт", 0},
-                             {RxTitle, -1},
+                             {NetRxTitle, -1},
                              {"Принято пакетов", 3},
                              {"Принято данных, байт", 2},
                              {"Пакетов с ошибками", 4},
@@ -111,11 +111,11 @@ WDevReportNetIp::WDevReportNetIp(QWidget *tabs, int mode)
 }
 
 WDevReportNetSocketUdp::WDevReportNetSocketUdp(QWidget *tabs, int mode)
-    : WDevReportNetCounters(tabs, mode, QStringLiteral("UDP"), NetSocketCounters, socketLines, false)
+    : WDevReportNetCounters(tabs, mode, QStringLiteral("UDP"), NetSocketCounters, netSocketLines, false)
 {
 }
 
 WDevReportNetSocketTcp::WDevReportNetSocketTcp(QWidget *tabs, int mode)
-    : WDevReportNetCounters(tabs, mode, QStringLiteral("TCP"), NetSocketCounters, socketLines, false)
+    : WDevReportNetCounters(tabs, mode, QStringLiteral("TCP"), NetSocketCounters, netSocketLines, false)
 {
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-QFont lampFont()
+QFont ledLampFont()
 {
     return QFont(QStringLiteral("Helvetica"), 8, QFont::Normal, false);
 }
@@ -66,7 +66,7 @@ void WGraphicsLed::centreText(int index, const QString &text)
 {
     QGraphicsEllipseItem *lamp = leds.at(index);
     QGraphicsSimpleTextItem *item = new QGraphicsSimpleTextItem(text);
-    item->setFont(lampFont());
+    item->setFont(ledLampFont());
     const double bw = lamp->boundingRect().width();
     const double tw = item->boundingRect().width();
     item->setPos(lamp->pos().x() + bw / 2 - tw / 2, lamp->pos().y());

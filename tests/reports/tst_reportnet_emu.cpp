@@ -1,16 +1,15 @@
 // The network statistics windows end to end: window -> link object ->
 // remote link thread -> TCP on loopback -> the controller emulator, in the
 // full service mode.
-#include "../emulator/emutest.h"
+#include "tests/harness/emulink.h"
+#include "tests/harness/windowharness.h"
 
 #include "link/tlink.h"
-#include "link/tlinkcfg.h"
 #include "reports/net/wdevreportenet.h"
 #include "reports/net/wdevreporthnet.h"
 #include "reports/net/wdevreportnetcounters.h"
 #include "reports/net/wdevreportnetdns.h"
 #include "source/accessmode.h"
-#include "source/termsettings.h"
 
 #include <QPushButton>
 #include <QTabWidget>
@@ -54,39 +53,28 @@ private:
     // The next `n` statistics requests the emulator logged.
     QStringList nextRequests(int n);
 
-    EmuProcess emu;
+    harness::EmuLink el;
+    EmuProcess &emu = el.emu;
     TLink *link = nullptr;
 };
 
 void TstReportNetEmu::initTestCase()
 {
-    TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
+    harness::initApp();
 }
 
 void TstReportNetEmu::cleanup()
 {
-    delete link;
     link = nullptr;
-    emu.stop();
+    el.stop();
 }
 
 bool TstReportNetEmu::connectLink(const QStringList &emuArgs)
 {
-    if (!emu.start(emuArgs, qEnvironmentVariableIsSet("Z740_EMU_TRACE")))
+    if (!el.start(ModeService, emuArgs))
         return false;
-    TLinkCfg cfg;
-    linkCfgDefaults(&cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = 0x7F000001u;
-    cfg.remote.localAddr = 0;
-    cfg.remote.port = emu.port;
-    link = new TLink(nullptr, ModeService, &cfg);
-    QElapsedTimer t;
-    t.start();
-    while (!link->isConnected() && t.elapsed() < 20000)
-        QTest::qWait(10);
-    return link->isConnected();
+    link = el.link;
+    return true;
 }
 
 QStringList TstReportNetEmu::nextRequests(int n)
