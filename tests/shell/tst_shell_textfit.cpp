@@ -58,8 +58,6 @@ private slots:
     void fontIsInstalled();
     void everyWindowKind_data();
     void everyWindowKind();
-    void mainWindowTree_data();
-    void mainWindowTree();
     void connectionDialog();
     void serviceDialog();
     void questionBoxes();
@@ -171,6 +169,12 @@ void TstShellTextFit::everyWindowKind()
         w.setMode(mode);
     QCOMPARE(w.mode(), mode);
 
+    // The main window itself: the device tree in its panel.
+    QVERIFY(w.controllerDock()->isVisible());
+    QVERIFY(w.tree()->topLevelItemCount() > 1);
+    const QStringList treeCut = shownProblems(&w);
+    QVERIFY2(treeCut.isEmpty(), qPrintable(treeCut.join('\n')));
+
     // Every window the tree offers (every index and group), and every kind
     // once more at index 0: what the factory makes for them must fit.
     QSet<int> ids;
@@ -213,25 +217,6 @@ void TstShellTextFit::everyWindowKind()
         else
             QVERIFY2(opened.contains(kind), qPrintable(QStringLiteral("window kind %1 did not open").arg(kind)));
     }
-}
-
-void TstShellTextFit::mainWindowTree_data()
-{
-    everyWindowKind_data();
-}
-
-void TstShellTextFit::mainWindowTree()
-{
-    QFETCH(int, mode);
-    TZ740 w;
-    w.show();
-    w.newConfig();
-    if (mode != ModeUser)
-        w.setMode(mode);
-    QVERIFY(w.controllerDock()->isVisible());
-    QVERIFY(w.tree()->topLevelItemCount() > 1);
-    const QStringList cut = shownProblems(&w);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 }
 
 void TstShellTextFit::connectionDialog()
