@@ -8,6 +8,7 @@
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "link/wlinkconnect.h"
+#include "source/termsettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,10 +94,29 @@ TZ740::TZ740()
     createToolBars();
     createDocks();
     statusBar();
+    reportTermSettings();
 
     connect(winMapper, SIGNAL(mapped(int)), this, SLOT(slWinOpen(int)));
     connect(panelMapper, SIGNAL(mapped(int)), this, SLOT(slShowPanels(int)));
     connect(visibilityMapper, SIGNAL(mapped(int)), this, SLOT(slVisibilityPanels(int)));
+}
+
+// Settings the terminal cannot work without are named in the log at start,
+// not only when an operation needs them.
+void TZ740::reportTermSettings()
+{
+    const TTermSettings &ts = TTermSettings::global();
+    QStringList lines;
+    for (const char *use : {TTermSettings::UseSettings, TTermSettings::UseMcd, TTermSettings::UseAccount,
+                            TTermSettings::UseLogin}) {
+        TCipherParams cp;
+        QString error;
+        if (!ts.cipher(use, &cp, &error) && !lines.contains(error))
+            lines << error;
+    }
+    lines << ts.problems();
+    for (const QString &line : qAsConst(lines))
+        slLog(line);
 }
 
 TZ740::~TZ740()
@@ -378,6 +398,12 @@ void TZ740::slConnectMode()
 
 void TZ740::closeEvent(QCloseEvent *event)
 {
+    // Quitting would leave the controller half-written: ask first, unless the
+    // desktop session is ending (it does not wait for an answer).
+    if (!qApp->isSavingSession() && !confirmStopTasks()) {
+        event->ignore();
+        return;
+    }
     const QRect g = geometry();
     int geometryOut[4] = {g.x(), g.y(), g.width(), g.height()};
     shuttingDown = true;
@@ -397,7 +423,12 @@ void TZ740::closeEvent(QCloseEvent *event)
     } else {
         TLink::setDefaults(linkCfg);
     }
-    writeIni(linkCfg, geometryOut, reserved, sizeof(reserved));
+    if (!writeIni(linkCfg, geometryOut, reserved, sizeof(reserved))) {
+        // The link settings and the geometry of this run are lost: say so.
+        qWarning("%s", qPrintable(iniError));
+        QMessageBox box(QMessageBox::Warning, windowTitle(), iniError, QMessageBox::Ok, this);
+        runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
+    }
     event->accept();
 }
 

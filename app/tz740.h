@@ -63,8 +63,10 @@ public:
     void updateRecentActions();
     static QString strippedName(const QString &path);
 
-    // Settings file.
+    // Settings file. A failed read or write leaves its reason, naming the
+    // file, in iniProblem().
     QString iniPath() const;
+    const QString &iniProblem() const { return iniError; }
     bool readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reservedSize);
     bool writeIni(const TLinkCfg &link, const int geometry[4], const quint8 *reserved, int reservedSize);
 
@@ -120,6 +122,7 @@ private:
     void createMenus();
     void createToolBars();
     void createDocks();
+    void reportTermSettings();
 
     QAction *makeAction(const QString &text, const QString &icon, const QString &tip,
                         const char *name);
@@ -139,7 +142,8 @@ private:
     bool isRunningTask(int winId) const;
     bool hasRunningTask() const;
     bool confirmStopTasks();
-    void closeWindows(const QList<int> &ids, bool keepRunningTasks);
+    bool keepsOnRebuild(int winId) const;
+    void closeWindows(const QList<int> &ids, bool keepTasks);
     void takeReadResult(const QByteArray &record);
     quint16 portModeWord(int index) const;
 
@@ -182,6 +186,7 @@ private:
     QAction *recentActs[MaxRecentFiles] = {};
 
     QString curFile;
+    QString iniError;
     QString appName;
     QString appDir;
     quint8 reserved[8] = {};

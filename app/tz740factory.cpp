@@ -66,8 +66,14 @@ quint16 TZ740::portModeWord(int index) const
 void TZ740::slWinOpen(int winId)
 {
     if (WWinSub *open = winMap.value(winId, nullptr)) {
-        mdiArea->setActiveSubWindow(open);
-        return;
+        // An ended device task stays for the user to read; asking for the
+        // task again starts it anew in its place.
+        const WDevTask *task = dynamic_cast<const WDevTask *>(open);
+        if (!task || !task->isFinished()) {
+            mdiArea->setActiveSubWindow(open);
+            return;
+        }
+        slWinClose(winId);
     }
     const int kind = kindOf(winId);
     const int index = indexOf(winId);
@@ -364,10 +370,20 @@ bool TZ740::confirmStopTasks()
     return true;
 }
 
-void TZ740::closeWindows(const QList<int> &ids, bool keepRunningTasks)
+// A device task window that a rebuild of the tree leaves open: a write or
+// firmware upload, running or ended, and an ended read. The user closes them.
+bool TZ740::keepsOnRebuild(int winId) const
+{
+    const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
+    if (!task)
+        return false;
+    return kindOf(winId) == 2 || kindOf(winId) == 3 || task->isFinished();
+}
+
+void TZ740::closeWindows(const QList<int> &ids, bool keepTasks)
 {
     for (int id : ids) {
-        if (keepRunningTasks && isRunningTask(id))
+        if (keepTasks && keepsOnRebuild(id))
             continue;
         slWinClose(id);
     }
@@ -379,10 +395,7 @@ void TZ740::setMode(int mode)
         userAct->setChecked(accessMode == ModeUser);
         return;
     }
-    if (!confirmStopTasks()) {
-        userAct->setChecked(accessMode == ModeUser);
-        return;
-    }
+    // The rebuild below leaves the device task windows running: nothing to ask.
     accessMode = mode;
     userAct->setChecked(mode == ModeUser);
     serviceAct->setChecked(mode != ModeUser);

@@ -343,7 +343,8 @@ bool TZ740::readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reser
     TCipherParams cp;
     QString error;
     if (!TTermSettings::global().cipher(TTermSettings::UseSettings, &cp, &error)) {
-        qWarning("%s", qPrintable(tr("Файл настроек не прочитан") + ": " + error));
+        iniError = tr("Файл") + " " + QDir::toNativeSeparators(file.fileName()) + " " + tr("не прочитан") + ": "
+                   + error;
         return false;
     }
     // Always a whole, zero-filled buffer: a file of 173-175 bytes leaves its
@@ -371,19 +372,14 @@ bool TZ740::writeIni(const TLinkCfg &link, const int geometry[4], const quint8 *
     TCipherParams cp;
     QString error;
     if (!TTermSettings::global().cipher(TTermSettings::UseSettings, &cp, &error)) {
-        const QString text = tr("Файл настроек не записан") + ": " + error;
-        slLog(text);
-        qWarning("%s", qPrintable(text));
+        iniError = tr("Файл") + " " + QDir::toNativeSeparators(path) + " " + tr("не удалось записать") + ": " + error
+                   + ".";
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        if (accessMode == ModeService) {
-            QMessageBox box(QMessageBox::Warning, windowTitle(),
-                            tr("Файл") + " " + path + " " + tr("не удалось открыть") + ".", QMessageBox::Ok, this);
-            runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
-        }
+        iniError = tr("Файл") + " " + path + " " + tr("не удалось открыть") + ".";
         return false;
     }
     // The file carries the link settings: readable by its owner only.
@@ -403,9 +399,7 @@ bool TZ740::writeIni(const TLinkCfg &link, const int geometry[4], const quint8 *
     xtea.encrypt(plain, out, IniPlainSize);
     if (file.write(reinterpret_cast<const char *>(out), IniFileSize) != IniFileSize || !file.commit()) {
         file.cancelWriting();
-        const QString text = tr("Файл") + " " + path + " " + tr("не удалось записать");
-        slLog(text);
-        qWarning("%s", qPrintable(text));
+        iniError = tr("Файл") + " " + path + " " + tr("не удалось записать") + ".";
         return false;
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

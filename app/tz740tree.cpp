@@ -76,8 +76,8 @@ void TZ740::resetTree(bool show)
 
 void TZ740::clearTree()
 {
-    // Work on a copy: closing a window may change the map. A running write or
-    // firmware upload stays open; it only loses its tree item.
+    // Work on a copy: closing a window may change the map. A device task
+    // window stays open (keepsOnRebuild); it only loses its tree item.
     const QMap<QTreeWidgetItem *, int> items = itemMap;
     QList<int> ids;
     for (auto it = items.constBegin(); it != items.constEnd(); ++it) {

@@ -8,9 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#ifndef Z740_BUILD_STAMP
-#define Z740_BUILD_STAMP "2026-01-01 00:00:00"
-#endif
+#include "z740buildstamp.h"
 
 namespace {
 const int VersionMajor = 1;

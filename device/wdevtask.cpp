@@ -4,6 +4,7 @@
 #include "link/tlinkmsg.h"
 
 #include <QBoxLayout>
+#include <QMetaObject>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -41,7 +42,7 @@ WDevTask::WDevTask(QWidget *parent, int winId, TLink *link, int mode)
     bar->setAlignment(Qt::AlignVCenter);
     bar->setFixedSize(LineWidth, 20);
 
-    QFrame *line = new QFrame(this);
+    line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setFixedWidth(LineWidth);
@@ -246,10 +247,21 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
     if (detached || finished)
         return false;
     bool ok = false;
-    if (port)
+    if (port) {
         ok = port->request(winId, module, kind, index, len, replyLen, data, true);
-    else if (link)
+    } else if (link && !link->isConnected()) {
+        // A request would wait for a link that may never come: the task ends
+        // at once. The line is queued: a window's first request goes out in
+        // its constructor, before the main window listens to its log.
+        if (!noLinkLogged) {
+            noLinkLogged = true;
+            QMetaObject::invokeMethod(
+                this, [this]() { emit sgLog(tr("Нет соединения с контроллером: операция не выполнена.")); },
+                Qt::QueuedConnection);
+        }
+    } else if (link) {
         ok = link->request(winId, module, kind, index, len, replyLen, data, true);
+    }
     if (ok) {
         awaiting = true;
         replyTimer.start(s_replyLimit);
@@ -263,7 +275,12 @@ void WDevTask::fail()
         return;
     replyTimer.stop();
     awaiting = false;
+    const QString damage = damageText();
+    failing = true;
     onFail();
+    failing = false;
+    if (!damage.isEmpty())
+        emit sgLog(damage);
 }
 
 void WDevTask::finish(const QString &text, int closeMs)
@@ -273,12 +290,23 @@ void WDevTask::finish(const QString &text, int closeMs)
     replyTimer.stop();
     setStatus(text);
     button->setText(tr("Закрыть"));
-    closeTimer.start(closeMs);
+    if (!failing && closesWhenDone())
+        closeTimer.start(closeMs);
 }
 
 void WDevTask::setStatus(const QString &text)
 {
     status->setText(text);
+    // A text wider than the line widens the line, the bar and the separator
+    // by what it lacks, and the window with them; they never shrink.
+    const int need = status->fontMetrics().horizontalAdvance(text) + 2 * status->margin();
+    const int lack = need - status->width();
+    if (lack <= 0)
+        return;
+    for (QWidget *w : {static_cast<QWidget *>(status), static_cast<QWidget *>(bar), static_cast<QWidget *>(line)})
+        w->setFixedWidth(w->width() + lack);
+    layout()->activate();
+    setFixedSize(layout()->sizeHint().expandedTo(QSize(300, 150)));
 }
 
 void WDevTask::slExit()

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QtGlobal>
 
+class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -47,6 +48,8 @@ public:
     // are ignored.
     bool isFinished() const { return finished; }
     // What the window shows (status line, progress in percent, button text).
+    // The status line, the bar and the window grow when a status text is
+    // wider than the line.
     QString statusText() const;
     int progressValue() const;
     QString buttonText() const;
@@ -73,18 +76,28 @@ protected:
     virtual bool onFlashMode();
     virtual bool onFlashReply(quint16 len, QByteArray &payload);
     virtual void onFail() = 0;
+    // Asked just before onFail: a line for the log when the failure leaves the
+    // controller holding something incomplete that must be written again
+    // (empty when the controller was not changed).
+    virtual QString damageText() const { return QString(); }
+    // True for a task whose result the main window takes when the window
+    // closes: it closes by itself after a success. Every other ended window
+    // stays until the user closes it.
+    virtual bool closesWhenDone() const { return false; }
 
     // Progress in bytes.
     void setTotal(quint32 n);
     void addDone(quint32 n);
 
     // Sends one tracked request and starts its reply time limit. False when
-    // the link refuses it (the caller treats that as a failure).
+    // the link refuses it or is not up (the caller treats that as a failure;
+    // without a link the log says so).
     bool send(quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
               const void *data);
     // Runs onFail once, unless the operation has already ended.
     void fail();
-    // Ends the operation: status text, button "Закрыть", close after closeMs.
+    // Ends the operation: status text, button "Закрыть"; after a success of a
+    // task that closesWhenDone, the window closes after closeMs.
     void finish(const QString &status, int closeMs);
     void setStatus(const QString &text);
 
@@ -104,9 +117,12 @@ private:
     QTimer closeTimer;
     QTimer replyTimer;
     QProgressBar *bar;
+    QFrame *line;
     quint32 progressTotal = 0;
     quint32 progressDone = 0;
     bool finished = false;
+    bool failing = false;  // onFail is running
+    bool noLinkLogged = false;
     bool awaiting = false; // a request is outstanding
     bool detached = false;
     bool registered = false;

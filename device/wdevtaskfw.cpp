@@ -331,3 +331,14 @@ void WDevTaskFw::onFail()
     st = StFailed;
     finish(tr("Ошибка. Загрузка ПО прервана."), 5000);
 }
+
+QString WDevTaskFw::damageText() const
+{
+    // From the first erase on the flash no longer holds the old firmware whole.
+    const bool touched = st == StErasing || st == StProgramming || st == StVerifying
+                         || ((st == StStatus || st == StWriteEnable || st == StFlashModeEnd)
+                             && (sectorErased || address > 0));
+    if (!touched)
+        return QString();
+    return tr("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, его необходимо загрузить заново.");
+}

@@ -38,6 +38,7 @@ protected:
     bool onFlashMode() override;
     bool onFlashReply(quint16 len, QByteArray &payload) override;
     void onFail() override;
+    QString damageText() const override;
 
 private:
     bool loadFile();

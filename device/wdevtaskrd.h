@@ -30,6 +30,8 @@ protected:
     bool onDescriptor(const quint8 *desc) override;
     bool onData(QByteArray &payload) override;
     void onFail() override;
+    // The main window takes the record read when the window closes.
+    bool closesWhenDone() const override { return true; }
 
 private:
     bool readNext();

@@ -166,3 +166,13 @@ void WDevTaskWd::onFail()
     st = StFailed;
     finish(tr("Ошибка. Загрузка конфигурации прервана."), 5000);
 }
+
+QString WDevTaskWd::damageText() const
+{
+    // Once the first piece has gone out the controller's configuration memory
+    // no longer holds the old configuration whole.
+    if (st != StWriting && st != StVerifying)
+        return QString();
+    return tr("Запись конфигурации не завершена: контроллер содержит неполную конфигурацию, "
+              "её необходимо записать заново.");
+}

@@ -33,6 +33,7 @@ protected:
     bool onWritten(quint16 n) override;
     bool onData(QByteArray &payload) override;
     void onFail() override;
+    QString damageText() const override;
 
 private:
     bool writePiece();

@@ -1,6 +1,7 @@
 #include "link/tlinkthread.h"
 
 #include <mutex>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
@@ -388,7 +389,9 @@ void TLinkThread::slAuth()
         return;
     }
     if (r == 0) {
-        putMessage(tr("Доступ пользователя к контроллеру запрещен"));
+        putMessage(tr("Доступ пользователя к контроллеру запрещен") + ". "
+                   + tr("Имя и пароль входа задают параметры login/user и login/password файла") + " "
+                   + QDir::toNativeSeparators(TTermSettings::global().path()));
         return;
     }
     // The challenge is at most 1528 bytes; its enciphered form is rounded up

@@ -14,6 +14,8 @@
 #include <QSerialPortInfo>
 #include <QSpinBox>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include "source/math/fields.h"
@@ -153,7 +155,8 @@ WLinkConnect::WLinkConnect(QWidget *parent, TLinkCfg *cfg)
 QWidget *WLinkConnect::createSection(QWidget **grid)
 {
     QWidget *section = new QWidget;
-    section->setFixedWidth(DialogWidth);
+    // At least the dialog's width; wider where a row needs more room.
+    section->setMinimumWidth(DialogWidth);
     QGridLayout *g = new QGridLayout(section);
     g->setContentsMargins(2, 2, 2, 0);
     g->setHorizontalSpacing(2);
@@ -168,7 +171,18 @@ void WLinkConnect::addRow(QWidget *grid, const QString &label, QWidget *value)
 {
     QGridLayout *g = static_cast<QGridLayout *>(grid->layout());
     const int row = g->rowCount() == 1 && !g->itemAtPosition(0, 0) ? 0 : g->rowCount();
-    value->setFixedSize(ValueWidth, RowHeight);
+    // A choice list is widened by what its longest entry lacks, no more.
+    int width = ValueWidth;
+    if (QComboBox *combo = qobject_cast<QComboBox *>(value)) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(combo);
+        opt.rect = QRect(0, 0, ValueWidth, RowHeight);
+        const int field = combo->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField,
+                                                         combo).width();
+        for (int i = 0; i < combo->count(); ++i)
+            width = qMax(width, ValueWidth + combo->fontMetrics().horizontalAdvance(combo->itemText(i)) - field);
+    }
+    value->setFixedSize(width, RowHeight);
     g->setRowMinimumHeight(row, RowHeight);
     g->addWidget(new QLabel(label), row, 0, Qt::AlignLeft);
     g->addWidget(value, row, 1, Qt::AlignLeft);

@@ -47,6 +47,7 @@ TTermSettings::TTermSettings(const QString &path) : filePath(path)
         if (v.type() == QVariant::String)
             values.append(qMakePair(key, v.toString()));
     }
+    readServiceTable();
 }
 
 QString TTermSettings::defaultPath()
@@ -154,19 +155,40 @@ int TTermSettings::serviceLevel(const QString &code) const
 {
     if (code.isEmpty())
         return 0;
+    for (const auto &entry : serviceCodes)
+        if (entry.first == code)
+            return entry.second;
+    return 0;
+}
+
+void TTermSettings::readServiceTable()
+{
     bool found = false;
     quint32 size = 0;
-    if (!parseNumber(value(QStringLiteral("service/size"), &found), &size) || !found || size > 64)
-        return 0;
+    const QString sizeText = value(QStringLiteral("service/size"), &found);
+    if (!found)
+        return; // no table: no code opens a service mode
+    if (!parseNumber(sizeText, &size) || size > 64) {
+        QString error;
+        fail(&error, QStringLiteral("service/size"));
+        refused << error;
+        return;
+    }
     for (quint32 i = 1; i <= size; ++i) {
         bool hasCode = false, hasLevel = false;
-        const QString c = value(QStringLiteral("service/%1/code").arg(i), &hasCode);
-        const QString l = value(QStringLiteral("service/%1/level").arg(i), &hasLevel);
+        const QString codeKey = QStringLiteral("service/%1/code").arg(i);
+        const QString levelKey = QStringLiteral("service/%1/level").arg(i);
+        const QString c = value(codeKey, &hasCode);
+        const QString l = value(levelKey, &hasLevel);
         quint32 level = 0;
-        if (!hasCode || !hasLevel || c.isEmpty() || !parseNumber(l, &level) || level == 0 || level > 0xFFFF)
-            continue;
-        if (c == code)
-            return int(level);
+        QString error;
+        if (!hasCode || c.isEmpty())
+            fail(&error, codeKey);
+        else if (!hasLevel || !parseNumber(l, &level) || (level != 1 && level != 2 && level != 58314))
+            fail(&error, levelKey);
+        if (!error.isEmpty())
+            refused << error;
+        else
+            serviceCodes.append(qMakePair(c, int(level)));
     }
-    return 0;
 }

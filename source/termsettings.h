@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // Key, delta and round count of one use of the TXtea cipher.
@@ -45,8 +46,13 @@ public:
     bool cipher(const char *use, TCipherParams *out, QString *error = nullptr) const;
     bool text(const QString &key, QString *out, QString *error = nullptr) const;
     // Level for a service code, compared exactly; 0 when the code is unknown or
-    // the table is missing or malformed.
+    // the table is missing or malformed. Only the levels 1 (user), 2
+    // (firmware) and 58314 (full service) are taken: an entry with any other
+    // level is refused when the file is read.
     int serviceLevel(const QString &code) const;
+    // What was refused when the file was read, one text per entry, each
+    // naming the entry and the file.
+    const QStringList &problems() const { return refused; }
 
 private:
     bool fail(QString *error, const QString &setting) const;
@@ -54,6 +60,9 @@ private:
     QString filePath;
     bool readable = false;
     QList<QPair<QString, QString>> values; // "group/key" -> raw text
+    QList<QPair<QString, int>> serviceCodes; // code -> level, the valid entries only
+    QStringList refused;
+    void readServiceTable();
     QString value(const QString &key, bool *found) const;
 };
 

@@ -3,8 +3,11 @@
 #include "simcontroller.h"
 
 #include "device/wdevtask.h"
+#include "link/tlink.h"
 #include "source/accessmode.h"
 
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
@@ -17,7 +20,7 @@ public:
     QStringList calls;
     bool result = true;
 
-    ProbeTask() : WDevTask(nullptr, 7, nullptr, ModeUser) {}
+    explicit ProbeTask(TLink *link = nullptr) : WDevTask(nullptr, 7, link, ModeUser) {}
 
     bool arm()
     {
@@ -27,6 +30,9 @@ public:
     void total(quint32 n) { setTotal(n); }
     void done(quint32 n) { addDone(n); }
     void end() { finish("ok", 50); }
+    void show(const QString &text) { setStatus(text); }
+    bool closes = false;
+    QString damage;
 
 protected:
     bool onDescriptor(const quint8 *d) override
@@ -59,6 +65,8 @@ protected:
         calls << "fail";
         finish("failed", 5000);
     }
+    QString damageText() const override { return damage; }
+    bool closesWhenDone() const override { return closes; }
 };
 
 QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
@@ -83,6 +91,10 @@ private slots:
     void detachUnregisters();
     void cancelButton();
     void closeTimer();
+    void endedWindowStays();
+    void damageLogged();
+    void noLinkFailsAtOnce();
+    void longStatusWidens();
     void layout();
 
 private:
@@ -167,7 +179,7 @@ void TstDevTask::dispatch()
         QVERIFY(t.isFinished());
         QCOMPARE(t.statusText(), QString("failed"));
         QCOMPARE(t.buttonText(), QString::fromUtf8("Закрыть"));
-        QCOMPARE(t.closeDelay(), 5000);
+        QCOMPARE(t.closeDelay(), -1); // a failed task stays until the user closes it
     }
 }
 
@@ -289,13 +301,92 @@ void TstDevTask::cancelButton()
 
 void TstDevTask::closeTimer()
 {
+    // A task whose result is taken on closing closes by itself after a success.
     ProbeTask t;
+    t.closes = true;
     QSignalSpy spy(&t, SIGNAL(sgClose(int)));
     t.end();
     QCOMPARE(t.buttonText(), QString::fromUtf8("Закрыть"));
     QCOMPARE(t.closeDelay(), 50);
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.count(), 1);
+}
+
+void TstDevTask::endedWindowStays()
+{
+    // Ended tasks stay for the user to read: any task after a failure, and a
+    // task that hands nothing over after a success.
+    for (bool closes : {false, true}) {
+        ProbeTask failed;
+        failed.closes = closes;
+        QVERIFY(failed.arm());
+        QByteArray msg("\0", 1);
+        failed.readData(msg);
+        QVERIFY(failed.isFinished());
+        QCOMPARE(failed.closeDelay(), -1);
+    }
+    ProbeTask done;
+    done.end();
+    QVERIFY(done.isFinished());
+    QCOMPARE(done.closeDelay(), -1);
+    QCOMPARE(done.buttonText(), QString::fromUtf8("Закрыть"));
+}
+
+void TstDevTask::damageLogged()
+{
+    for (const QString &damage : {QString(), QStringLiteral("incomplete")}) {
+        ProbeTask t;
+        t.damage = damage;
+        QSignalSpy log(&t, SIGNAL(sgLog(QString)));
+        QVERIFY(t.arm());
+        QByteArray msg("\0", 1);
+        t.readData(msg);
+        QCOMPARE(t.calls, QStringList() << "fail");
+        QCOMPARE(log.count(), damage.isEmpty() ? 0 : 1);
+        if (!damage.isEmpty())
+            QCOMPARE(log.at(0).at(0).toString(), damage);
+    }
+}
+
+void TstDevTask::noLinkFailsAtOnce()
+{
+    WDevTask::setPort(nullptr);
+    TLink link(nullptr, ModeUser, nullptr); // no settings: no link at all
+    QVERIFY(!link.isConnected());
+    ProbeTask t(&link);
+    QSignalSpy log(&t, SIGNAL(sgLog(QString)));
+    QVERIFY(!t.arm());
+    QVERIFY(!t.arm());
+    // The line comes after the constructor has returned, once.
+    QCOMPARE(log.count(), 0);
+    QTRY_COMPARE(log.count(), 1);
+    QCOMPARE(log.at(0).at(0).toString(), QString::fromUtf8("Нет соединения с контроллером: операция не выполнена."));
+    QTest::qWait(20);
+    QCOMPARE(log.count(), 1);
+    WDevTask::setPort(&sim);
+}
+
+void TstDevTask::longStatusWidens()
+{
+    ProbeTask t;
+    QLabel *status = t.findChild<QLabel *>();
+    QVERIFY(status);
+    const int window = t.width();
+    t.show(QStringLiteral("Ok"));
+    QCOMPARE(status->width(), 266);
+    QCOMPARE(t.width(), window);
+    const QString longText = QString::fromUtf8("Контроллер Z-740, конфигурация прочитана. Ещё немного текста.");
+    t.show(longText);
+    const int need = status->fontMetrics().horizontalAdvance(longText);
+    QVERIFY(need > 266);
+    QCOMPARE(status->width(), need); // by what it lacked, no more
+    QCOMPARE(t.findChild<QProgressBar *>()->width(), need);
+    // The window holds the whole line within its margins.
+    QVERIFY(t.width() > window);
+    QVERIFY(t.width() >= need + 14);
+    // A shorter text later does not shrink it.
+    t.show(QStringLiteral("Ok"));
+    QCOMPARE(status->width(), need);
 }
 
 void TstDevTask::layout()

@@ -129,7 +129,7 @@ void TstDevTaskFw::trace300()
     sim.run(t.data());
     QVERIFY(t->isDone());
     QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, ПО загружено."));
-    QCOMPARE(t->closeDelay(), 1000);
+    QCOMPARE(t->closeDelay(), -1); // stays until the user closes it
     QCOMPARE(t->progressValue(), 100);
     QCOMPARE(words(sim.trace), QStringList({"FM0", "ID", "RS", "WE", "SE@0", "RS", "WE", "PP@0+256", "RS",
                                             "WE", "PP@256+44", "RS", "FM1", "RD@0+256", "RD@256+44"}));
@@ -204,8 +204,11 @@ void TstDevTaskFw::skippedEraseCaught()
     sim.run(t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     QVERIFY(!t->isDone());
-    QVERIFY(log->lines.last().startsWith(QString::fromUtf8("Проверка данных выполнена, проверено 1000 байт, ошибочных ")));
-    QVERIFY(!log->lines.last().endsWith(QString::fromUtf8("ошибочных 0 байт")));
+    const QString check = log->lines.at(log->lines.size() - 2);
+    QVERIFY(check.startsWith(QString::fromUtf8("Проверка данных выполнена, проверено 1000 байт, ошибочных ")));
+    QVERIFY(!check.endsWith(QString::fromUtf8("ошибочных 0 байт")));
+    QCOMPARE(log->lines.last(), QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, "
+                                                  "его необходимо загрузить заново."));
 }
 
 void TstDevTaskFw::partialProgram()
@@ -292,7 +295,7 @@ void TstDevTaskFw::refusedFiles()
     QScopedPointer<WDevTaskFw> t(startPath(path));
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     QCOMPARE(t->statusText(), failText);
-    QCOMPARE(t->closeDelay(), 5000);
+    QCOMPARE(t->closeDelay(), -1);
     QVERIFY(sim.trace.isEmpty());
     if (!suffix.isEmpty()) {
         QMessageBox *box = t->findChild<QMessageBox *>();
@@ -372,7 +375,10 @@ void TstDevTaskFw::silenceTimesOut()
     QScopedPointer<WDevTaskFw> t(start(firmware(300)));
     sim.run(t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
-    QCOMPARE(log->lines.last(), QString::fromUtf8("Нет ответа от контроллера."));
+    // The flash had been erased: the log says what the controller now holds.
+    QCOMPARE(log->lines.at(log->lines.size() - 2), QString::fromUtf8("Нет ответа от контроллера."));
+    QCOMPARE(log->lines.last(), QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, "
+                                                  "его необходимо загрузить заново."));
     QCOMPARE(sim.trace.size(), 7);
 }
 

@@ -176,7 +176,7 @@ void TstDevTaskRd::emptyAnswerFails()
     sim.run(t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(t->statusText(), failText);
-    QCOMPARE(t->closeDelay(), 5000);
+    QCOMPARE(t->closeDelay(), -1); // a failed read stays until the user closes it
     TDevCfg out;
     QVERIFY(!t->takeResult(out));
     QCOMPARE(sim.of(5).size(), 1);

@@ -24,6 +24,8 @@ void fillPattern(TDevCfg &cfg, quint32 seed)
 }
 
 const QString failText = QString::fromUtf8("Ошибка. Загрузка конфигурации прервана.");
+const QString damageText = QString::fromUtf8("Запись конфигурации не завершена: контроллер содержит неполную конфигурацию, "
+                                               "её необходимо записать заново.");
 
 } // namespace
 
@@ -87,7 +89,7 @@ void TstDevTaskWd::exactTrace()
     QCOMPARE(t->state(), quint8(WDevTaskWd::StWritten));
     QVERIFY(t->isDone());
     QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, конфигурация загружена."));
-    QCOMPARE(t->closeDelay(), 1000);
+    QCOMPARE(t->closeDelay(), -1); // stays until the user closes it
     QCOMPARE(t->progressValue(), 100);
 
     const QByteArray &img = t->imageBytes();
@@ -151,8 +153,10 @@ void TstDevTaskWd::oneByteMismatch()
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
     QVERIFY(!t->isDone());
     QCOMPARE(t->statusText(), failText);
-    QCOMPARE(t->closeDelay(), 5000);
-    QCOMPARE(log->lines.last(), QString::fromUtf8("Проверка данных выполнена. Ошибочных 1 байтов"));
+    QCOMPARE(t->closeDelay(), -1); // stays until the user closes it
+    // The check's result, then what the controller now holds.
+    QCOMPARE(log->lines.at(log->lines.size() - 2), QString::fromUtf8("Проверка данных выполнена. Ошибочных 1 байтов"));
+    QCOMPARE(log->lines.last(), damageText);
     QCOMPARE(sim.trace.size(), 161);
 }
 
@@ -238,7 +242,8 @@ void TstDevTaskWd::silenceTimesOut()
     QScopedPointer<WDevTaskWd> t(start());
     sim.run(t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
-    QCOMPARE(log->lines.last(), QString::fromUtf8("Нет ответа от контроллера."));
+    QCOMPARE(log->lines.at(log->lines.size() - 2), QString::fromUtf8("Нет ответа от контроллера."));
+    QCOMPARE(log->lines.last(), damageText); // 19 pieces had gone out
     QCOMPARE(sim.trace.size(), 21);
 }
 

@@ -12,6 +12,7 @@ private slots:
     void missingFile();
     void serviceTable_data();
     void serviceTable();
+    void refusedEntriesAreNamed();
     void shippedFileIsComplete();
 };
 
@@ -93,6 +94,30 @@ void TstTermSettings::serviceTable_data()
     QTest::newRow("empty") << "complete.ini" << "" << 0;
     QTest::newRow("entry without level") << "broken.ini" << "Alpha" << 0;
     QTest::newRow("no table") << "no-such-file.ini" << "Alpha" << 0;
+    QTest::newRow("level 1") << "levels.ini" << "User" << 1;
+    QTest::newRow("level 2") << "levels.ini" << "Firmware" << 2;
+    QTest::newRow("level 58314 in hex") << "levels.ini" << "Full" << 58314;
+    QTest::newRow("level 3 refused") << "levels.ini" << "Three" << 0;
+    QTest::newRow("level 0 refused") << "levels.ini" << "Zero" << 0;
+    QTest::newRow("level 65535 refused") << "levels.ini" << "Max" << 0;
+    QTest::newRow("level not a number") << "levels.ini" << "Word" << 0;
+}
+
+void TstTermSettings::refusedEntriesAreNamed()
+{
+    TTermSettings s(QStringLiteral(FIXTURES "/levels.ini"));
+    const QStringList refused = s.problems();
+    QCOMPARE(refused.size(), 4);
+    for (int entry = 4; entry <= 7; ++entry) {
+        const QString key = QStringLiteral("service/%1/level").arg(entry);
+        QVERIFY2(refused.at(entry - 4).contains(key), qPrintable(refused.join('\n')));
+        QVERIFY(refused.at(entry - 4).contains(QStringLiteral("levels.ini")));
+    }
+    // An entry without its level or code is named too.
+    TTermSettings broken(QStringLiteral(FIXTURES "/broken.ini"));
+    QCOMPARE(broken.problems().size(), 2);
+    QVERIFY(broken.problems().at(0).contains(QStringLiteral("service/1/level")));
+    QVERIFY(broken.problems().at(1).contains(QStringLiteral("service/2/code")));
 }
 
 void TstTermSettings::serviceTable()
@@ -118,6 +143,7 @@ void TstTermSettings::shippedFileIsComplete()
     QCOMPARE(s.serviceLevel(QStringLiteral("Kobal_Trimex")), 1);
     QCOMPARE(s.serviceLevel(QStringLiteral("Morning_Planter")), 2);
     QCOMPARE(s.serviceLevel(QStringLiteral("Harbour_Quartz")), 58314);
+    QVERIFY2(s.problems().isEmpty(), qPrintable(s.problems().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TstTermSettings)

@@ -93,6 +93,7 @@ private slots:
     void iniWrittenOnClose();
     void iniOpenFailure_data();
     void iniOpenFailure();
+    void missingCipherSettingsReported();
     void shutDropsConfiguration();
 
 private:
@@ -559,8 +560,9 @@ void TstShellFiles::iniOpenFailure_data()
 {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("user") << int(ModeUser) << false;
-    QTest::newRow("firmware") << int(ModeFirmware) << false;
+    // The settings of the run are lost: the user is told in every mode.
+    QTest::newRow("user") << int(ModeUser) << true;
+    QTest::newRow("firmware") << int(ModeFirmware) << true;
     QTest::newRow("service") << int(ModeService) << true;
 }
 
@@ -581,6 +583,40 @@ void TstShellFiles::iniOpenFailure()
         QCOMPARE(boxes.texts(), QStringList() << warning(iniFile(), "не удалось открыть"));
     else
         QVERIFY(boxes.seen.isEmpty());
+}
+
+void TstShellFiles::missingCipherSettingsReported()
+{
+    // Terminal settings without the cipher of the settings file: the log says
+    // so at start, and the failed save at exit is a message box; both name
+    // the files concerned.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString terminalIni = dir.filePath("z740-terminal.ini");
+    QFile f(terminalIni);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[cipher]\nrounds=64\nmcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e630\nmcdDelta=0x9E3779B9\n"
+            "[service]\nsize=1\n1\\code=\"X\"\n1\\level=7\n");
+    f.close();
+    TTermSettings::setGlobalPath(terminalIni);
+    struct Restore
+    {
+        ~Restore() { TTermSettings::setGlobalPath(QStringLiteral(SHELL_FIXTURES "/service.ini")); }
+    } restore;
+    BoxAnswerer boxes;
+    TZ740 *w = new TZ740();
+    const QString log = w->logPanel()->toPlainText();
+    QVERIFY2(log.contains("cipher/settingsKey") && log.contains(terminalIni), qPrintable(log));
+    QVERIFY2(log.contains("service/1/level"), qPrintable(log)); // refused level 7
+    QVERIFY(!log.contains("cipher/mcdKey"));
+    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen.at(0).icon, QMessageBox::Warning);
+    QVERIFY2(boxes.seen.at(0).text.contains(iniFile()), qPrintable(boxes.seen.at(0).text));
+    QVERIFY(boxes.seen.at(0).text.contains("cipher/settingsKey"));
+    QVERIFY(!QFile::exists(iniFile()));
 }
 
 void TstShellFiles::shutDropsConfiguration()

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -61,6 +62,7 @@ private slots:
     void serviceModeReadReplacesAtOnce();
     void firmwareModeOffersUpload();
     void runningWriteIsNotTornDownSilently();
+    void refusedLoginTaskFailsAtOnce();
     void shutdownWhileConnected();
 
 private:
@@ -124,16 +126,24 @@ void TstShellLink::userModeReadsOnConnect()
     TZ740 w;
     w.show();
     QVERIFY(w.link()->isOpen());
+    // The controller leaves the first descriptor request unanswered, so that
+    // the state before the record arrives can be seen.
+    QVERIFY(emu.command("set silent descriptor"));
     QVERIFY(waitConnected(w));
     // The read was opened at once by the connection.
-    QTRY_VERIFY_WITH_TIMEOUT(w.window(id(1)) || w.config(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.window(id(1)), 5000);
+    QVERIFY(!w.config());
     // Without a record: no write item.
-    if (!w.config()) {
-        QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Сброс");
-        QVERIFY(w.action("readAct")->isEnabled());
-        QVERIFY(!w.action("writeAct")->isEnabled());
-        QVERIFY(w.action("resetAct")->isEnabled());
-    }
+    QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Сброс");
+    QVERIFY(w.action("readAct")->isEnabled());
+    QVERIFY(!w.action("writeAct")->isEnabled());
+    QVERIFY(w.action("resetAct")->isEnabled());
+    // Cancelled, and read again from "Прочитать" with a controller that answers.
+    static_cast<WDevTask *>(w.window(id(1)))->findChild<QPushButton *>()->click();
+    QVERIFY(!w.window(id(1)));
+    QVERIFY(emu.command("set silent"));
+    w.action("readAct")->trigger();
+    QVERIFY(w.window(id(1)));
     // The read ends, its window closes and its result becomes the record.
     QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
     QVERIFY(!w.window(id(1)));
@@ -238,13 +248,20 @@ void TstShellLink::runningWriteIsNotTornDownSilently()
     QTest::qWait(200);
     QVERIFY(!task->isFinished());
 
-    // Mode change, declined: nothing changes.
-    boxes.answers << "&Нет";
+    // Mode change: the write goes on in its window, nothing is asked.
     w.setMode(ModeFirmware);
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(w.mode(), int(ModeUser));
-    QVERIFY(w.window(id(2)));
+    QCOMPARE(w.mode(), int(ModeFirmware));
+    QCOMPARE(w.window(id(2)), write.data());
+    QVERIFY(!task->isFinished());
+    QVERIFY(boxes.seen.isEmpty());
+    w.setMode(ModeUser);
     QVERIFY(w.action("userAct")->isChecked());
+
+    // Quitting, declined: the program stays and the write goes on.
+    boxes.answers << "&Нет";
+    QVERIFY(!w.close());
+    QCOMPARE(boxes.seen.size(), 1);
+    QVERIFY(w.window(id(2)));
 
     // Closing the configuration, declined at the task question.
     boxes.answers << "Дa" << "&Нет";
@@ -259,14 +276,35 @@ void TstShellLink::runningWriteIsNotTornDownSilently()
     QVERIFY(w.config());
     QVERIFY(w.window(id(2)));
 
-    // Agreed: the task is closed first, then the mode changes.
-    boxes.answers << "&Да";
-    w.setMode(ModeFirmware);
-    QCOMPARE(w.mode(), int(ModeFirmware));
+    // Agreed: the task is closed first, then the configuration is dropped.
+    boxes.answers << "Дa" << "&Да";
+    w.slShut();
+    QVERIFY(!w.config());
     QVERIFY(!w.window(id(2)));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(write.isNull());
     QVERIFY(emu.command("set delay 0"));
+}
+
+void TstShellLink::refusedLoginTaskFailsAtOnce()
+{
+    BoxAnswerer boxes;
+    QVERIFY(emu.command("set refuse-login"));
+    TZ740 w;
+    const QString settingsFile = TTermSettings::global().path();
+    QTRY_VERIFY_WITH_TIMEOUT(w.logPanel()->toPlainText().contains("Доступ пользователя к контроллеру запрещен"), 20000);
+    // The refusal names the settings that hold the login, and their file.
+    const QString log = w.logPanel()->toPlainText();
+    QVERIFY2(log.contains("login/user") && log.contains("login/password") && log.contains(settingsFile),
+             qPrintable(log));
+    QVERIFY(!w.link()->isConnected());
+    w.slWinOpen(id(1));
+    WDevTask *task = dynamic_cast<WDevTask *>(w.window(id(1)));
+    QVERIFY(task);
+    QVERIFY(task->isFinished());
+    QCOMPARE(task->closeDelay(), -1);
+    QTRY_VERIFY(w.logPanel()->toPlainText().contains("Нет соединения с контроллером: операция не выполнена."));
+    QVERIFY(emu.command("set refuse-login 0"));
 }
 
 void TstShellLink::shutdownWhileConnected()

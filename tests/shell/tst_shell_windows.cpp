@@ -93,8 +93,9 @@ public:
     bool request(int, quint8, quint8, quint8, quint16, quint16, const void *, bool) override
     {
         ++requests;
-        return true;
+        return accept;
     }
+    bool accept = true;
     void addReceiver(int, WWinData *) override { ++adds; }
     void removeReceiver(int) override { ++removes; }
     int requests = 0;
@@ -179,6 +180,7 @@ private slots:
     void closeEvaluationReadWithoutResult();
     void rebuildClosesTreeWindows();
     void taskWindowLifecycle();
+    void endedTaskStaysUntilClosed();
     void runningWriteSurvivesRebuild();
     void readTakeOver_data();
     void readTakeOver();
@@ -395,8 +397,9 @@ void TstShellWindows::closeEvaluationServiceChannels()
         if (mode == ModeService)
             w.setMode(ModeService);
         quint8 *rec = w.config()->data();
-        for (int ch = 8; ch < 12; ++ch)
+        for (int ch = 7; ch < 12; ++ch)
             std::memset(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, 0x10 + ch, CfgMap::NetChSize);
+        rec[CfgMap::MuxOffset] = 0xC3; // the first byte after channel 11
         w.slWinOpen(id(7, 8, 2));
         QVERIFY(w.window(id(7, 8, 2)));
         w.slWinClose(id(7, 8, 2));
@@ -407,7 +410,10 @@ void TstShellWindows::closeEvaluationServiceChannels()
                 QCOMPARE(int(p[i]), int(expect));
         }
         // Channel 7 and the byte after channel 11 are untouched.
-        QCOMPARE(int(rec[CfgMap::NetChOffset + CfgMap::NetChSize * 12]), int(rec[CfgMap::MuxOffset]));
+        const quint8 *ch7 = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 7;
+        for (int i = 0; i < CfgMap::NetChSize; ++i)
+            QCOMPARE(int(ch7[i]), 0x17);
+        QCOMPARE(int(rec[CfgMap::MuxOffset]), 0xC3);
     }
 }
 
@@ -502,10 +508,18 @@ void TstShellWindows::runningWriteSurvivesRebuild()
         QVERIFY(w.window(id(2)));
         QVERIFY(boxes.seen.isEmpty());
 
+        // A mode change rebuilds the tree and keeps the write: nothing to ask.
+        w.setMode(ModeService);
+        QCOMPARE(w.mode(), int(ModeService));
+        QVERIFY(boxes.seen.isEmpty());
+        QCOMPARE(w.window(id(2)), write.data());
+        QVERIFY(!static_cast<WDevTask *>(write.data())->isFinished());
+
         // Every operation that would end it asks first; "&Нет" keeps it.
         boxes.answers << "&Нет";
-        w.setMode(ModeService);
-        QCOMPARE(w.mode(), int(ModeUser));
+        QVERIFY(!w.close()); // quitting the program
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen.at(0).text, QString("Выполняется запись конфигурации в контроллер. Прервать ?"));
         boxes.answers << "Дa" << "&Нет";
         w.slShut();
         QVERIFY(w.config());
@@ -513,7 +527,6 @@ void TstShellWindows::runningWriteSurvivesRebuild()
         w.slCreate();
         QVERIFY(w.window(id(2)));
         QCOMPARE(boxes.seen.size(), 5);
-        QVERIFY(boxes.seen.at(0).text.contains("запись конфигурации"));
 
         // "&Да" ends it, then the configuration is dropped.
         boxes.answers << "Дa" << "&Да";
@@ -521,6 +534,48 @@ void TstShellWindows::runningWriteSurvivesRebuild()
         QVERIFY(!w.window(id(2)));
         QVERIFY(!w.config());
         QCOMPARE(port.removes, 1);
+    }
+    WDevTask::setPort(nullptr);
+}
+
+void TstShellWindows::endedTaskStaysUntilClosed()
+{
+    // Tasks that fail at once (the link takes nothing): their windows stay
+    // through rebuilds and mode changes until the user closes them, and
+    // asking for the task again starts it anew in place of the ended one.
+    SilentPort port;
+    port.accept = false;
+    WDevTask::setPort(&port);
+    {
+        BoxAnswerer boxes;
+        TZ740 w;
+        w.newConfig();
+        for (int kind : {1, 2}) {
+            w.slWinOpen(id(kind));
+            WDevTask *task = dynamic_cast<WDevTask *>(w.window(id(kind)));
+            QVERIFY(task);
+            QVERIFY(task->isFinished());
+            QCOMPARE(task->closeDelay(), -1);
+        }
+        QPointer<WWinSub> read = w.window(id(1));
+        QPointer<WWinSub> write = w.window(id(2));
+        w.buildTree(true);
+        w.setMode(ModeService);
+        w.updateTasks();
+        QCOMPARE(w.window(id(1)), read.data());
+        QCOMPARE(w.window(id(2)), write.data());
+        QVERIFY(boxes.seen.isEmpty()); // an ended task is not asked about
+
+        w.slWinOpen(id(2));
+        QVERIFY(w.window(id(2)));
+        QVERIFY(w.window(id(2)) != write.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(write.isNull());
+        QCOMPARE(port.requests, 3);
+
+        // The user's close removes it.
+        static_cast<WDevTask *>(w.window(id(1)))->findChild<QPushButton *>()->click();
+        QVERIFY(!w.window(id(1)));
     }
     WDevTask::setPort(nullptr);
 }

@@ -1,0 +1,27 @@
+#include "app/appsetup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTextCodec>
+#include <QTranslator>
+
+void setupApplication(QApplication &app)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    // The interface is Russian only: Qt's own dialogs, buttons and error texts
+    // follow it whatever the machine's locale. A missing translation leaves
+    // them in English.
+    QTranslator *translator = new QTranslator(&app);
+    translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+    app.installTranslator(translator);
+
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    font.setStretch(75);
+    QApplication::setFont(font);
+}
