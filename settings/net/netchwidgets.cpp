@@ -1,5 +1,6 @@
 #include "settings/net/netchwidgets.h"
 
+#include <QLineEdit>
 #include <QSpinBox>
 
 QSpinBox *newNetSpin(QWidget *parent, int min, int max, int step)
@@ -9,4 +10,10 @@ QSpinBox *newNetSpin(QWidget *parent, int min, int max, int step)
     spin->setSingleStep(step);
     spin->setFixedSize(60, 20);
     return spin;
+}
+
+void setTextIfDiffers(QLineEdit *edit, const QString &text)
+{
+    if (edit->text() != text)
+        edit->setText(text);
 }

@@ -7,6 +7,7 @@
 #include "settings/net/wdevnetchrtp.h"
 #include "settings/net/wdevnetchsocket.h"
 #include "settings/net/wdevnetchtcp.h"
+#include "source/accessmode.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -18,7 +19,6 @@
 #include <cstring>
 
 namespace {
-constexpr int ModeService = 58314;
 constexpr int WindowHeight = 385;
 }
 

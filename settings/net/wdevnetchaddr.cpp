@@ -3,13 +3,11 @@
 #include "settings/common/mycombobox.h"
 #include "settings/common/tipaddredit.h"
 #include "settings/net/netchwidgets.h"
+#include "source/accessmode.h"
 
 #include <QLabel>
 #include <QSpinBox>
 
-namespace {
-constexpr int ModeService = 58314;
-}
 
 WDevNetChAddr::WDevNetChAddr(QWidget *parent, int channelType, int level)
     : WDevPage(parent, level), channelType(channelType), tcpRow(NetCh::tcpRow(channelType))
@@ -350,14 +348,6 @@ void WDevNetChAddr::slMode(NetMode m)
     role->setCurrentValue(m);
     chgMode(role->currentIndex());
 }
-
-namespace {
-void setTextIfDiffers(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
-} // namespace
 
 void WDevNetChAddr::slIpAddr(const QString &text)
 {

@@ -2,6 +2,7 @@
 
 #include "settings/common/tipaddredit.h"
 #include "settings/net/netchwidgets.h"
+#include "source/accessmode.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -9,12 +10,6 @@
 namespace {
 constexpr int AddrAt = 0, GateAt = 4, MaskAt = 8, MtuAt = 12, TtlAt = 14;
 constexpr int DhcpNameSize = 64, DhcpServerAt = 64, DhcpWaitAt = 66;
-
-void setTextIfDiffers(QLineEdit *edit, const QString &text)
-{
-    if (edit->text() != text)
-        edit->setText(text);
-}
 } // namespace
 
 // IP page.
@@ -186,7 +181,7 @@ WDevNetChDhcp::WDevNetChDhcp(QWidget *parent, int level)
     serverPortSpin = newNetSpin(grid, 1, 1000);
     waitSpin = newNetSpin(grid, 1, 100);
     addRow(grid, tr("Имя контроллера в сети"), nameEdit);
-    if (level == 58314) {
+    if (level == ModeService) {
         addRow(grid, "UDP " + tr("порт контроллера") + ", 1..1000", clientPortSpin);
         addRow(grid, "UDP " + tr("порт сервера") + ", 1..1000", serverPortSpin);
         addRow(grid, tr("Врямя ожидания ответа сервера") + ", 1..100 " + tr("сек."), waitSpin);

@@ -7,11 +7,9 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-using namespace NetChLcp;
-
 WDevNetChLcp::WDevNetChLcp(QWidget *parent, int level)
     : WDevNetChPeer(parent, level, NetLcp, NetCh::RowLcp, QStringLiteral("UDP "),
-                    FlagBits{NetChLcp::Flags, FlagServer, FlagName})
+                    FlagBits{NetChLcp::Flags, NetChLcp::FlagServer, NetChLcp::FlagName})
 {
     QVector<double> ratios{0.85, 0.15};
     paramSection = createGrid(ratios);
@@ -112,17 +110,17 @@ void WDevNetChLcp::load(const quint8 *block)
     loadPeer(block);
     // Values the boxes cannot show are brought into range here; the window
     // writes the same corrections into the record.
-    n0Spin->setValue(qMin<int>(NetCh::get16(block + N0), 255));
-    n2Spin->setValue(qMin<int>(NetCh::get16(block + N2), 255));
-    n3Spin->setValue(qMin<int>(NetCh::get16(block + N3), 255));
-    n1Spin->setValue(n1Bytes(qMin<int>(NetCh::get16(block + N1), 31)));
-    kSpin->setValue(qMin<int>(NetCh::get16(block + K), 8));
-    ackBox->setChecked(block[NetChLcp::Flags] & FlagAck);
-    adaptiveBox->setChecked(block[NetChLcp::Flags] & FlagAdaptive);
-    t0Spin->setValue(NetCh::get16(block + T0));
-    t1Spin->setValue(NetCh::get16(block + T1));
-    t2Spin->setValue(NetCh::get16(block + T2));
-    t3Spin->setValue(NetCh::get16(block + T3));
+    n0Spin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::N0), 255));
+    n2Spin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::N2), 255));
+    n3Spin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::N3), 255));
+    n1Spin->setValue(NetChLcp::n1Bytes(qMin<int>(NetCh::get16(block + NetChLcp::N1), 31)));
+    kSpin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::K), 8));
+    ackBox->setChecked(block[NetChLcp::Flags] & NetChLcp::FlagAck);
+    adaptiveBox->setChecked(block[NetChLcp::Flags] & NetChLcp::FlagAdaptive);
+    t0Spin->setValue(NetCh::get16(block + NetChLcp::T0));
+    t1Spin->setValue(NetCh::get16(block + NetChLcp::T1));
+    t2Spin->setValue(NetCh::get16(block + NetChLcp::T2));
+    t3Spin->setValue(NetCh::get16(block + NetChLcp::T3));
     updateSections();
 }
 
@@ -132,19 +130,19 @@ bool WDevNetChLcp::store(quint8 *block)
         return true;
     if (!storePeer(block))
         return false;
-    NetCh::put16(block + N0, quint16(n0Spin->value()));
-    NetCh::put16(block + N1, quint16(n1Code(n1Spin->value())));
-    NetCh::put16(block + N2, quint16(n2Spin->value()));
-    NetCh::put16(block + N3, quint16(n3Spin->value()));
-    NetCh::put16(block + K, quint16(kSpin->value()));
+    NetCh::put16(block + NetChLcp::N0, quint16(n0Spin->value()));
+    NetCh::put16(block + NetChLcp::N1, quint16(NetChLcp::n1Code(n1Spin->value())));
+    NetCh::put16(block + NetChLcp::N2, quint16(n2Spin->value()));
+    NetCh::put16(block + NetChLcp::N3, quint16(n3Spin->value()));
+    NetCh::put16(block + NetChLcp::K, quint16(kSpin->value()));
     if (ackBox->isChecked())
-        block[NetChLcp::Flags] |= FlagAck;
+        block[NetChLcp::Flags] |= NetChLcp::FlagAck;
     if (adaptiveBox->isChecked())
-        block[NetChLcp::Flags] |= FlagAdaptive;
-    NetCh::put16(block + T0, quint16(t0Spin->value()));
-    NetCh::put16(block + T1, quint16(t1Spin->value()));
-    NetCh::put16(block + T2, quint16(t2Spin->value()));
-    NetCh::put16(block + T3, quint16(t3Spin->value()));
-    NetCh::put16(block + LossTime, lossTime(t3Spin->value(), n3Spin->value()));
+        block[NetChLcp::Flags] |= NetChLcp::FlagAdaptive;
+    NetCh::put16(block + NetChLcp::T0, quint16(t0Spin->value()));
+    NetCh::put16(block + NetChLcp::T1, quint16(t1Spin->value()));
+    NetCh::put16(block + NetChLcp::T2, quint16(t2Spin->value()));
+    NetCh::put16(block + NetChLcp::T3, quint16(t3Spin->value()));
+    NetCh::put16(block + NetChLcp::LossTime, NetChLcp::lossTime(t3Spin->value(), n3Spin->value()));
     return true;
 }

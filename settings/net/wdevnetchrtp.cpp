@@ -1,6 +1,7 @@
 #include "settings/net/wdevnetchrtp.h"
 
 #include "settings/net/netchwidgets.h"
+#include "source/accessmode.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -146,7 +147,7 @@ void WDevNetChRtp::slPortDst(quint8 row, quint16 port)
             return;
         dstSpins[0]->setValue(port);
         // Below the full service mode one server port serves all data streams.
-        if (level != 58314)
+        if (level != ModeService)
             for (int i = 1; i < Monitor; ++i)
                 dstSpins[i]->setValue(port);
     } else if (row == FirstRow + Monitor) {

@@ -22,18 +22,43 @@ QLineEdit *addPortPair(QWidget *grid, int column, const QString &label)
     return field;
 }
 
-void showPorts(QLineEdit *const *edits, int rows, const quint16 *ports)
+} // namespace
+
+WDevNetChSocket::WDevNetChSocket(QWidget *parent, int level, int rows)
+    : WDevPage(parent, level), portEdits(rows, nullptr)
 {
-    for (int r = 0; r < rows; ++r)
-        edits[r]->setText(NetCh::portText(ports[r]));
 }
 
-} // namespace
+void WDevNetChSocket::showAndAnnounce(const quint16 *ports)
+{
+    for (int r = 0; r < portEdits.size(); ++r)
+        portEdits[r]->setText(NetCh::portText(ports[r]));
+    for (int r = 0; r < portEdits.size(); ++r)
+        emit sgPort(quint8(r), NetCh::portFromText(portEdits[r]->text()));
+}
+
+void WDevNetChSocket::load(const quint8 *record)
+{
+    // Each row is announced as soon as it is shown, so a page that answers
+    // changes the field before the next row is read.
+    for (int r = 0; r < portEdits.size(); ++r) {
+        const quint16 port = NetCh::get16(record + 2 * r);
+        portEdits[r]->setText(NetCh::portText(port));
+        emit sgPort(quint8(r), port);
+    }
+}
+
+bool WDevNetChSocket::store(quint8 *record)
+{
+    for (int r = 0; r < portEdits.size(); ++r)
+        NetCh::put16(record + 2 * r, NetCh::portFromText(portEdits[r]->text()));
+    return true;
+}
 
 // UDP table.
 
 WDevNetChSocketUdp::WDevNetChSocketUdp(QWidget *parent, int channelType, int level)
-    : WDevPage(parent, level), channelType(channelType)
+    : WDevNetChSocket(parent, level, NetCh::UdpRows), channelType(channelType)
 {
     QVector<double> ratios{0.2, 0.15, 0.3, 0.2, 0.15};
     QWidget *grid = createGrid(ratios);
@@ -78,33 +103,13 @@ void WDevNetChSocketUdp::setDefault()
     default:
         break;
     }
-    showPorts(portEdits, NetCh::UdpRows, ports);
-    for (int r = 0; r < NetCh::UdpRows; ++r)
-        emit sgPort(quint8(r), NetCh::portFromText(portEdits[r]->text()));
-}
-
-void WDevNetChSocketUdp::load(const quint8 *record)
-{
-    // Each row is announced as soon as it is shown, so a page that answers
-    // changes the field before the next row is read.
-    for (int r = 0; r < NetCh::UdpRows; ++r) {
-        const quint16 port = NetCh::get16(record + 2 * r);
-        portEdits[r]->setText(NetCh::portText(port));
-        emit sgPort(quint8(r), port);
-    }
-}
-
-bool WDevNetChSocketUdp::store(quint8 *record)
-{
-    for (int r = 0; r < NetCh::UdpRows; ++r)
-        NetCh::put16(record + 2 * r, NetCh::portFromText(portEdits[r]->text()));
-    return true;
+    showAndAnnounce(ports);
 }
 
 // TCP table.
 
 WDevNetChSocketTcp::WDevNetChSocketTcp(QWidget *parent, int channelType, int level)
-    : WDevPage(parent, level), ownRow(NetCh::tcpRow(channelType))
+    : WDevNetChSocket(parent, level, NetCh::TcpRows), ownRow(NetCh::tcpRow(channelType))
 {
     QVector<double> ratios{0.4, 0.2, 0.2, 0.1, 0.1};
     QWidget *grid = createGrid(ratios);
@@ -128,23 +133,5 @@ void WDevNetChSocketTcp::setDefault()
     quint16 ports[NetCh::TcpRows] = {};
     if (ownRow < NetCh::TcpRows)
         ports[ownRow] = ownDefaults[ownRow];
-    showPorts(portEdits, NetCh::TcpRows, ports);
-    for (int r = 0; r < NetCh::TcpRows; ++r)
-        emit sgPort(quint8(r), NetCh::portFromText(portEdits[r]->text()));
-}
-
-void WDevNetChSocketTcp::load(const quint8 *record)
-{
-    for (int r = 0; r < NetCh::TcpRows; ++r) {
-        const quint16 port = NetCh::get16(record + 2 * r);
-        portEdits[r]->setText(NetCh::portText(port));
-        emit sgPort(quint8(r), port);
-    }
-}
-
-bool WDevNetChSocketTcp::store(quint8 *record)
-{
-    for (int r = 0; r < NetCh::TcpRows; ++r)
-        NetCh::put16(record + 2 * r, NetCh::portFromText(portEdits[r]->text()));
-    return true;
+    showAndAnnounce(ports);
 }

@@ -5,11 +5,9 @@
 #include <QCheckBox>
 #include <QSpinBox>
 
-using namespace NetChTcp;
-
 WDevNetChTcp::WDevNetChTcp(QWidget *parent, int channelType, int level)
     : WDevNetChPeer(parent, level, NetTcpRtp, NetCh::tcpRow(channelType), QStringLiteral("TCP "),
-                    FlagBits{NetChTcp::Flags, FlagServer, FlagName})
+                    FlagBits{NetChTcp::Flags, NetChTcp::FlagServer, NetChTcp::FlagName})
 {
     QVector<double> ratios{0.85, 0.15};
     paramSection = createGrid(ratios);
@@ -60,15 +58,15 @@ void WDevNetChTcp::load(const quint8 *block)
         return;
     }
     loadPeer(block);
-    setupSpin->setValue(seconds(NetCh::get16(block + SetupTimer)));
-    closeSpin->setValue(seconds(NetCh::get16(block + CloseTimeout)));
-    keepIntervalSpin->setValue(seconds(NetCh::get16(block + KeepInterval)));
-    keepTimerSpin->setValue(seconds(NetCh::get16(block + KeepTimer)));
-    keepCountSpin->setValue(NetCh::get16(block + KeepCount));
-    adaptiveBox->setChecked(block[NetChTcp::Flags] & FlagAdaptive);
-    retryTimeoutSpin->setValue(NetCh::get16(block + RetryTimeout));
-    retryCountSpin->setValue(NetCh::get16(block + RetryCount));
-    ackTimeoutSpin->setValue(NetCh::get16(block + AckTimeout));
+    setupSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::SetupTimer)));
+    closeSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::CloseTimeout)));
+    keepIntervalSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::KeepInterval)));
+    keepTimerSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::KeepTimer)));
+    keepCountSpin->setValue(NetCh::get16(block + NetChTcp::KeepCount));
+    adaptiveBox->setChecked(block[NetChTcp::Flags] & NetChTcp::FlagAdaptive);
+    retryTimeoutSpin->setValue(NetCh::get16(block + NetChTcp::RetryTimeout));
+    retryCountSpin->setValue(NetCh::get16(block + NetChTcp::RetryCount));
+    ackTimeoutSpin->setValue(NetCh::get16(block + NetChTcp::AckTimeout));
     updateSections();
 }
 
@@ -78,15 +76,15 @@ bool WDevNetChTcp::store(quint8 *block)
         return true;
     if (!storePeer(block))
         return false;
-    NetCh::put16(block + SetupTimer, quint16(setupSpin->value() * 1000));
-    NetCh::put16(block + CloseTimeout, quint16(closeSpin->value() * 1000));
-    NetCh::put16(block + KeepInterval, quint16(keepIntervalSpin->value() * 1000));
-    NetCh::put16(block + KeepTimer, quint16(keepTimerSpin->value() * 1000));
-    NetCh::put16(block + KeepCount, quint16(keepCountSpin->value()));
+    NetCh::put16(block + NetChTcp::SetupTimer, quint16(setupSpin->value() * 1000));
+    NetCh::put16(block + NetChTcp::CloseTimeout, quint16(closeSpin->value() * 1000));
+    NetCh::put16(block + NetChTcp::KeepInterval, quint16(keepIntervalSpin->value() * 1000));
+    NetCh::put16(block + NetChTcp::KeepTimer, quint16(keepTimerSpin->value() * 1000));
+    NetCh::put16(block + NetChTcp::KeepCount, quint16(keepCountSpin->value()));
     if (adaptiveBox->isChecked())
-        block[NetChTcp::Flags] |= FlagAdaptive;
-    NetCh::put16(block + RetryTimeout, quint16(retryTimeoutSpin->value()));
-    NetCh::put16(block + RetryCount, quint16(retryCountSpin->value()));
-    NetCh::put16(block + AckTimeout, quint16(ackTimeoutSpin->value()));
+        block[NetChTcp::Flags] |= NetChTcp::FlagAdaptive;
+    NetCh::put16(block + NetChTcp::RetryTimeout, quint16(retryTimeoutSpin->value()));
+    NetCh::put16(block + NetChTcp::RetryCount, quint16(retryCountSpin->value()));
+    NetCh::put16(block + NetChTcp::AckTimeout, quint16(ackTimeoutSpin->value()));
     return true;
 }

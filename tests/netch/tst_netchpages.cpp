@@ -35,7 +35,7 @@ Ports ports(const QSignalSpy &spy)
 
 struct Block
 {
-    quint8 b[64];
+    quint8 b[80];
     explicit Block(quint8 fill = 0) { std::memset(b, fill, sizeof b); }
     int u16(int at) const { return NetCh::get16(b + at); }
     Block &set16(int at, quint16 v) { NetCh::put16(b + at, v); return *this; }

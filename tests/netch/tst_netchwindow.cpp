@@ -24,8 +24,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -42,6 +42,7 @@ struct Rec
     TNetChCfg cfg;
     explicit Rec(quint8 fill = 0) { std::memset(cfg.raw, fill, sizeof cfg.raw); }
     quint8 *b() { return cfg.raw; }
+    const quint8 *b() const { return cfg.raw; }
     Rec &u8(int at, quint8 v) { cfg.raw[at] = v; return *this; }
     Rec &u16(int at, quint16 v) { NetCh::put16(cfg.raw + at, v); return *this; }
     Rec &u32(int at, quint32 v) { NetCh::put32(cfg.raw + at, v); return *this; }
@@ -456,8 +457,8 @@ void TstNetChWindow::resetThenClose()
 {
     Rec rec(0x5A);
     rec.u8(0, 1).udp(0, 0).udp(2, 40000).tcpPort(0, 0);
-    const Rec before = rec;
     WDevNetCh w(nullptr, channelId(0), &rec.cfg, Service);
+    const Rec before = rec; // as loaded (the LCP block is corrected at load)
     QSignalSpy closed(&w, &WWinSub::sgClose);
     button(&w, QStringLiteral("Сброс"))->click();
     // The pages are back at their defaults: TCP/RTP, DHCP.
@@ -474,7 +475,8 @@ void TstNetChWindow::protocolSwitchKeepsPages()
     rec.u8(0, 1).udp(0, 68).udp(2, 40000).lcp(NetChLcp::PeerAddr, 5).lcp(NetChLcp::PeerPort, 40001);
     WDevNetCh w(nullptr, channelId(3), &rec.cfg, Service);
     QCOMPARE(tabTitles(&w), (QStringList{"Сеть", "LCP", "UDP Socket", "TCP Socket", "IP"}));
-    const QList<WDevPage *> pagesBefore = w.findChildren<WDevPage *>();
+    QList<WDevPage *> pagesBefore = w.findChildren<WDevPage *>();
+    std::sort(pagesBefore.begin(), pagesBefore.end());
     WDevNetChAddr *page = w.findChild<WDevNetChAddr *>();
     QSpinBox *src = fieldAs<QSpinBox>(page, "Порт протокола LCP, 1025..65535");
     QVERIFY(src);
@@ -482,7 +484,9 @@ void TstNetChWindow::protocolSwitchKeepsPages()
 
     fieldAs<MyComboBox>(page, "Протокол соединения")->setCurrentValue(NetTcpRtp);
     QCOMPARE(tabTitles(&w), (QStringList{"Сеть", "TCP", "RTP", "UDP Socket", "TCP Socket", "IP"}));
-    QCOMPARE(w.findChildren<WDevPage *>(), pagesBefore);
+    QList<WDevPage *> pagesAfter = w.findChildren<WDevPage *>();
+    std::sort(pagesAfter.begin(), pagesAfter.end());
+    QCOMPARE(pagesAfter, pagesBefore);
     // The source port moves from the LCP row to the channel's TCP row.
     QCOMPARE(udpText(&w, "LCP RAD"), QStringLiteral("-----"));
     QCOMPARE(tcpText(&w, "RADIO"), QStringLiteral("40000"));
@@ -542,7 +546,7 @@ void TstNetChWindow::addressingAndNaming()
     // A name typed on the address page is what the TCP page stores.
     peer->setText("gateway.lan");
     button(&w, QStringLiteral("Сохранить"))->click();
-    QCOMPARE(int(rec.b()[160 + 40]), 0x06);
+    QCOMPARE(int(rec.b()[160 + 40]), 0x02); // client by name, fixed timer as loaded
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(rec.b() + 164), 11), QByteArray("gateway.lan"));
     QCOMPARE(int(rec.b()[164 + 11]), 0);
     QCOMPARE(int(NetCh::get16(rec.b() + NetCh::UdpOffset + 2)), 53);
