@@ -45,7 +45,7 @@ NetChChoice deriveNetCh(const quint8 *record, int channelType)
     // Combo boxes without the loaded value fall back to their first item.
     c.connected = channelType == NetChDmLink || record[ConnOffset] == 1;
     c.addressing = channelType == NetChDmLink || get16(udp + 2 * RowDhcp) ? NetDhcp : NetStatic;
-    c.peerType = get16(udp + 2 * RowDns) ? IpName : IpAddress;
+    c.peerType = get16(udp + 2 * RowDns) ? 1 : 0;
 
     // Only radio channels offer LCP; a TCP port of the channel's own row wins.
     c.protocol = NetTcpRtp;
@@ -108,11 +108,11 @@ QStringList netChTabs(NetProtocol protocol, int level)
 
 const NetChDefaults &netChDefaults(int channelType)
 {
-    static const NetChDefaults radio = {0, NetTcpRtp, NetServer, NetDhcp, IpName,
+    static const NetChDefaults radio = {0, NetTcpRtp, NetServer, NetDhcp, 1,
                                         "10.254.254.10", "255.255.255.0", "10.254.254.1", "10.254.254.100", 30010};
-    static const NetChDefaults link = {1, NetTcpRtp, NetClient, NetDhcp, IpAddress,
+    static const NetChDefaults link = {1, NetTcpRtp, NetClient, NetDhcp, 0,
                                        "192.168.10.2", "255.255.255.0", "192.168.1.1", "192.168.10.1", 8002};
-    static const NetChDefaults service = {1, NetTcpRtp, NetServer, NetDhcp, IpAddress,
+    static const NetChDefaults service = {1, NetTcpRtp, NetServer, NetDhcp, 0,
                                           "10.254.254.10", "255.255.255.0", "10.254.254.1", "10.254.254.100", 30100};
     if (channelType == NetChDmLink)
         return link;

@@ -22,7 +22,6 @@ enum NetChType {
 enum NetProtocol { NetLcp = 0, NetTcpRtp = 1, NetProtocolNone = 2 };
 enum NetMode { NetClient = 0, NetServer = 1 };
 enum NetAddr { NetStatic = 0, NetDhcp = 1 };
-enum IpAddrType { IpAddress = 0, IpName = 1 };
 
 namespace NetCh {
 // Blocks of the record.
@@ -81,7 +80,7 @@ struct NetChChoice
     NetProtocol protocol;
     NetMode role;
     NetAddr addressing;
-    IpAddrType peerType;
+    int peerType; // how the peer is given: 0 address, 1 name (IpAddrType)
 };
 
 NetChChoice deriveNetCh(const quint8 *record, int channelType);
@@ -104,7 +103,7 @@ struct NetChDefaults
     NetProtocol protocol;
     NetMode role;
     NetAddr addressing;
-    IpAddrType peerType;
+    int peerType; // 0 address, 1 name (IpAddrType)
     const char *ipAddr;
     const char *ipMask;
     const char *ipGate;

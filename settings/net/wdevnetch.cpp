@@ -1,6 +1,7 @@
 #include "settings/net/wdevnetch.h"
 
 #include "device/tdevcfg.h"
+#include "settings/common/wsettingswarn.h"
 #include "settings/net/wdevnetchaddr.h"
 #include "settings/net/wdevnetchip.h"
 #include "settings/net/wdevnetchlcp.h"
@@ -12,7 +13,6 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QIcon>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -272,7 +272,5 @@ void WDevNetCh::slSave()
         emit sgClose(winId);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Недопустимое значение параметров"),
-                    QMessageBox::Ok, this);
-    box.exec();
+    warnInvalidParams(this);
 }

@@ -72,8 +72,8 @@ WDevNetChAddr::WDevNetChAddr(QWidget *parent, int channelType, int level)
     g = sections[SecServer];
     addTitle(g, "<b><bold>" + tr("Ceтевые параметры сервера") + "</b>");
     dns = newCombo(g);
-    dns->addItem(tr("Вручную (статический)"), int(IpAddress));
-    dns->addItem(tr("Автоматический (DNS)"), int(IpName));
+    dns->addItem(tr("Вручную (статический)"), int(IpAddrByAddress));
+    dns->addItem(tr("Автоматический (DNS)"), int(IpAddrByName));
     addRow(g, tr("Метод адресации"), dns);
     peer = newAddrEdit(g);
     addRow(g, tr("Сетевой адрес/имя"), peer);
@@ -121,7 +121,7 @@ MyComboBox *WDevNetChAddr::newCombo(QWidget *grid)
 
 TIpAddrEdit *WDevNetChAddr::newAddrEdit(QWidget *grid)
 {
-    TIpAddrEdit *e = new TIpAddrEdit(grid, IpAddress, 16);
+    TIpAddrEdit *e = new TIpAddrEdit(grid, IpAddrByAddress, 16);
     e->setFixedSize(int(contentsRect().width() * 0.3 - 2), 20);
     return e;
 }
@@ -210,9 +210,9 @@ void WDevNetChAddr::chgDhcp(int index)
 void WDevNetChAddr::chgDns(int index)
 {
     const int v = valueAt(dns, index);
-    if (v < 0 || v > IpName || v == peer->type())
+    if (v < 0 || v > IpAddrByName || v == peer->type())
         return;
-    emit sgUdpPortSrc(NetCh::RowDns, v == IpName ? NetCh::DnsPort : 0);
+    emit sgUdpPortSrc(NetCh::RowDns, v == IpAddrByName ? NetCh::DnsPort : 0);
     peer->setType(v);
     emit sgDns(IpAddrType(v));
 }
@@ -300,7 +300,7 @@ void WDevNetChAddr::slUdpPortSrc(quint8 row, quint16 port)
         addressing->setCurrentValue(port ? NetDhcp : NetStatic);
         chgDhcp(addressing->currentIndex());
     } else if (row == NetCh::RowDns) {
-        dns->setCurrentValue(port ? IpName : IpAddress);
+        dns->setCurrentValue(port ? IpAddrByName : IpAddrByAddress);
         chgDns(dns->currentIndex());
     } else if (row == NetCh::RowLcp) {
         if (!port)

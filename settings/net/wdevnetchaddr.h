@@ -1,13 +1,13 @@
 #ifndef WDEVNETCHADDR_H
 #define WDEVNETCHADDR_H
 
+#include "settings/common/tipaddredit.h"
 #include "settings/common/wdevpage.h"
 #include "source/netchcfg.h"
 
 class MyComboBox;
 class QLabel;
 class QSpinBox;
-class TIpAddrEdit;
 
 // First page of a network link ("Сеть"): the whole link in user terms. It
 // stores only the connection byte; the protocol, role, addressing and peer

@@ -20,9 +20,9 @@ WDevNetChIp::WDevNetChIp(QWidget *parent, int level)
     const int fieldWidth = int(contentsRect().width() * 0.3 - 2);
     QVector<double> ratios = labelFieldRatios();
     addrSection = createGrid(ratios);
-    addrEdit = new TIpAddrEdit(addrSection, IpAddress, 16);
-    maskEdit = new TIpAddrEdit(addrSection, IpAddress, 16);
-    gateEdit = new TIpAddrEdit(addrSection, IpAddress, 16);
+    addrEdit = new TIpAddrEdit(addrSection, IpAddrByAddress, 16);
+    maskEdit = new TIpAddrEdit(addrSection, IpAddrByAddress, 16);
+    gateEdit = new TIpAddrEdit(addrSection, IpAddrByAddress, 16);
     for (TIpAddrEdit *e : {addrEdit, maskEdit, gateEdit})
         e->setFixedSize(fieldWidth, 20);
     addRow(addrSection, tr("Сетевой адрес"), addrEdit);

@@ -15,7 +15,7 @@ WDevNetChPeer::WDevNetChPeer(QWidget *parent, int level, NetProtocol used, int p
 {
     QVector<double> ratios = labelFieldRatios();
     peerSection = createGrid(ratios);
-    peerEdit = new TIpAddrEdit(peerSection, IpAddress, NameSize);
+    peerEdit = new TIpAddrEdit(peerSection, IpAddrByAddress, NameSize);
     peerEdit->setFixedSize(int(contentsRect().width() * 0.3 - 2), 20);
     peerPortSpin = newNetSpin(peerSection, 1025, 65535);
     addRow(peerSection, tr("Сетевой адрес получателя"), peerEdit);
@@ -144,7 +144,7 @@ void WDevNetChPeer::loadPeer(const quint8 *block)
         mode = NetClient;
         peerEdit->setAddr(NetCh::get32(block + PeerAddr));
         peerEdit->setName(fromLatin1Field(reinterpret_cast<const char *>(block + PeerName), NameSize));
-        peerEdit->setType(f & flags.name ? IpName : IpAddress);
+        peerEdit->setType(f & flags.name ? IpAddrByName : IpAddrByAddress);
         peerPortSpin->setValue(NetCh::get16(block + PeerPort));
     }
     ownPort = NetCh::get16(block + OwnPort);
@@ -157,7 +157,7 @@ bool WDevNetChPeer::storePeer(quint8 *block)
         block[flags.at] |= flags.server;
         NetCh::put32(block + PeerAddr, 0);
         NetCh::put16(block + PeerPort, 0);
-    } else if (peerEdit->type() == IpName) {
+    } else if (peerEdit->type() == IpAddrByName) {
         QString name;
         // A client needs somewhere to connect to: an empty name is refused.
         if (!peerEdit->getName(&name) || name.isEmpty())

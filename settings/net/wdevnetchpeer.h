@@ -1,11 +1,11 @@
 #ifndef WDEVNETCHPEER_H
 #define WDEVNETCHPEER_H
 
+#include "settings/common/tipaddredit.h"
 #include "settings/common/wdevpage.h"
 #include "source/netchcfg.h"
 
 class QSpinBox;
-class TIpAddrEdit;
 
 // Common part of the LCP and TCP link pages: the peer (address or name and
 // port), the own port and a parameter grid that the page fills. The page is

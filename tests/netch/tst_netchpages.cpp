@@ -226,9 +226,9 @@ void TstNetChPages::tcpDefaults_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("peerType");
     QTest::addColumn<int>("flags");
-    QTest::newRow("client with an address") << int(NetClient) << int(IpAddress) << 0x04;
-    QTest::newRow("client with a name") << int(NetClient) << int(IpName) << 0x06;
-    QTest::newRow("server") << int(NetServer) << int(IpAddress) << 0x05;
+    QTest::newRow("client with an address") << int(NetClient) << int(IpAddrByAddress) << 0x04;
+    QTest::newRow("client with a name") << int(NetClient) << int(IpAddrByName) << 0x06;
+    QTest::newRow("server") << int(NetServer) << int(IpAddrByAddress) << 0x05;
 }
 
 void TstNetChPages::tcpDefaults()
@@ -240,7 +240,7 @@ void TstNetChPages::tcpDefaults()
     page.slProtocol(NetTcpRtp);
     page.slMode(NetMode(mode));
     page.slDns(IpAddrType(peerType));
-    page.slAddrDst(peerType == IpName ? QStringLiteral("peer-name") : QStringLiteral("10.1.1.1"));
+    page.slAddrDst(peerType == IpAddrByName ? QStringLiteral("peer-name") : QStringLiteral("10.1.1.1"));
     Block rec(0xA5);
     QVERIFY(page.store(rec.b));
     const int want[][2] = {{34, 5000}, {38, 5000}, {24, 5000}, {26, 1000}, {28, 25},
@@ -252,7 +252,7 @@ void TstNetChPages::tcpDefaults()
     QCOMPARE(rec.u16(42), 0xA5A5);
     if (mode == NetServer)
         QCOMPARE(NetCh::get32(rec.b), 0u);
-    else if (peerType == IpName)
+    else if (peerType == IpAddrByName)
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(rec.b + 4), 16), QByteArray("peer-name\0\0\0\0\0\0\0", 16));
     else
         QCOMPARE(NetCh::get32(rec.b), 0x0A010101u);

@@ -12,14 +12,12 @@
 #include "settings/net/wdevnetchsocket.h"
 #include "settings/net/wdevnetchtcp.h"
 #include "source/netchcfg.h"
+#include "tests/harness/windowharness.h"
 #include "tests/netch/netchtest.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -98,33 +96,6 @@ QString tcpText(WDevNetCh *w, const char *row)
     return fieldAs<QLineEdit>(w->findChild<WDevNetChSocketTcp *>(), QString::fromLatin1(row))->text();
 }
 
-QPushButton *button(WDevNetCh *w, const QString &text)
-{
-    for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
-// Answers the next modal message box with its default button and keeps its text.
-struct BoxWatch
-{
-    QString text;
-    QTimer timer;
-    BoxWatch()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this]() {
-            if (QMessageBox *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                text = box->text();
-                box->accept();
-                timer.stop();
-            }
-        });
-        timer.start();
-    }
-};
-
 // Sections of the address page shown now, by key.
 QString shownSections(WDevNetChAddr *page)
 {
@@ -198,6 +169,7 @@ private slots:
 
 void TstNetChWindow::initTestCase()
 {
+    harness::initApp();
     qRegisterMetaType<NetMode>("NetMode");
     qRegisterMetaType<IpAddrType>("IpAddrType");
 }
@@ -291,7 +263,7 @@ void TstNetChWindow::roundTrip()
     const Rec before = rec;
     WDevNetCh w(nullptr, channelId(channel), &rec.cfg, level);
     QSignalSpy closed(&w, &WWinSub::sgClose);
-    button(&w, QStringLiteral("Сохранить"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     QCOMPARE(closed.count(), 1);
     QCOMPARE(closed.at(0).at(0).toInt(), channelId(channel));
     QVERIFY2(std::memcmp(rec.b(), before.b(), NetCh::Size) == 0, qPrintable(diff(rec.b(), before.b())));
@@ -352,7 +324,7 @@ void TstNetChWindow::tcpWinsOverLcp()
     QCOMPARE(fieldAs<MyComboBox>(page, "Протокол соединения")->currentValue(), int(NetTcpRtp));
     QCOMPARE(udpText(&w, "LCP RAD"), QStringLiteral("-----"));
     QCOMPARE(tcpText(&w, "RADIO"), QStringLiteral("30010"));
-    button(&w, QStringLiteral("Сохранить"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     QCOMPARE(int(NetCh::get16(rec.b() + NetCh::UdpOffset + 4)), 0);
     QCOMPARE(int(NetCh::get16(rec.b() + NetCh::TcpPortOffset)), 30010);
 }
@@ -401,7 +373,7 @@ void TstNetChWindow::loadCorrections()
         Rec expectKept = before;
         expectKept.u16(offset, quint16(kept));
         QVERIFY2(std::memcmp(rec.b(), expectKept.b(), NetCh::Size) == 0, qPrintable(diff(rec.b(), expectKept.b())));
-        button(&w, QStringLiteral("Сохранить"))->click();
+        QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     }
     QCOMPARE(int(NetCh::get16(rec.b() + offset)), saved);
 }
@@ -446,9 +418,11 @@ void TstNetChWindow::refusals()
     QVERIFY(edit);
     edit->setText(text);
     QSignalSpy closed(&w, &WWinSub::sgClose);
-    BoxWatch box;
-    button(&w, QStringLiteral("Сохранить"))->click();
-    QCOMPARE(box.text, QStringLiteral("Недопустимое значение параметров"));
+    w.setWindowTitle(QStringLiteral("IP канал 4"));
+    harness::WarnCatcher warn;
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.texts, QStringList{QStringLiteral("Недопустимое значение параметров")});
+    QCOMPARE(warn.titles, QStringList{QStringLiteral("IP канал 4")});
     QCOMPARE(closed.count(), 0);
     QVERIFY2(std::memcmp(rec.b(), before.b(), NetCh::Size) == 0, qPrintable(diff(rec.b(), before.b())));
 }
@@ -460,11 +434,11 @@ void TstNetChWindow::resetThenClose()
     WDevNetCh w(nullptr, channelId(0), &rec.cfg, Service);
     const Rec before = rec; // as loaded (the LCP block is corrected at load)
     QSignalSpy closed(&w, &WWinSub::sgClose);
-    button(&w, QStringLiteral("Сброс"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Сброс")));
     // The pages are back at their defaults: TCP/RTP, DHCP.
     QCOMPARE(tabTitles(&w), netChTabs(NetTcpRtp, Service));
     QCOMPARE(udpText(&w, "DHCP"), QStringLiteral("68"));
-    button(&w, QStringLiteral("Закрыть"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Закрыть")));
     QCOMPARE(closed.count(), 1);
     QVERIFY(std::memcmp(rec.b(), before.b(), NetCh::Size) == 0);
 }
@@ -499,7 +473,7 @@ void TstNetChWindow::protocolSwitchKeepsPages()
     // The own port typed on the address page reaches the port table at once.
     src->setValue(41000);
     QCOMPARE(tcpText(&w, "RADIO"), QStringLiteral("41000"));
-    button(&w, QStringLiteral("Сохранить"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     QCOMPARE(int(NetCh::get16(rec.b() + NetCh::TcpPortOffset)), 41000);
     QCOMPARE(int(NetCh::get16(rec.b() + NetCh::UdpOffset + 4)), 0);
     QCOMPARE(int(rec.b()[160 + 40]), 0x04); // client by address, adaptive timer
@@ -533,19 +507,19 @@ void TstNetChWindow::addressingAndNaming()
     MyComboBox *dns = fieldAs<MyComboBox>(page, "Метод адресации", 1);
     TIpAddrEdit *peer = fieldAs<TIpAddrEdit>(page, "Сетевой адрес/имя");
     QSignalSpy dnsSpy(page, &WDevNetChAddr::sgDns);
-    dns->setCurrentValue(IpName);
-    QCOMPARE(peer->type(), int(IpName));
+    dns->setCurrentValue(IpAddrByName);
+    QCOMPARE(peer->type(), int(IpAddrByName));
     QCOMPARE(peer->maxLength(), 16);
     QVERIFY(peer->inputMask().isEmpty());
     QCOMPARE(udpText(&w, "DNS"), QStringLiteral("53"));
-    QCOMPARE(fieldAs<TIpAddrEdit>(w.findChild<WDevNetChTcp *>(), "Сетевой адрес получателя")->type(), int(IpName));
+    QCOMPARE(fieldAs<TIpAddrEdit>(w.findChild<WDevNetChTcp *>(), "Сетевой адрес получателя")->type(), int(IpAddrByName));
     QCOMPARE(dnsSpy.count(), 1);
-    dns->setCurrentValue(IpName);
+    dns->setCurrentValue(IpAddrByName);
     QCOMPARE(dnsSpy.count(), 1);
 
     // A name typed on the address page is what the TCP page stores.
     peer->setText("gateway.lan");
-    button(&w, QStringLiteral("Сохранить"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     QCOMPARE(int(rec.b()[160 + 40]), 0x02); // client by name, fixed timer as loaded
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(rec.b() + 164), 11), QByteArray("gateway.lan"));
     QCOMPARE(int(rec.b()[164 + 11]), 0);
@@ -572,7 +546,7 @@ void TstNetChWindow::clientSections()
     conn->setCurrentValue(0);
     QVERIFY(conn->parentWidget()->isEnabled());
     QVERIFY(!fieldAs<MyComboBox>(page, "Режим соединения")->parentWidget()->isEnabled());
-    button(&w, QStringLiteral("Сохранить"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     QCOMPARE(int(rec.b()[0]), 0);
     QCOMPARE(int(rec.b()[160 + 40]), 0x04);
 }
@@ -630,7 +604,7 @@ void TstNetChWindow::rtpServerPort()
     WDevNetCh w(nullptr, channelId(1), &rec.cfg, level);
     WDevNetChAddr *page = w.findChild<WDevNetChAddr *>();
     fieldAs<QSpinBox>(page, "Порт протокола RTP, 1025..65535", 1)->setValue(32222);
-    button(&w, QStringLiteral("Сохранить"))->click();
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     QStringList got;
     for (int i = 0; i < 5; ++i) {
         const quint8 *e = rec.b() + NetCh::RtpOffset + NetCh::RtpEntrySize * i;
