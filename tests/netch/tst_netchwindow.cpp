@@ -2,6 +2,7 @@
 // writes, what it keeps and rewrites on save, the choices it derives from a
 // record, the corrections made at load, the refusals, and the signal net
 // between its pages.
+#include "app/tz740.h"
 #include "device/tdevcfg.h"
 #include "settings/common/mycombobox.h"
 #include "settings/common/tipaddredit.h"
@@ -148,6 +149,7 @@ private slots:
     void defaults_data();
     void defaults();
     void defaultConfigChannels();
+    void newConfigChannels();
     void roundTrip_data();
     void roundTrip();
     void derivation_data();
@@ -204,6 +206,18 @@ void TstNetChWindow::defaultConfigChannels()
     for (int i = 204; i < NetCh::Size; ++i)
         QCOMPARE(rec.b()[i], quint8(0xA5));
     QCOMPARE(int(NetCh::get16(rec.b() + 160 + 42)), 0xA5A5);
+}
+
+void TstNetChWindow::newConfigChannels()
+{
+    TZ740 main;
+    main.newConfig();
+    QVERIFY(main.config());
+    for (int ch = 0; ch < CfgMap::NetChCount; ++ch) {
+        const Rec want = defaultRecord(ch >= 8 ? NetChService : NetChRadio);
+        const quint8 *got = main.config()->netCh[ch].raw;
+        QVERIFY2(std::memcmp(got, want.b(), NetCh::Size) == 0, qPrintable(QString("channel %1: %2").arg(ch).arg(diff(got, want.b()))));
+    }
 }
 
 void TstNetChWindow::roundTrip_data()
