@@ -1,18 +1,276 @@
 #include "settings/net/wdevnetch.h"
 
-#include "app/wplaceholder.h"
-#include <QIcon>
+#include "device/tdevcfg.h"
+#include "settings/common/wsettingswarn.h"
+#include "settings/net/wdevnetchaddr.h"
+#include "settings/net/wdevnetchip.h"
+#include "settings/net/wdevnetchlcp.h"
+#include "settings/net/wdevnetchrtp.h"
+#include "settings/net/wdevnetchsocket.h"
+#include "settings/net/wdevnetchtcp.h"
+#include "source/accessmode.h"
 
-WDevNetCh::WDevNetCh(QWidget *parent, int winId, TNetChCfg *channel, int mode)
-    : WWinSub(parent, winId, 410, 385), accessMode(mode)
+#include <QBoxLayout>
+#include <QFrame>
+#include <QIcon>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cstring>
+
+namespace {
+constexpr int WindowHeight = 385;
+}
+
+WDevNetCh::WDevNetCh(QWidget *parent, int winId, TNetChCfg *channelRecord, int level)
+    : WWinSub(parent, winId, 410, WindowHeight), record(channelRecord->raw),
+      channel(quint8((winId >> 16) & 0xFF)), level(level), channelType((winId >> 24) & 0xFF)
 {
-    setWindowTitle(tr("IP канал"));
     setWindowIcon(QIcon(":/images/net_channel.png"));
-    Q_UNUSED(channel);
-    if (mode == 0) {
-        // Defaults only: nothing to store yet.
+
+    if (QLayout *old = layout())
+        delete old;
+    QVBoxLayout *body = new QVBoxLayout();
+    body->setContentsMargins(7, 5, 7, 5);
+    body->setSpacing(2);
+    setLayout(body);
+    const QRect area = contentsRect();
+
+    buttonBar = new QWidget(this);
+    QVBoxLayout *bar = new QVBoxLayout(buttonBar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    QFrame *line = new QFrame(buttonBar);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedSize(area.width() - 40, 2);
+    bar->addWidget(line);
+    QHBoxLayout *row = new QHBoxLayout();
+    defaultButton = new QPushButton(tr("Сброс"), buttonBar);
+    saveButton = new QPushButton(tr("Сохранить"), buttonBar);
+    closeButton = new QPushButton(tr("Закрыть"), buttonBar);
+    row->addSpacing(72);
+    for (QPushButton *b : {defaultButton, saveButton, closeButton}) {
+        b->setFixedSize(75, 23);
+        row->addWidget(b);
+    }
+    row->addSpacing(72);
+    bar->addLayout(row);
+    buttonBar->setFixedSize(buttonBar->sizeHint());
+    buttonBar->setCursor(Qt::ArrowCursor);
+
+    tabs = new QTabWidget(this);
+    tabs->setDocumentMode(true);
+    tabs->setCursor(Qt::ArrowCursor);
+    tabs->setMinimumSize(area.width() - 30, area.height() - 40 - buttonBar->height());
+    // The pages take their width from the tab widget as it is now.
+    tabs->resize(tabs->minimumSize());
+    body->addWidget(tabs);
+    body->addWidget(buttonBar);
+
+    connect(defaultButton, &QPushButton::clicked, this, &WDevNetCh::slDefault);
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(saveButton, &QPushButton::clicked, this, &WDevNetCh::slSave);
+
+    pages[PgAddr] = addr = new WDevNetChAddr(tabs, channelType, level);
+    pages[PgIp] = ip = new WDevNetChIp(tabs, level);
+    pages[PgUdp] = udp = new WDevNetChSocketUdp(tabs, channelType, level);
+    pages[PgTcpPorts] = tcpPorts = new WDevNetChSocketTcp(tabs, channelType, level);
+    pages[PgLcp] = lcp = new WDevNetChLcp(tabs, level);
+    pages[PgMot] = mot = new WDevNetChMot(tabs, channelType, level);
+    pages[PgRtp] = rtp = new WDevNetChRtp(tabs, channelType, level);
+    pages[PgTcp] = tcp = new WDevNetChTcp(tabs, channelType, level);
+
+    connectPages();
+
+    for (WDevPage *p : pages) {
+        const int at = tabs->indexOf(p);
+        if (at >= 0)
+            tabs->removeTab(at);
+        p->hide();
+    }
+    for (WDevPage *p : pages)
+        p->setDefault();
+
+    if (level != 0) {
+        loadPages();
+        tabs->insertTab(0, addr, addr->objectName());
+        updateTabs();
+    } else {
+        storePages();
         close();
+    }
+}
+
+WDevNetCh::~WDevNetCh()
+{
+    tabs->clear();
+    for (WDevPage *&p : pages) {
+        delete p;
+        p = nullptr;
+    }
+}
+
+void WDevNetCh::connectPages()
+{
+    // Every connection is direct: a change has travelled through all pages
+    // before the call that made it returns. The order is part of the design.
+    connect(addr, &WDevNetChAddr::sgProtocol, this, &WDevNetCh::slProtocol);
+    connect(addr, &WDevNetChAddr::sgProtocol, lcp, &WDevNetChLcp::slProtocol);
+    connect(addr, &WDevNetChAddr::sgProtocol, rtp, &WDevNetChRtp::slProtocol);
+    connect(addr, &WDevNetChAddr::sgProtocol, mot, &WDevNetChMot::slProtocol);
+    connect(addr, &WDevNetChAddr::sgProtocol, tcp, &WDevNetChTcp::slProtocol);
+    connect(addr, &WDevNetChAddr::sgMode, this, &WDevNetCh::slMode);
+    connect(addr, &WDevNetChAddr::sgMode, lcp, &WDevNetChLcp::slMode);
+    connect(addr, &WDevNetChAddr::sgMode, rtp, &WDevNetChRtp::slMode);
+    connect(addr, &WDevNetChAddr::sgMode, tcp, &WDevNetChTcp::slMode);
+    connect(addr, &WDevNetChAddr::sgDhcp, this, &WDevNetCh::slDhcp);
+    connect(addr, &WDevNetChAddr::sgDhcp, ip, &WDevNetChIp::slDhcp);
+    connect(addr, &WDevNetChAddr::sgDhcp, tcp, &WDevNetChTcp::slDhcp);
+    connect(addr, &WDevNetChAddr::sgDhcp, lcp, &WDevNetChLcp::slDhcp);
+    connect(addr, &WDevNetChAddr::sgDns, tcp, &WDevNetChTcp::slDns);
+    connect(addr, &WDevNetChAddr::sgDns, lcp, &WDevNetChLcp::slDns);
+    connect(addr, &WDevNetChAddr::sgAddrDst, lcp, &WDevNetChLcp::slAddrDst);
+    connect(addr, &WDevNetChAddr::sgAddrDst, tcp, &WDevNetChTcp::slAddrDst);
+    connect(addr, &WDevNetChAddr::sgUdpPortSrc, udp, &WDevNetChSocketUdp::slPort);
+    connect(addr, &WDevNetChAddr::sgUdpPortSrc, lcp, &WDevNetChLcp::slPortSrc);
+    connect(addr, &WDevNetChAddr::sgUdpPortDst, lcp, &WDevNetChLcp::slPortDst);
+    connect(addr, &WDevNetChAddr::sgUdpPortSrc, rtp, &WDevNetChRtp::slPortSrc);
+    connect(addr, &WDevNetChAddr::sgUdpPortDst, rtp, &WDevNetChRtp::slPortDst);
+    connect(addr, &WDevNetChAddr::sgTcpPortSrc, tcpPorts, &WDevNetChSocketTcp::slPort);
+    connect(addr, &WDevNetChAddr::sgTcpPortSrc, tcp, &WDevNetChTcp::slPortSrc);
+    connect(addr, &WDevNetChAddr::sgTcpPortDst, tcp, &WDevNetChTcp::slPortDst);
+    connect(addr, &WDevNetChAddr::sgIpAddr, ip, &WDevNetChIp::slAddr);
+    connect(addr, &WDevNetChAddr::sgIpMask, ip, &WDevNetChIp::slMask);
+    connect(addr, &WDevNetChAddr::sgIpGate, ip, &WDevNetChIp::slGate);
+
+    connect(udp, &WDevNetChSocketUdp::sgPort, addr, &WDevNetChAddr::slUdpPortSrc);
+    connect(udp, &WDevNetChSocketUdp::sgPort, lcp, &WDevNetChLcp::slPortSrc);
+    connect(udp, &WDevNetChSocketUdp::sgPort, rtp, &WDevNetChRtp::slPortSrc);
+    connect(udp, &WDevNetChSocketUdp::sgPort, mot, &WDevNetChMot::slPortSrc);
+    connect(tcpPorts, &WDevNetChSocketTcp::sgPort, addr, &WDevNetChAddr::slTcpPortSrc);
+    connect(tcpPorts, &WDevNetChSocketTcp::sgPort, tcp, &WDevNetChTcp::slPortSrc);
+    connect(lcp, &WDevNetChLcp::sgMode, addr, &WDevNetChAddr::slMode);
+    connect(lcp, &WDevNetChLcp::sgPortSrc, addr, &WDevNetChAddr::slUdpPortSrc);
+    connect(lcp, &WDevNetChLcp::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
+    connect(lcp, &WDevNetChLcp::sgAddrDst, addr, &WDevNetChAddr::slAddrDst);
+    connect(lcp, &WDevNetChLcp::sgPortDst, addr, &WDevNetChAddr::slUdpPortDst);
+    connect(rtp, &WDevNetChRtp::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
+    connect(rtp, &WDevNetChRtp::sgPortSrc, addr, &WDevNetChAddr::slUdpPortSrc);
+    connect(rtp, &WDevNetChRtp::sgPortDst, addr, &WDevNetChAddr::slUdpPortDst);
+    connect(mot, &WDevNetChMot::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
+    connect(tcp, &WDevNetChTcp::sgMode, addr, &WDevNetChAddr::slMode);
+    connect(tcp, &WDevNetChTcp::sgAddrDst, addr, &WDevNetChAddr::slAddrDst);
+    connect(tcp, &WDevNetChTcp::sgPortDst, addr, &WDevNetChAddr::slTcpPortDst);
+    connect(tcp, &WDevNetChTcp::sgPortSrc, addr, &WDevNetChAddr::slTcpPortSrc);
+    connect(tcp, &WDevNetChTcp::sgPortSrc, tcpPorts, &WDevNetChSocketTcp::slPort);
+    connect(ip, &WDevNetChIp::sgAddr, addr, &WDevNetChAddr::slIpAddr);
+    connect(ip, &WDevNetChIp::sgMask, addr, &WDevNetChAddr::slIpMask);
+    connect(ip, &WDevNetChIp::sgGate, addr, &WDevNetChAddr::slIpGate);
+}
+
+int WDevNetCh::blockOffset(int page) const
+{
+    switch (page) {
+    case PgAddr: return NetCh::ConnOffset;
+    case PgUdp: return NetCh::UdpOffset;
+    case PgTcpPorts: return NetCh::TcpPortOffset;
+    case PgIp: return NetCh::IpOffset;
+    case PgLcp: return NetCh::LcpOffset;
+    case PgRtp: return NetCh::RtpOffset;
+    case PgTcp: return NetCh::tcpBlockOffset(channelType);
+    default: return -1; // the application page has no block here
+    }
+}
+
+void WDevNetCh::loadPages()
+{
+    for (int i = 0; i < PageCount; ++i) {
+        const int at = blockOffset(i);
+        if (at < 0)
+            continue;
+        // What the LCP page cannot show is corrected in the record at once.
+        if (i == PgLcp && lcp->inUse())
+            NetChLcp::correct(record + at);
+        pages[i]->load(record + at);
+    }
+}
+
+bool WDevNetCh::storePages()
+{
+    quint8 copy[NetCh::Size];
+    std::memcpy(copy, record, sizeof copy);
+    for (int i = 0; i < PageCount; ++i) {
+        const int at = blockOffset(i);
+        if (at >= 0 && !pages[i]->store(copy + at))
+            return false;
+    }
+    std::memcpy(record, copy, sizeof copy);
+    return true;
+}
+
+void WDevNetCh::updateTabs()
+{
+    for (int i = PgUdp; i < PageCount; ++i) {
+        const int at = tabs->indexOf(pages[i]);
+        if (at >= 0)
+            tabs->removeTab(at);
+        pages[i]->hide();
+    }
+    const QStringList titles = netChTabs(NetProtocol(protocol), level);
+    for (int t = 1; t < titles.size(); ++t)
+        for (int i = PgUdp; i < PageCount; ++i)
+            if (pages[i]->objectName() == titles.at(t) && tabs->indexOf(pages[i]) < 0)
+                tabs->addTab(pages[i], pages[i]->objectName());
+    fitWindow();
+}
+
+void WDevNetCh::fitWindow()
+{
+    tabs->adjustSize();
+    tabs->setMinimumHeight(tabs->sizeHint().height());
+    adjustSize();
+    const QSize wanted = sizeHint();
+    if (wanted.height() > WindowHeight) {
+        setMinimumSize(wanted);
+    } else {
+        setMinimumHeight(WindowHeight);
+        resize(wanted.width(), WindowHeight);
+    }
+}
+
+void WDevNetCh::slProtocol(NetProtocol p)
+{
+    if (p == protocol)
+        return;
+    protocol = p;
+    updateTabs();
+}
+
+void WDevNetCh::slMode(NetMode m)
+{
+    if (m == mode)
+        return;
+    mode = m;
+    updateTabs();
+}
+
+void WDevNetCh::slDhcp(NetAddr a)
+{
+    Q_UNUSED(a);
+    fitWindow();
+}
+
+void WDevNetCh::slDefault()
+{
+    for (WDevPage *p : pages)
+        p->setDefault();
+}
+
+void WDevNetCh::slSave()
+{
+    if (storePages()) {
+        emit sgClose(winId);
         return;
     }
-    addCloseRow(this);
+    warnInvalidParams(this);
 }

@@ -2,17 +2,70 @@
 #define WDEVNETCH_H
 
 #include "app/wwinsub.h"
+#include "source/netchcfg.h"
 
 struct TNetChCfg;
+class QPushButton;
+class QTabWidget;
+class WDevNetChAddr;
+class WDevNetChIp;
+class WDevNetChLcp;
+class WDevNetChMot;
+class WDevNetChRtp;
+class WDevNetChSocketTcp;
+class WDevNetChSocketUdp;
+class WDevNetChTcp;
+class WDevPage;
 
-// Window kind 7 (IP канал): edits its section of the configuration record.
+// Window kind 7: one network channel record (292 bytes) edited by eight
+// pages that keep one another consistent through a fixed signal net. Below
+// the full service mode only the address page is offered.
 class WDevNetCh : public WWinSub
 {
+    Q_OBJECT
+
 public:
-    WDevNetCh(QWidget *parent, int winId, TNetChCfg *channel, int mode);
+    WDevNetCh(QWidget *parent, int winId, TNetChCfg *channel, int level);
+    ~WDevNetCh() override;
+
+public slots:
+    void slSave();
+    void slDefault();
+    void slProtocol(NetProtocol p);
+    void slMode(NetMode m);
+    void slDhcp(NetAddr a);
 
 private:
-    int accessMode;
+    enum Page { PgAddr, PgUdp, PgTcpPorts, PgIp, PgLcp, PgRtp, PgMot, PgTcp, PageCount };
+    void connectPages();
+    void loadPages();
+    // Stores every page into a copy of the record and commits the copy only
+    // when every page accepted, so a refusal leaves the record as it was.
+    bool storePages();
+    int blockOffset(int page) const;
+    void updateTabs();
+    void fitWindow();
+
+    quint8 *record;
+    quint8 channel;
+    int level;
+    int channelType;
+    QTabWidget *tabs;
+    QWidget *buttonBar;
+    QPushButton *defaultButton;
+    QPushButton *saveButton;
+    QPushButton *closeButton;
+    WDevPage *pages[PageCount];
+    WDevNetChAddr *addr;
+    WDevNetChSocketUdp *udp;
+    WDevNetChSocketTcp *tcpPorts;
+    WDevNetChIp *ip;
+    WDevNetChLcp *lcp;
+    WDevNetChRtp *rtp;
+    WDevNetChMot *mot;
+    WDevNetChTcp *tcp;
+    int mode = -1;
+    int protocol = -1;
 };
 
 #endif // WDEVNETCH_H
