@@ -6,6 +6,8 @@
 #include "reports/net/wdevreportnetdhcp.h"
 #include "reports/net/wdevreportnetdns.h"
 
+#include <QTabWidget>
+
 namespace {
 
 enum { NetReset = 1 };
