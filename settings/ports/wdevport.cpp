@@ -1,25 +1,129 @@
 #include "settings/ports/wdevport.h"
 
-#include "app/wplaceholder.h"
+#include "device/tdevcfg.h"
+#include "settings/common/wsettingswarn.h"
+#include "settings/ports/wdevportmode.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QIcon>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace {
+constexpr int Width = 410;
+constexpr int Height = 385;
+} // namespace
 
 WDevPort::WDevPort(QWidget *parent, int winId, TDevPortCfg *port, int mode)
-    : WWinSub(parent, winId, 410, 385), port(port), accessMode(mode)
+    : WWinSub(parent, winId, Width, Height), record(reinterpret_cast<quint8 *>(port)), accessMode(mode)
 {
-    setWindowTitle(tr("Параметры"));
     setWindowIcon(QIcon(":/images/radio_port.png"));
-    if (mode == 0) {
-        // Defaults only: nothing to store yet.
+    QWidget *body = new QWidget(this);
+    QVBoxLayout *v = new QVBoxLayout(body);
+    v->setContentsMargins(7, 5, 7, 5);
+    v->setSpacing(2);
+
+    QWidget *panel = new QWidget(body);
+    QVBoxLayout *pv = new QVBoxLayout(panel);
+    pv->setContentsMargins(0, 0, 0, 0);
+    QFrame *line = new QFrame(panel);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    pv->addWidget(line);
+    QHBoxLayout *h = new QHBoxLayout();
+    h->setContentsMargins(0, 0, 0, 0);
+    pv->addLayout(h);
+    QPushButton *reset = new QPushButton(tr("Сброс"), panel);
+    QPushButton *save = new QPushButton(tr("Сохранить"), panel);
+    QPushButton *quit = new QPushButton(tr("Закрыть"), panel);
+    h->addSpacing(72);
+    for (QPushButton *b : {reset, save, quit}) {
+        b->setFixedSize(75, 23);
+        b->setAutoDefault(false);
+        h->addWidget(b);
+    }
+    h->addSpacing(72);
+    panel->setFixedSize(panel->sizeHint());
+
+    tabs = new QTabWidget(body);
+    tabs->setDocumentMode(true);
+    tabs->setTabShape(QTabWidget::Triangular);
+    tabs->setMinimumSize(Width - 30, 345 - panel->height());
+    tabs->resize(Width - 30, 345 - panel->height());
+    v->addWidget(tabs);
+    v->addWidget(panel);
+    setWidget(body);
+    connect(reset, SIGNAL(clicked()), this, SLOT(slDefault()));
+    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(save, SIGNAL(clicked()), this, SLOT(slSave()));
+
+    modeSel = new WDevPortMode(tabs, record, accessMode);
+    if (accessMode == 0) {
+        if (record)
+            modeSel->saveDefaults(record);
         close();
         return;
     }
-    addCloseRow(this);
+    tabs->addTab(modeSel, modeSel->objectName());
+    connect(modeSel, SIGNAL(sgAdjSize()), this, SLOT(slAdjSize()));
+    if (record)
+        modeSel->load(record);
+    // Connected after loading: opening the window tells nobody.
+    connect(modeSel, SIGNAL(sgMode()), this, SLOT(slMode()));
+}
+
+WDevPort::~WDevPort()
+{
+    tabs->clear();
+    delete modeSel;
 }
 
 quint16 WDevPort::mode() const
 {
-    if (!port)
-        return 0xFF00;
-    const quint8 *bytes = reinterpret_cast<const quint8 *>(port);
-    return quint16(bytes[1] << 8 | bytes[0]);
+    return modeSel->mode();
+}
+
+void WDevPort::slSave()
+{
+    // The pages store into a copy; a refusal leaves the record as it was.
+    quint8 copy[CfgMap::PortSize];
+    bool ok = record != nullptr;
+    if (ok) {
+        std::memcpy(copy, record, sizeof copy);
+        ok = modeSel->store(copy);
+    }
+    if (!ok) {
+        warnInvalidParams(this);
+        return;
+    }
+    std::memcpy(record, copy, sizeof copy);
+    emit sgClose(winId);
+}
+
+void WDevPort::slDefault()
+{
+    modeSel->setDefault();
+}
+
+void WDevPort::slMode()
+{
+    emit sgMode(winId);
+}
+
+void WDevPort::slAdjSize()
+{
+    tabs->adjustSize();
+    tabs->setMinimumHeight(tabs->sizeHint().height());
+    adjustSize();
+    const QSize hint = sizeHint();
+    if (hint.height() > Height) {
+        setMinimumSize(hint);
+    } else {
+        setMinimumHeight(Height);
+        resize(hint.width(), Height);
+    }
 }

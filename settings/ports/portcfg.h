@@ -1,0 +1,34 @@
+#ifndef PORTCFG_H
+#define PORTCFG_H
+
+// The radio port record TDevPortCfg (device/tdevcfg.h): port mode codes, the
+// port mode word and unaligned little-endian access to its fields.
+
+#include <QtEndian>
+#include <QtGlobal>
+
+// Port mode codes, byte 0 of the port record.
+enum PortMode {
+    PortApx = 0,      // APX radio; stands in a record but is not offered
+    PortAud = 1,      // audio transit
+    PortDm = 2,       // DM radio
+    PortGmp = 3,      // GM control panel
+    PortGmr = 4,      // GM transmitter
+    PortMic = 5,      // microphone terminal
+    PortRep = 6,      // repeater
+    PortIo = 7,       // radio IO
+    PortOff = 8,      // port off
+    PortTest = 127    // test; stands in a record but is not offered
+};
+
+// Model code stored by a mode page without a model list.
+constexpr quint8 PortNoModel = 0xFF;
+
+// The record is packed: fields may lie at odd addresses.
+inline quint16 portU16(const quint8 *p) { return qFromLittleEndian<quint16>(p); }
+inline void putPortU16(quint8 *p, quint16 v) { qToLittleEndian<quint16>(v, p); }
+
+// Port mode word of a record: mode code in the low byte, model in the high.
+inline quint16 portModeWord(const quint8 *record) { return portU16(record); }
+
+#endif // PORTCFG_H

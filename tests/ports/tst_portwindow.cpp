@@ -1,0 +1,487 @@
+// The radio port window: default bytes of every mode block, the port mode
+// word, records with modes that have no page, round trips of non-default
+// records, notifications, refusals and the ownership of rebuilt pages.
+
+#include "app/tz740.h"
+#include "settings/common/mycombobox.h"
+#include "settings/ports/portcfg.h"
+#include "settings/ports/wdevport.h"
+#include "settings/ports/wdevportgmppar.h"
+#include "settings/ports/wdevportgmrpar.h"
+#include "settings/ports/wdevportmode.h"
+#include "settings/ports/wdevportmodel.h"
+#include "tests/harness/windowharness.h"
+#include "tests/ports/portfixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+using harness::ByteCheck;
+using harness::CfgFixture;
+using namespace portfix;
+
+namespace {
+// Bytes of the port record that no page writes, whatever the mode.
+const QList<QPair<int, int>> NeverWritten = {
+    {10, 2},                          // reserved
+    {CfgMap::PortApxOffset, 200},     // mode 0 block
+    {CfgMap::PortAudOffset + 1, 1},   // audio transit reserved bytes
+    {CfgMap::PortAudOffset + 46, 2},
+    {CfgMap::PortDmOffset + 18, 2},   // DM reserved bytes
+    {CfgMap::PortDmOffset + 21, 1},
+    {CfgMap::PortGmrOffset + 1, 1},   // GM transmitter reserved byte
+    {CfgMap::PortIoOffset + 498, 56}, // radio IO bytes of no page
+    {CfgMap::PortIoOffset + 568 + 7, 7}, // tails of the IO address records
+    {CfgMap::PortIoOffset + 582 + 7, 7},
+    {CfgMap::PortTstOffset, 48},      // mode 127 block
+};
+
+// The record that building defaults leaves, on a record whose bytes were
+// all `fill`: every offered mode's block at its default model, port off, the
+// head as the GM control panel writes it.
+ByteCheck defaultRecord(quint8 fill)
+{
+    const quint16 keep = quint16(fill | fill << 8);
+    ByteCheck c(CfgMap::PortSize, fill);
+    c.setU8(0, PortOff).setU8(1, 0).setU8(2, 0x4A).setU8(3, 1).setU16(4, 0).setU16(6, 0).setU16(8, 38912);
+    const QByteArray modelNumber("M50RNF9AA2AN");
+
+    const int aud = CfgMap::PortAudOffset;
+    c.setU8(aud, 0).set(aud + 2, modelNumber).set(aud + 14, utf16(QStringLiteral("АУДИО ТРАНЗИТ"), 16));
+
+    const int dm = CfgMap::PortDmOffset;
+    c.setU16(dm, quint16((keep & 0xFE00) | 0x0E));
+    c.set(dm + 2, bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // The DM radio's network link: the channel pages' own defaults.
+    c.ignore(dm + 20, 1).ignore(dm + 22, 178);
+
+    const int gmp = CfgMap::PortGmpOffset;
+    c.setU16(gmp, 0).setU8(gmp + 2, 64).setU8(gmp + 3, 50).set(gmp + 4, QByteArray(8, char(8)));
+    c.set(gmp + 12, modelNumber).set(gmp + 24, utf16(QStringLiteral("Оператор 1"), 16));
+
+    const int gmr = CfgMap::PortGmrOffset;
+    c.setU8(gmr, 1).setU16(gmr + 2, 120).set(gmr + 4, "M25RHF9AN5AE").set(gmr + 16, bytes({32, 8, 82, 1, 3, 1}));
+
+    const int mic = CfgMap::PortMicOffset;
+    c.setU16(mic, 0).setU16(mic + 2, 3).set(mic + 4, bytes({0, 0, 0, 0, 1, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    c.set(mic + 20, modelNumber).set(mic + 32, utf16(QStringLiteral("Оператор 1"), 16));
+
+    const int rep = CfgMap::PortRepOffset;
+    c.setU16(rep, quint16((keep & 0xFC00) | 0x06));
+    c.set(rep + 2, bytes({1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    c.set(rep + 18, utf16(QStringLiteral("Ретраслятор 1"), 16)).setU16(rep + 50, 300).set(rep + 52, modelNumber);
+
+    const int io = CfgMap::PortIoOffset;
+    c.setU16(io, quint16((keep & 0xFE00) | 0x07)).set(io + 2, QByteArray(16, '\0'));
+    for (int k = 0; k < 16; ++k)
+        c.set(io + 18 + 30 * k,
+              utf16(QStringLiteral("Ch%1: Канал %2").arg(k).arg(k == 0 ? 16 : k), 15));
+    c.set(io + 554, modelNumber).setU16(io + 566, 0);
+    c.set(io + 568, bytes({1, 3, 0, 0, 1, 0, 0})).set(io + 582, bytes({1, 3, 0, 0, 2, 0, 0}));
+    c.set(io + 596, bytes({3, 0, 0, 1})).setU16(io + 600, 5);
+    return c;
+}
+
+quint8 *portRecord(CfgFixture &f, int port = 0)
+{
+    return f.at(CfgMap::PortOffset + CfgMap::PortSize * port);
+}
+
+TDevPortCfg *portCfgOf(CfgFixture &f, int port = 0)
+{
+    return &f.cfg()->port[port];
+}
+
+QStringList tabTitles(const WDevPort *w)
+{
+    QStringList t;
+    for (int i = 0; i < w->tabWidget()->count(); ++i)
+        t << w->tabWidget()->tabText(i);
+    return t;
+}
+
+WDevPortModel *modelPage(const WDevPort *w)
+{
+    return w->modePage()->modelPage();
+}
+} // namespace
+
+class TstPortWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { harness::initApp(); }
+    void defaultsGolden();
+    void newConfigurationHoldsBothPorts();
+    void modeWord_data();
+    void modeWord();
+    void modesWithoutPage_data();
+    void modesWithoutPage();
+    void roundTrip_data();
+    void roundTrip();
+    void notifications();
+    void resetKeepsMode();
+    void refusedSaveWritesNothing();
+    void closeLeavesRecord();
+    void modeSwitchRebuildsPages();
+    void loadedValuesBeatModelDefaults();
+    void windowFollowsPageHeight();
+};
+
+void TstPortWindow::defaultsGolden()
+{
+    CfgFixture f;
+    f.fill(Record, CfgMap::PortSize, 0xA5);
+    delete new WDevPort(nullptr, PortId, portCfgOf(f), 0);
+    HARNESS_COMPARE_BYTES(portRecord(f), defaultRecord(0xA5));
+}
+
+void TstPortWindow::newConfigurationHoldsBothPorts()
+{
+    CfgFixture f;
+    TZ740 main;
+    main.defaultConfig(f.cfg());
+    HARNESS_COMPARE_BYTES(portRecord(f, 0), defaultRecord(0));
+    HARNESS_COMPARE_BYTES(portRecord(f, 1), defaultRecord(0));
+}
+
+void TstPortWindow::modeWord_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("model"); // -1: the page's default
+    QTest::addColumn<int>("word");
+    QTest::newRow("off") << int(PortOff) << -1 << 0x0008;
+    QTest::newRow("audio transit, no model list") << int(PortAud) << -1 << 0xFF01;
+    QTest::newRow("DM default DM4000") << int(PortDm) << -1 << 0x0602;
+    QTest::newRow("DM DM2600") << int(PortDm) << 5 << 0x0502;
+    QTest::newRow("DM undefined") << int(PortDm) << 0 << 0x0002;
+    QTest::newRow("GM panel") << int(PortGmp) << -1 << 0x0103;
+    QTest::newRow("GM transmitter") << int(PortGmr) << -1 << 0x0104;
+    QTest::newRow("MIC default KZ700MIC.03") << int(PortMic) << -1 << 0x0305;
+    QTest::newRow("MIC ZI700ROR.01") << int(PortMic) << 1 << 0x0105;
+    QTest::newRow("repeater") << int(PortRep) << -1 << 0x0406;
+    QTest::newRow("radio IO") << int(PortIo) << -1 << 0x0007;
+    QTest::newRow("radio IO Hytera") << int(PortIo) << 7 << 0x0707;
+}
+
+void TstPortWindow::modeWord()
+{
+    QFETCH(int, mode);
+    QFETCH(int, model);
+    QFETCH(int, word);
+    CfgFixture f;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    w->modePage()->modeBox->setCurrentValue(mode);
+    if (model >= 0)
+        modelPage(w)->modelBox->setCurrentValue(model);
+    QCOMPARE(int(w->mode()), word);
+    // The word the shell reads from a saved record is the same.
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(int(portModeWord(portRecord(f))), mode == PortOff ? 0x0008 : word);
+}
+
+void TstPortWindow::modesWithoutPage_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("level");
+    for (int level : {1, 58314})
+        for (int code : {0, 8, 9, 127, 255})
+            QTest::newRow(qPrintable(QStringLiteral("code %1 level %2").arg(code).arg(level))) << code << level;
+}
+
+void TstPortWindow::modesWithoutPage()
+{
+    QFETCH(int, code);
+    QFETCH(int, level);
+    CfgFixture f;
+    f.fill(Record, CfgMap::PortSize, 0x5A);
+    *portRecord(f) = quint8(code);
+    const QByteArray before = f.bytes(Record, CfgMap::PortSize);
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), level);
+    host.show(w);
+    QCOMPARE(tabTitles(w), QStringList{QStringLiteral("Режим")});
+    QCOMPARE(w->modePage()->modeBox->currentText(), QStringLiteral("Отключен"));
+    QVERIFY(!modelPage(w));
+    QCOMPARE(int(w->mode()), 0x0008);
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(host.closed, QList<int>{PortId});
+    QCOMPARE(f.bytes(Record, 2), QByteArray("\x08\x00", 2));
+    QCOMPARE(f.bytes(Record + 2, CfgMap::PortSize - 2), before.mid(2));
+}
+
+void TstPortWindow::roundTrip_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("model"); // chosen in the window, -1 none
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("blockAt");
+    QTest::addColumn<int>("blockSize");
+    struct Row { const char *name; int mode, model, at, size; };
+    const Row rows[] = {
+        {"audio transit", PortAud, -1, CfgMap::PortAudOffset, 48},
+        {"DM", PortDm, 5, CfgMap::PortDmOffset, 200},
+        {"GM panel", PortGmp, 0, CfgMap::PortGmpOffset, 56},
+        {"GM transmitter", PortGmr, 0, CfgMap::PortGmrOffset, 22},
+        {"MIC", PortMic, 2, CfgMap::PortMicOffset, 64},
+        {"repeater", PortRep, 7, CfgMap::PortRepOffset, 64},
+        {"radio IO", PortIo, 1, CfgMap::PortIoOffset, 602},
+    };
+    for (int level : {1, 58314})
+        for (const Row &r : rows)
+            QTest::newRow(qPrintable(QStringLiteral("%1 level %2").arg(QLatin1String(r.name)).arg(level)))
+                << r.mode << r.model << level << r.at << r.size;
+}
+
+// A record edited away from every default is saved, then opened and saved
+// again unchanged: the bytes stay, and what no page writes keeps its filler.
+void TstPortWindow::roundTrip()
+{
+    QFETCH(int, mode);
+    QFETCH(int, model);
+    QFETCH(int, level);
+    QFETCH(int, blockAt);
+    QFETCH(int, blockSize);
+    CfgFixture f;
+    f.fill(Record, CfgMap::PortSize, 0x5A);
+    *portRecord(f) = quint8(mode);
+    {
+        harness::WindowHost host;
+        WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), level);
+        host.show(w);
+        WDevPortModel *p = modelPage(w);
+        QVERIFY(p);
+        if (model >= 0)
+            p->modelBox->setCurrentValue(model);
+        if (p->ipControlBox)
+            p->ipControlBox->setCurrentValue(0);
+        if (p->syncBox) {
+            p->syncBox->setCurrentValue(1);
+            p->timerBox->setValue(1250);
+        }
+        if (p->relayBox[0]) {
+            p->relayBox[2]->setChecked(true);
+            p->relayBox[7]->setChecked(true);
+        }
+        QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+        QCOMPARE(host.closed, QList<int>{PortId});
+    }
+    QCOMPARE(int(*portRecord(f)), mode);
+    QCOMPARE(int(portRecord(f)[1]), model >= 0 ? model : 0xFF);
+    const QByteArray first = f.bytes(Record, CfgMap::PortSize);
+    // What neither the head nor this mode's block holds is untouched.
+    for (int i = 10; i < CfgMap::PortSize; ++i)
+        if (i < blockAt || i >= blockAt + blockSize)
+            QVERIFY2(quint8(first.at(i)) == 0x5A, qPrintable(QStringLiteral("byte %1").arg(i)));
+    for (const auto &r : NeverWritten)
+        QCOMPARE(f.bytes(Record + r.first, r.second), QByteArray(r.second, char(0x5A)));
+
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), level);
+    host.show(w);
+    if (model >= 0)
+        QCOMPARE(modelPage(w)->model(), model);
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(f.bytes(Record, CfgMap::PortSize), first);
+}
+
+void TstPortWindow::notifications()
+{
+    CfgFixture f;
+    *portRecord(f) = PortRep;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, Port1Id, portCfgOf(f), 1);
+    QSignalSpy spy(w, SIGNAL(sgMode(int)));
+    host.show(w);
+    QCOMPARE(spy.count(), 0); // opening tells nobody
+
+    w->modePage()->modeBox->setCurrentValue(PortDm);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), Port1Id);
+    QCOMPARE(int(w->mode()), 0x0602);
+
+    // A model change changes the word the codec windows take their presets from.
+    modelPage(w)->modelBox->setCurrentValue(5);
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.at(1).at(0).toInt(), Port1Id);
+    QCOMPARE(int(w->mode()), 0x0502);
+
+    // "Сброс" back to the default model tells of the new word once...
+    QVERIFY(harness::click(w, QStringLiteral("Сброс")));
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(int(w->mode()), 0x0602);
+    // ... and with the model already at its default, nothing.
+    QVERIFY(harness::click(w, QStringLiteral("Сброс")));
+    QCOMPARE(spy.count(), 3);
+
+    w->modePage()->modeBox->setCurrentValue(PortOff);
+    QCOMPARE(spy.count(), 4);
+    // "Сброс" on a port that is off rebuilds nothing visible but tells once.
+    QVERIFY(harness::click(w, QStringLiteral("Сброс")));
+    QCOMPARE(spy.count(), 5);
+    QCOMPARE(w->modePage()->modeBox->currentValue(), int(PortOff));
+}
+
+void TstPortWindow::resetKeepsMode()
+{
+    CfgFixture f;
+    quint8 *r = portRecord(f);
+    r[0] = PortMic;
+    r[1] = 0;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    QCOMPARE(modelPage(w)->model(), 0);
+    modelPage(w)->ipControlBox->setCurrentValue(0);
+    QVERIFY(harness::click(w, QStringLiteral("Сброс")));
+    QCOMPARE(w->modePage()->modeBox->currentValue(), int(PortMic));
+    QCOMPARE(modelPage(w)->model(), 3);
+    QCOMPARE(modelPage(w)->ipControlBox->currentValue(), 1);
+    QCOMPARE(modelPage(w)->levelBox->currentValue(), int(WDevPortModel::Level350mV));
+    QVERIFY(!modelPage(w)->levelBox->isEnabled());
+    // The record is not touched by "Сброс".
+    QCOMPARE(int(r[1]), 0);
+}
+
+void TstPortWindow::refusedSaveWritesNothing()
+{
+    CfgFixture f;
+    quint8 *r = portRecord(f);
+    r[0] = PortGmr;
+    r[1] = 1;
+    f.fill(Record + 2, CfgMap::PortSize - 2, 0x33);
+    r[2] = 0x4A; // keeps the head apart from what a store would write
+    harness::WarnCatcher warn;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 58314);
+    host.show(w);
+    // Taken after loading, which brings the RX level into its range.
+    const QByteArray before = f.bytes(Record, CfgMap::PortSize);
+    QCOMPARE(f.bytes(Record + CfgMap::PortGmrOffset + 2, 2), QByteArray("\xFF\x00", 2));
+    auto *par = qobject_cast<WDevPortGmrPar *>(modelPage(w)->page(0));
+    QVERIFY(par);
+    par->numberEdit->setText(QStringLiteral("MDM25RHF9AN5A"));
+    QCOMPARE(par->modelLabel->text(), QStringLiteral("Модель не определена"));
+    modelPage(w)->ipControlBox->setCurrentValue(0);
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.count(), 1);
+    QCOMPARE(warn.texts.value(0), QStringLiteral("Недопустимое значение параметров"));
+    QVERIFY(host.closed.isEmpty());
+    QCOMPARE(f.bytes(Record, CfgMap::PortSize), before);
+
+    par->numberEdit->setText(QStringLiteral("MDM25RHF9AN5AE"));
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.count(), 1);
+    QCOMPARE(host.closed, QList<int>{PortId});
+    QCOMPARE(int(r[3]), 0);
+}
+
+void TstPortWindow::closeLeavesRecord()
+{
+    CfgFixture f;
+    f.fill(Record, CfgMap::PortSize, 0x77);
+    *portRecord(f) = PortIo;
+    const QByteArray before = f.bytes(Record, CfgMap::PortSize);
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 58314);
+    host.show(w);
+    modelPage(w)->modelBox->setCurrentValue(3);
+    w->modePage()->modeBox->setCurrentValue(PortDm);
+    QVERIFY(harness::click(w, QStringLiteral("Закрыть")));
+    QCOMPARE(host.closed, QList<int>{PortId});
+    QCOMPARE(f.bytes(Record, CfgMap::PortSize), before);
+}
+
+void TstPortWindow::modeSwitchRebuildsPages()
+{
+    CfgFixture f;
+    quint8 *r = portRecord(f);
+    r[0] = PortDm;
+    r[1] = 5;
+    f.fill(Record + CfgMap::PortDmOffset, 2, 0xFF); // PTT by USB, detector 255
+    const QByteArray dmBlock = f.bytes(Record + CfgMap::PortDmOffset, 200);
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 58314);
+    host.show(w);
+    QPointer<WDevPortModel> dm = modelPage(w);
+    QPointer<WDevPage> par = dm->page(0);
+    QPointer<WDevPage> pins = dm->page(1);
+    QCOMPARE(dm->model(), 5);
+
+    w->modePage()->modeBox->setCurrentValue(PortRep);
+    // The DM page and every sub-page are gone, their tabs with them.
+    QVERIFY(dm.isNull());
+    QVERIFY(par.isNull());
+    QVERIFY(pins.isNull());
+    QCOMPARE(tabTitles(w), (QStringList{QStringLiteral("Режим"), QStringLiteral("Параметры"),
+                                        QStringLiteral("Контакты")}));
+
+    w->modePage()->modeBox->setCurrentValue(PortDm);
+    QCOMPARE(modelPage(w)->model(), 6); // defaults, not the record
+    QCOMPARE(f.bytes(Record + CfgMap::PortDmOffset, 200), dmBlock);
+    // No page became a window of its own.
+    for (QWidget *t : QApplication::topLevelWidgets())
+        QVERIFY2(!t->inherits("WDevPage"), t->metaObject()->className());
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(int(r[1]), 6);
+    // Parameter word at its defaults: bits 0-8 = 0x0E, bits 9-15 kept.
+    QCOMPARE(f.bytes(Record + CfgMap::PortDmOffset, 2), QByteArray("\x0E\xFE", 2));
+}
+
+void TstPortWindow::loadedValuesBeatModelDefaults()
+{
+    CfgFixture f;
+    quint8 *r = portRecord(f);
+    r[0] = PortRep;
+    r[1] = 6;                       // defaults: PTT on "3", CSQ on "16"
+    r[2] = 0x19;                    // power out on, power in on, level 80 mV
+    putPortU16(r + 8, 30720);       // 7.5 V
+    quint8 *pins = r + CfgMap::PortRepOffset + 2;
+    pins[0] = 0;                    // "3" off
+    pins[6] = 1;                    // "17" PTT, active high
+    pins[7] = 1;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    WDevPortModel *p = modelPage(w);
+    QCOMPARE(p->model(), 6);
+    QCOMPARE(p->voltageBox->value(), 7.5);
+    QVERIFY(p->voltageBox->isEnabled());
+    QCOMPARE(p->powerOutBox->currentValue(), 1);
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(f.bytes(Record + 2, 1), QByteArray("\x19", 1));
+    QCOMPARE(f.bytes(Record + CfgMap::PortRepOffset + 2, 16),
+             bytes({0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+void TstPortWindow::windowFollowsPageHeight()
+{
+    CfgFixture f;
+    *portRecord(f) = PortGmp;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    auto *par = qobject_cast<WDevPortGmpPar *>(modelPage(w)->page(0));
+    QVERIFY(par);
+    // The GM panel's button grid changes with the panel model; the window
+    // takes at least the height its contents need, never less than 385.
+    for (int model : {1, 2, 0}) {
+        par->panelBox->setCurrentValue(model);
+        const int hint = w->sizeHint().height();
+        QCOMPARE(w->minimumHeight(), qMax(385, hint));
+        QVERIFY(w->height() >= w->minimumHeight());
+    }
+}
+
+QTEST_MAIN(TstPortWindow)
+#include "tst_portwindow.moc"
