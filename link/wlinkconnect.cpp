@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,11 +14,11 @@
 #include <QPushButton>
 #include <QSerialPortInfo>
 #include <QSpinBox>
-#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
+#include "settings/common/wsettingswarn.h"
 #include "source/math/fields.h"
 
 namespace {
@@ -28,17 +29,14 @@ const int RowHeight = 20;
 const quint16 BridgeVendor = 0x10C4;
 const quint16 BridgeProduct = 0xEA60;
 const int NameMaxLen = 16;
+// Marks the port item that holds the configured absolute port name (a udev
+// link, a pseudo-terminal): no bridge enumeration lists it, yet it is kept.
+const int ConfiguredPortRole = Qt::UserRole + 1;
 
 bool isBridge(const QSerialPortInfo &info)
 {
     return info.hasVendorIdentifier() && info.hasProductIdentifier()
            && info.vendorIdentifier() == BridgeVendor && info.productIdentifier() == BridgeProduct;
-}
-
-void selectByCode(QComboBox *combo, int code)
-{
-    int index = combo->findData(code);
-    combo->setCurrentIndex(index < 0 ? 0 : index);
 }
 
 } // namespace
@@ -62,7 +60,7 @@ WLinkConnect::WLinkConnect(QWidget *parent, TLinkCfg *cfg)
     QWidget *grid;
     // Kind section.
     kindSection = createSection(&grid);
-    kindCombo = new QComboBox;
+    kindCombo = new MyComboBox;
     kindCombo->addItem(tr("Отключено"), int(LinkKindNone));
     kindCombo->addItem(QStringLiteral("NETWORK"), int(LinkKindRemote));
     kindCombo->addItem(QStringLiteral("USB HDLC"), int(LinkKindLocal));
@@ -70,7 +68,7 @@ WLinkConnect::WLinkConnect(QWidget *parent, TLinkCfg *cfg)
 
     // Network section.
     networkSection = createSection(&grid);
-    ifaceCombo = new QComboBox;
+    ifaceCombo = new MyComboBox;
     const QList<QNetworkInterface> ifaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface &ni : ifaces) {
         if (!(ni.flags() & QNetworkInterface::IsUp))
@@ -83,14 +81,12 @@ WLinkConnect::WLinkConnect(QWidget *parent, TLinkCfg *cfg)
         }
     }
     addRow(grid, tr("Адрес сетевого интерфейса") + QStringLiteral(":"), ifaceCombo);
-    addrCombo = new QComboBox;
+    addrCombo = new MyComboBox;
     addrCombo->addItem(tr("Автоматический (DHCP)"), int(LinkAddrByName));
     addrCombo->addItem(tr("Вручную (Статический)"), int(LinkAddrByAddress));
     addRow(grid, tr("Метод адресации"), addrCombo);
-    addrEdit = new QLineEdit;
-    addrEdit->setMaxLength(NameMaxLen);
-    keptName = QStringLiteral("Z740") + QStringLiteral("-0000");
-    addrEdit->setText(keptName);
+    addrEdit = new TIpAddrEdit(nullptr, IpAddrByName, NameMaxLen);
+    addrEdit->setName(QStringLiteral("Z740") + QStringLiteral("-0000"));
     addRow(grid, tr("Сетевой адрес контроллера") + QStringLiteral(":"), addrEdit);
     portSpin = new QSpinBox;
     portSpin->setRange(1025, 65535);
@@ -109,7 +105,7 @@ WLinkConnect::WLinkConnect(QWidget *parent, TLinkCfg *cfg)
 
     // Serial section.
     serialSection = createSection(&grid);
-    portCombo = new QComboBox;
+    portCombo = new MyComboBox;
     addRow(grid, tr("Подключение по") + QStringLiteral(" USB UART ") + tr("порту") + QStringLiteral(":"), portCombo);
     updatePorts(portCombo);
 
@@ -225,7 +221,7 @@ void WLinkConnect::slMode(int index)
     takeSection(serialSection);
     takeSection(separator2);
     takeSection(buttonSection);
-    const int code = kindCombo->itemData(index).toInt();
+    const int code = kindCombo->itemData(index, Qt::UserRole).toInt();
     const int after = mainLayout->indexOf(separator1) + 1;
     if (code == LinkKindRemote) {
         putSection(after, networkSection);
@@ -239,56 +235,18 @@ void WLinkConnect::slMode(int index)
     fitSize();
 }
 
-void WLinkConnect::setAddrMode(int mode)
-{
-    if (mode == addrMode || (mode != 0 && mode != 1))
-        return;
-    addrMode = mode;
-    addrEdit->clear();
-    if (mode == 0) {
-        addrEdit->setInputMask(QStringLiteral("000.000.000.000;"));
-        addrEdit->setMaxLength(15);
-        addrEdit->setText(QHostAddress(keptAddr).toString());
-    } else {
-        addrEdit->setInputMask(QString());
-        addrEdit->setMaxLength(NameMaxLen);
-        addrEdit->setText(keptName);
-    }
-}
-
-bool WLinkConnect::getAddr(quint32 *addr)
-{
-    if (addrMode != 0)
-        return false;
-    const QStringList groups = addrEdit->text().split(QLatin1Char('.'));
-    QStringList rebuilt;
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        const int v = i < groups.size() ? groups.at(i).trimmed().toInt(&ok) : 0;
-        rebuilt.append(QString::number(ok ? v % 256 : 0));
-    }
-    QHostAddress a;
-    if (!a.setAddress(rebuilt.join(QLatin1Char('.'))) || a.protocol() != QAbstractSocket::IPv4Protocol)
-        return false;
-    keptAddr = a.toIPv4Address();
-    *addr = keptAddr;
-    return true;
-}
-
 void WLinkConnect::slAddr(int index)
 {
-    const QVariant data = addrCombo->itemData(index);
+    const QVariant data = addrCombo->itemData(index, Qt::UserRole);
     if (!data.isValid())
         return;
     const int code = data.toInt();
     if (code == LinkAddrByAddress) {
-        keptAddr = record->remote.controllerAddr;
-        setAddrMode(0);
-        addrEdit->setText(QHostAddress(keptAddr).toString());
+        addrEdit->setAddr(record->remote.controllerAddr);
+        addrEdit->setType(IpAddrByAddress);
     } else if (code == LinkAddrByName) {
-        keptName = strFromField(record->remote.controllerName, sizeof(record->remote.controllerName));
-        setAddrMode(1);
-        addrEdit->setText(keptName);
+        addrEdit->setName(strFromField(record->remote.controllerName, sizeof(record->remote.controllerName)));
+        addrEdit->setType(IpAddrByName);
     }
 }
 
@@ -310,10 +268,11 @@ void WLinkConnect::slEnter()
 
 void WLinkConnect::load(const TLinkCfg &cfg)
 {
-    selectByCode(kindCombo, cfg.kind);
+    kindCombo->setCurrentValue(cfg.kind);
     slMode(kindCombo->currentIndex());
 
     const QString port = strFromField(cfg.portName, sizeof(cfg.portName));
+    offerConfiguredPort(port);
     const int portIndex = portCombo->findText(port, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (portIndex >= 0)
         portCombo->setCurrentIndex(portIndex);
@@ -330,12 +289,13 @@ void WLinkConnect::load(const TLinkCfg &cfg)
     }
     ifaceCombo->setCurrentIndex(ifaceCombo->count() > 0 ? iface : -1);
 
-    const QSignalBlocker block(addrCombo);
-    selectByCode(addrCombo, cfg.remote.addressing);
-    keptAddr = cfg.remote.controllerAddr;
-    keptName = strFromField(cfg.remote.controllerName, sizeof(cfg.remote.controllerName));
-    setAddrMode(addrCombo->currentData().toInt() == LinkAddrByAddress ? 0 : 1);
-    addrEdit->setText(addrMode == 0 ? QHostAddress(keptAddr).toString() : keptName);
+    {
+        const QSignalBlocker block(addrCombo);
+        addrCombo->setCurrentValue(cfg.remote.addressing);
+    }
+    addrEdit->setAddr(cfg.remote.controllerAddr);
+    addrEdit->setName(strFromField(cfg.remote.controllerName, sizeof(cfg.remote.controllerName)));
+    addrEdit->setType(addrCombo->currentValue() == LinkAddrByAddress ? IpAddrByAddress : IpAddrByName);
 
     portSpin->setValue(qMax<int>(cfg.remote.port, 1025));
     userEdit->setText(strFromField(cfg.remote.userName, sizeof(cfg.remote.userName)));
@@ -344,44 +304,63 @@ void WLinkConnect::load(const TLinkCfg &cfg)
 
 bool WLinkConnect::store(TLinkCfg &cfg)
 {
-    const int kind = kindCombo->currentData().toInt();
-    if (kind == LinkKindRemote) {
-        QHostAddress iface;
-        if (!iface.setAddress(ifaceCombo->currentText()) || iface.protocol() != QAbstractSocket::IPv4Protocol)
-            return false;
-        const int addressing = addrCombo->currentData().toInt();
-        QString name;
-        quint32 addr = 0;
-        if (addressing == LinkAddrByName) {
-            if (addrMode != 1)
-                return false;
-            name = addrEdit->text();
-            keptName = name;
-        } else if (!getAddr(&addr)) {
-            return false;
-        }
+    const int kind = kindCombo->currentValue();
+    if (kind != LinkKindRemote) {
         cfg.kind = quint8(kind);
-        if (addressing == LinkAddrByName)
-            strToField(name, cfg.remote.controllerName, sizeof(cfg.remote.controllerName));
-        else
-            cfg.remote.controllerAddr = addr;
-        cfg.remote.addressing = quint8(addressing);
-        cfg.remote.localAddr = iface.toIPv4Address();
-        cfg.remote.port = quint16(portSpin->value());
-        strToField(userEdit->text(), cfg.remote.userName, sizeof(cfg.remote.userName));
-        strToField(passwordEdit->text(), cfg.remote.password, sizeof(cfg.remote.password));
+        strToField(portCombo->currentText(), cfg.portName, sizeof(cfg.portName));
         return true;
     }
+    const int addressing = addrCombo->currentValue();
+    QString name;
+    quint32 addr = 0;
+    if (addressing == LinkAddrByName) {
+        if (!addrEdit->getName(&name))
+            return false;
+    } else if (!addrEdit->getAddr(&addr)) {
+        // An address that cannot be read is refused, never dialled in some
+        // other form.
+        warnInvalidParams(this);
+        return false;
+    }
+    QHostAddress iface;
+    if (!iface.setAddress(ifaceCombo->currentText()) || iface.protocol() != QAbstractSocket::IPv4Protocol)
+        return false;
     cfg.kind = quint8(kind);
-    strToField(portCombo->currentText(), cfg.portName, sizeof(cfg.portName));
+    if (addressing == LinkAddrByName)
+        strToField(name, cfg.remote.controllerName, sizeof(cfg.remote.controllerName));
+    else
+        cfg.remote.controllerAddr = addr;
+    cfg.remote.addressing = quint8(addressing);
+    cfg.remote.localAddr = iface.toIPv4Address();
+    cfg.remote.port = quint16(portSpin->value());
+    strToField(userEdit->text(), cfg.remote.userName, sizeof(cfg.remote.userName));
+    strToField(passwordEdit->text(), cfg.remote.password, sizeof(cfg.remote.password));
     return true;
+}
+
+void WLinkConnect::offerConfiguredPort(const QString &name)
+{
+    for (int i = portCombo->count() - 1; i >= 0; --i)
+        if (portCombo->itemData(i, ConfiguredPortRole).toBool())
+            portCombo->removeItem(i);
+    // A short name is a bridge's name and is listed only while that bridge is
+    // present; an absolute path is the user's own choice and stays offered
+    // whether or not the device is there now.
+    if (!QDir::isAbsolutePath(name))
+        return;
+    int i = portCombo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i < 0) {
+        portCombo->addItem(name);
+        i = portCombo->count() - 1;
+    }
+    portCombo->setItemData(i, true, ConfiguredPortRole);
 }
 
 void WLinkConnect::updatePorts(QComboBox *combo)
 {
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (int i = 0; i < combo->count();) {
-        bool present = false;
+        bool present = combo->itemData(i, ConfiguredPortRole).toBool();
         for (const QSerialPortInfo &p : ports)
             if (isBridge(p) && p.portName() == combo->itemText(i))
                 present = true;

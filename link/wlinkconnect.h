@@ -5,6 +5,8 @@
 #include <QString>
 
 #include "link/tlinkcfg.h"
+#include "settings/common/mycombobox.h"
+#include "settings/common/tipaddredit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,15 +30,16 @@ public:
     void load(const TLinkCfg &cfg);
     bool store(TLinkCfg &cfg);
     // Keeps the items that name present USB bridges (vendor 0x10C4, product
-    // 0xEA60) and appends the bridges not yet listed.
+    // 0xEA60) and the configured absolute port name, and appends the bridges
+    // not yet listed.
     static void updatePorts(QComboBox *combo);
 
     // Widgets, for tests.
-    QComboBox *kindSelector() const { return kindCombo; }
-    QComboBox *portSelector() const { return portCombo; }
-    QComboBox *interfaceSelector() const { return ifaceCombo; }
-    QComboBox *addressingSelector() const { return addrCombo; }
-    QLineEdit *addressField() const { return addrEdit; }
+    MyComboBox *kindSelector() const { return kindCombo; }
+    MyComboBox *portSelector() const { return portCombo; }
+    MyComboBox *interfaceSelector() const { return ifaceCombo; }
+    MyComboBox *addressingSelector() const { return addrCombo; }
+    TIpAddrEdit *addressField() const { return addrEdit; }
     QSpinBox *portField() const { return portSpin; }
     QLineEdit *userField() const { return userEdit; }
     QLineEdit *passwordField() const { return passwordEdit; }
@@ -57,10 +60,7 @@ private:
     void putSection(int position, QWidget *section);
     void takeSection(QWidget *section);
     void fitSize();
-    // The address field works in address mode (0) or name mode (1) and keeps
-    // the last address and the last name apart.
-    void setAddrMode(int mode);
-    bool getAddr(quint32 *addr);
+    void offerConfiguredPort(const QString &name);
 
     TLinkCfg *record;
     QVBoxLayout *mainLayout;
@@ -70,18 +70,15 @@ private:
     QWidget *serialSection;
     QFrame *separator2;
     QWidget *buttonSection;
-    QComboBox *kindCombo;
-    QComboBox *portCombo;
-    QComboBox *ifaceCombo;
-    QComboBox *addrCombo;
-    QLineEdit *addrEdit;
+    MyComboBox *kindCombo;
+    MyComboBox *portCombo;
+    MyComboBox *ifaceCombo;
+    MyComboBox *addrCombo;
+    TIpAddrEdit *addrEdit;
     QSpinBox *portSpin;
     QLineEdit *userEdit;
     QLineEdit *passwordEdit;
     QCheckBox *showPassword;
-    int addrMode = 1;
-    quint32 keptAddr = 0;
-    QString keptName;
 };
 
 #endif // WLINKCONNECT_H

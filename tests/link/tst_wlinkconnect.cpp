@@ -1,18 +1,26 @@
 // The connection dialog: sections shown per link kind, loading and storing
-// the link settings record, addressing modes and field limits.
+// the link settings record, addressing modes, refused addresses, configured
+// port names and field limits.
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QFile>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "link/tlink.h"
 #include "link/wlinkconnect.h"
 #include "source/math/fields.h"
 #include "source/termsettings.h"
+#include "tests/harness/windowharness.h"
 
 namespace {
 
@@ -30,6 +38,39 @@ int selectCode(QComboBox *combo, int code)
     return i;
 }
 
+void clickButton(QWidget *dialog, const QString &text)
+{
+    for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+        if (b->text() == text) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button ") + text));
+}
+
+// A pseudo-terminal's master side, held open while the slave path is used.
+class Pty
+{
+public:
+    Pty() : fd(posix_openpt(O_RDWR | O_NOCTTY))
+    {
+        if (fd >= 0 && grantpt(fd) == 0 && unlockpt(fd) == 0)
+            path = QString::fromLocal8Bit(ptsname(fd));
+    }
+    ~Pty()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Pty(const Pty &) = delete;
+    Pty &operator=(const Pty &) = delete;
+    QString path;
+
+private:
+    int fd;
+};
+
 } // namespace
 
 class TstWLinkConnect : public QObject
@@ -45,6 +86,10 @@ private slots:
     void addressingSwitchShowsStored();
     void storeByNameKeepsAddressAndBack();
     void emptyAddressIsZero();
+    void addressReading_data();
+    void addressReading();
+    void configuredPort_data();
+    void configuredPort();
     void userAndPasswordLimits();
     void closeLeavesRecord();
 };
@@ -170,6 +215,114 @@ void TstWLinkConnect::emptyAddressIsZero()
     d.addressField()->clear();
     QVERIFY(d.store(cfg));
     QCOMPARE(cfg.remote.controllerAddr, 0u);
+}
+
+void TstWLinkConnect::addressReading_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<uint>("addr");
+    QTest::newRow("letters and groups above 255") << "999.888.abc.7" << false << 0u;
+    QTest::newRow("last group 300") << "192.168.1.300" << false << 0u;
+    QTest::newRow("first group 256") << "256.0.0.1" << false << 0u;
+    QTest::newRow("leading zeros are decimal") << "192.168.010.001" << true << 0xC0A80A01u;
+    QTest::newRow("all groups 255") << "255.255.255.255" << true << 0xFFFFFFFFu;
+}
+
+void TstWLinkConnect::addressReading()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, readable);
+    QFETCH(uint, addr);
+    TLinkCfg cfg = defaults();
+    cfg.kind = LinkKindRemote;
+    cfg.remote.addressing = LinkAddrByAddress;
+    cfg.remote.controllerAddr = 0x0A000005;
+    TLinkCfg before;
+    std::memcpy(&before, &cfg, sizeof(cfg));
+    harness::WarnCatcher warnings;
+    WLinkConnect d(nullptr, &cfg);
+    d.show();
+    d.addressField()->selectAll();
+    QTest::keyClicks(d.addressField(), typed);
+    clickButton(&d, QStringLiteral("Ввод"));
+    if (!readable) {
+        QCOMPARE(warnings.texts, QStringList{QStringLiteral("Недопустимое значение параметров")});
+        QCOMPARE(warnings.titles.value(0), d.windowTitle());
+        QVERIFY(d.isVisible());
+        QVERIFY(d.result() != QDialog::Accepted);
+        QCOMPARE(std::memcmp(&cfg, &before, sizeof(cfg)), 0);
+        return;
+    }
+    QCOMPARE(warnings.count(), 0);
+    if (d.interfaceSelector()->count() == 0)
+        QSKIP("no network interface other than the loopback one");
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(cfg.remote.controllerAddr, quint32(addr));
+}
+
+void TstWLinkConnect::configuredPort_data()
+{
+    // Absolute names (a pseudo-terminal, a link to one, a udev link whose
+    // device is unplugged) are offered and kept; a short name that no present
+    // bridge carries is not listed.
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("pseudo-terminal") << "pty" << true;
+    QTest::newRow("link to a pseudo-terminal") << "link" << true;
+    QTest::newRow("absent udev link") << "absent" << true;
+    QTest::newRow("short name of no bridge") << "short" << false;
+}
+
+void TstWLinkConnect::configuredPort()
+{
+    QFETCH(QString, form);
+    QFETCH(bool, kept);
+    Pty pty;
+    QVERIFY(!pty.path.isEmpty());
+    // Short enough for the 32-byte name field.
+    QTemporaryDir dir(QStringLiteral("/tmp/z740-XXXXXX"));
+    QVERIFY(dir.isValid());
+    QString name;
+    if (form == QLatin1String("pty")) {
+        name = pty.path;
+    } else if (form == QLatin1String("link")) {
+        name = dir.filePath(QStringLiteral("ttyLINK"));
+        QVERIFY(QFile::link(pty.path, name));
+    } else if (form == QLatin1String("absent")) {
+        name = QStringLiteral("/dev/serial/by-id/z740-absent");
+        QVERIFY(!QFile::exists(name));
+    } else {
+        name = QStringLiteral("ttyZ740X");
+    }
+    QVERIFY(name.toUtf8().size() <= 32);
+
+    TLinkCfg cfg = defaults();
+    cfg.kind = LinkKindLocal;
+    strToField(name, cfg.portName, sizeof(cfg.portName));
+    WLinkConnect d(nullptr, &cfg);
+    d.show();
+    QComboBox *ports = d.portSelector();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (kept) {
+            QCOMPARE(ports->currentText(), name);
+        } else {
+            QCOMPARE(ports->findText(name), -1);
+        }
+        // Showing the serial section again brings the list up to date.
+        selectCode(d.kindSelector(), LinkKindRemote);
+        selectCode(d.kindSelector(), LinkKindLocal);
+    }
+    const QString shown = ports->currentText();
+    clickButton(&d, QStringLiteral("Ввод"));
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(int(cfg.kind), int(LinkKindLocal));
+    QCOMPARE(strFromField(cfg.portName, sizeof(cfg.portName)), kept ? name : shown);
+
+    // Loading another record no longer offers the name configured before.
+    TLinkCfg other = defaults();
+    d.load(other);
+    QCOMPARE(ports->findText(name), -1);
 }
 
 void TstWLinkConnect::userAndPasswordLimits()
