@@ -73,6 +73,9 @@ private slots:
     void firmwareUpload();
     void firmwareBusyPolls();
     void firmwareOverConfirmedFails();
+    void firmwareWithoutFlashId_data();
+    void lateDeviceCheckReplyDropped();
+    void firmwareWithoutFlashId();
 
 private:
     bool connectLink(const QStringList &emuArgs = QStringList());
@@ -339,6 +342,54 @@ void TstDevTaskEmu::firmwareOverConfirmedFails()
     QVERIFY(!t->isDone());
     QCOMPARE(t->statusText(), QString::fromUtf8("Ошибка. Загрузка ПО прервана."));
     t->detach();
+}
+
+void TstDevTaskEmu::firmwareWithoutFlashId_data()
+{
+    QTest::addColumn<QStringList>("knobs");
+    QTest::newRow("never answered") << QStringList({"--flash-id", "silent"});
+    QTest::newRow("empty answer") << QStringList({"--flash-id", "empty"});
+    QTest::newRow("capacity code 0") << QStringList({"--flash-id", "zero"});
+    // Answered after the task has gone on: the late answer must not be
+    // taken for the status reply awaited then.
+    QTest::newRow("answered late") << QStringList({"--delay", "1500", "--delay-on", "flash-other"});
+}
+
+void TstDevTaskEmu::firmwareWithoutFlashId()
+{
+    QFETCH(QStringList, knobs);
+    QVERIFY(connectLink(knobs << "--erase-ms" << "1"));
+    const QByteArray fw = firmware(4200);
+    const QString path = dir.filePath("fw4.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(fw), qint64(fw.size()));
+    f.close();
+    WDevTaskFw::setTestFile(path);
+    QScopedPointer<WDevTaskFw> t(new WDevTaskFw(nullptr, 3, link, ModeFirmware));
+    QVERIFY(runTask(t.data(), 60000));
+    QVERIFY2(t->isDone(), qPrintable(log->lines.join('\n')));
+    QVERIFY(emu.waitLine("flash-mode 1", 5000));
+    t->detach();
+}
+
+void TstDevTaskEmu::lateDeviceCheckReplyDropped()
+{
+    // The device check at connect gives up after 5 s; its answer comes at
+    // 6 s, after the automatic read has asked for the descriptor. The read
+    // must get its own answer (told apart by the software version the
+    // emulator reports from then on), never the check's late one.
+    QVERIFY(connectLink(QStringList() << "--delay" << "6000" << "--delay-on" << "descriptor"));
+    QVERIFY(emu.command("set sw-version 1.1.9"));
+    WDevTask::setReplyLimit(20000);
+    TDevCfg defaults;
+    QScopedPointer<WDevTaskRd> r(new WDevTaskRd(nullptr, 1, link, &defaults, ModeUser));
+    QVERIFY(runTask(r.data(), 40000));
+    QVERIFY2(r->state() == WDevTaskRd::StRead, qPrintable(log->lines.join('\n')));
+    TDevCfg out;
+    QVERIFY(r->takeResult(out));
+    QCOMPARE(int(out.dscSw.swVersion[2]), 9);
+    r->detach();
 }
 
 QTEST_MAIN(TstDevTaskEmu)
