@@ -241,6 +241,15 @@ void TstRtpChannel::sequenceFromZeroReordered()
     // way: all are delivered, nothing counts as lost.
     TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
     t.start();
+    struct Ender
+    {
+        TNetRtpThread &t;
+        ~Ender()
+        {
+            t.quit();
+            t.wait(5000);
+        }
+    } ender{t};
     QVERIFY(waitFor([&] { return t.boundPort() != 0; }, 3000));
     QVERIFY(t.addChannel(5, 101));
     quint32 own = 0;
@@ -266,8 +275,6 @@ void TstRtpChannel::sequenceFromZeroReordered()
     QCOMPARE(be32(peer.reports.last(), 36), 3u); // no cycle counted for the late 1
     t.stopChannel(5);
     t.deleteChannel(5);
-    t.quit();
-    QVERIFY(t.wait(5000));
 }
 
 void TstRtpChannel::freshSessionEachAdd()

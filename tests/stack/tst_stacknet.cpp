@@ -31,6 +31,18 @@ void upWithPeerKnown(Rig &r)
     r.takeSent();
 }
 
+// The stack up and RTP channel 5 open toward the peer; the channel's own SSRC.
+quint32 openRtp(Rig &r, quint32 peerSsrc)
+{
+    upWithPeerKnown(r);
+    r.stack->rtpOpen(0, 5, true);
+    quint8 pt;
+    quint32 ssrc;
+    r.stack->rtpLocal(0, 5, &pt, &ssrc);
+    r.stack->rtpRemote(0, 5, PeerIp, 98, peerSsrc);
+    return ssrc;
+}
+
 QByteArray rtpPacket(quint16 seq, quint32 ts, quint32 ssrc, const QByteArray &payload, quint8 first = 0x80)
 {
     QByteArray h(12, '\0');
@@ -409,13 +421,8 @@ private slots:
         // Numbering from 0, two packets swapped on the way: all delivered,
         // nothing lost, no cycle counted for the late one.
         Rig r;
-        upWithPeerKnown(r);
         NwStack *s = r.stack;
-        s->rtpOpen(0, 5, true);
-        quint8 pt;
-        quint32 ssrc;
-        s->rtpLocal(0, 5, &pt, &ssrc);
-        s->rtpRemote(0, 5, PeerIp, 98, 0xCAFE0002);
+        const quint32 ssrc = openRtp(r, 0xCAFE0002);
         const int order[4] = {0, 2, 1, 3};
         for (int n : order)
             r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port,
@@ -433,13 +440,8 @@ private slots:
     void senderReport()
     {
         Rig r;
-        upWithPeerKnown(r);
         NwStack *s = r.stack;
-        s->rtpOpen(0, 5, true);
-        quint8 pt;
-        quint32 ssrc;
-        s->rtpLocal(0, 5, &pt, &ssrc);
-        s->rtpRemote(0, 5, PeerIp, 98, 0xCAFE0001);
+        const quint32 ssrc = openRtp(r, 0xCAFE0001);
         QCOMPARE(s->rtpSend(0, 5, raw(hostMessage("0123456789"))), 1);
         r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port, rtpPacket(1, 0, ssrc, "a"))));
         r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port, rtpPacket(3, 0, ssrc, "b"))));
