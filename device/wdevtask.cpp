@@ -15,6 +15,11 @@ TDevTaskPort *s_port = nullptr;
 int s_replyLimit = 10000;
 
 constexpr int ButtonWidth = 75;
+
+quint32 replyKey(quint16 module, quint8 kind, quint8 index)
+{
+    return quint32(module) << 16 | quint32(kind) << 8 | index;
+}
 constexpr int LineWidth = 266;
 } // namespace
 
@@ -129,6 +134,8 @@ void WDevTask::readData(QByteArray &msg)
     const quint8 st = quint8(msg.at(0));
     if (st != LinkReplyFailed && st != LinkReplyOk)
         return;
+    if (st == LinkReplyOk && isLateReply(msg))
+        return;
     awaiting = false;
     replyTimer.stop();
     msg.remove(0, 1);
@@ -137,6 +144,24 @@ void WDevTask::readData(QByteArray &msg)
         return;
     }
     dispatch(msg);
+}
+
+bool WDevTask::isLateReply(const QByteArray &msg)
+{
+    if (msg.size() < 1 + LinkHeaderSize)
+        return false; // not a whole reply: the dispatcher fails it
+    const TLinkHeader h = linkHeaderOf(msg.constData() + 1);
+    const quint32 key = replyKey(h.module, h.kind, h.index);
+    // The reply of a request given up earlier, told apart from the answer
+    // now awaited by the length it carries.
+    if (staleSet && key == staleKey && h.replyLen == staleReplyLen
+        && !(key == askedKey && h.replyLen == askedReplyLen)) {
+        staleSet = false;
+        return true;
+    }
+    // Another key this window asked for earlier: a late or repeated reply
+    // of an earlier request, never the answer to the present one.
+    return key != askedKey && keysAsked.contains(key);
 }
 
 void WDevTask::dispatch(QByteArray &msg)
@@ -264,9 +289,24 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
     }
     if (ok) {
         awaiting = true;
+        askedKey = replyKey(module, kind, index);
+        askedReplyLen = replyLen;
+        if (!keysAsked.contains(askedKey))
+            keysAsked.append(askedKey);
         replyTimer.start(s_replyLimit);
     }
     return ok;
+}
+
+void WDevTask::abandon()
+{
+    if (!awaiting)
+        return;
+    replyTimer.stop();
+    awaiting = false;
+    staleSet = true;
+    staleKey = askedKey;
+    staleReplyLen = askedReplyLen;
 }
 
 void WDevTask::fail()

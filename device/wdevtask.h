@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTimer>
+#include <QVector>
 #include <QtGlobal>
 
 class QFrame;
@@ -94,6 +95,10 @@ protected:
     // without a link the log says so).
     bool send(quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
               const void *data);
+    // Stops waiting for the outstanding request: its reply, should it still
+    // come, is dropped when it cannot be the answer to the request sent next
+    // (another reply length asked).
+    void abandon();
     // Runs onFail once, unless the operation has already ended.
     void fail();
     // Ends the operation: status text, button "Закрыть"; after a success of a
@@ -109,6 +114,7 @@ private slots:
 
 private:
     void dispatch(QByteArray &msg);
+    bool isLateReply(const QByteArray &msg);
 
     TLink *link;
     TDevTaskPort *port;
@@ -124,6 +130,15 @@ private:
     bool failing = false;  // onFail is running
     bool noLinkLogged = false;
     bool awaiting = false; // a request is outstanding
+    // Request/reply matching: the key (module, kind, index) and the reply
+    // length of the outstanding request, every key asked before, and the
+    // request given up by abandon() whose reply may still come.
+    quint32 askedKey = 0;
+    quint16 askedReplyLen = 0;
+    QVector<quint32> keysAsked;
+    bool staleSet = false;
+    quint32 staleKey = 0;
+    quint16 staleReplyLen = 0;
     bool detached = false;
     bool registered = false;
 };

@@ -15,6 +15,8 @@ constexpr quint32 SectorSize = 4096;
 constexpr quint32 PageSize = 256;
 constexpr quint32 AddressRange = 1u << 24;  // 24-bit flash addresses
 constexpr int EmptyReadLimit = 8;            // empty read-data replies in a row
+constexpr int IdWaitMs = 500;                // how long the identification may take
+constexpr qint64 EraseWaitMs = 100;          // after a sector erase, at the least
 
 constexpr quint8 InstrReadStatus = 0x05;
 constexpr quint8 InstrWriteEnable = 0x06;
@@ -145,6 +147,9 @@ bool WDevTaskFw::onFlashMode()
         if (!send(LinkModFlash, 1, 0, 1, 3, &instr))
             return false;
         st = StIdentifying;
+        // Not every controller passes the identification through: without
+        // an answer in a short while the upload goes on without the check.
+        stepTimer.start(IdWaitMs);
         return true;
     }
     if (st != StFlashModeEnd)
@@ -190,6 +195,7 @@ bool WDevTaskFw::onFlashReply(quint16 len, QByteArray &payload)
         // JEDEC identification: manufacturer, memory type, capacity code
         // (size = 2^code). A flash that gives no usable code is bounded by
         // the 24-bit address range.
+        stepTimer.stop();
         flashSize = AddressRange;
         if (payload.size() >= 3) {
             const quint8 code = quint8(payload.at(2));
@@ -259,7 +265,8 @@ bool WDevTaskFw::onFlashReply(quint16 len, QByteArray &payload)
         return true;
     }
     case StErasing:
-        stepTimer.start(100);
+        eraseClock.start();
+        stepTimer.start(int(EraseWaitMs));
         return true;
     case StProgramming: {
         // Moves on by the count the flash confirms, never by more than sent
@@ -314,6 +321,19 @@ void WDevTaskFw::slTm()
 {
     if (isFinished())
         return;
+    if (st == StIdentifying) {
+        // No identification in time: its reply, should it still come, is
+        // dropped, and the upload starts as without the size check.
+        abandon();
+        if (!startProgramming())
+            fail();
+        return;
+    }
+    if (st == StErasing && eraseClock.elapsed() < EraseWaitMs) {
+        // The timer may fire a little early: the erase gets its full time.
+        stepTimer.start(int(qMax<qint64>(1, EraseWaitMs - eraseClock.elapsed())));
+        return;
+    }
     if (st == StStatus) {
         if (!readStatus())
             fail();

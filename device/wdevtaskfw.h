@@ -3,6 +3,8 @@
 
 #include "device/wdevtask.h"
 
+#include <QElapsedTimer>
+
 // Window kind 3: programs an MCU firmware file into the controller's SPI NOR
 // flash from address 0 (sector erase before the first page of each 4096-byte
 // sector, pages of at most 256 bytes, status polls between steps), then reads
@@ -49,6 +51,7 @@ private:
     bool readNext();
 
     QTimer stepTimer;
+    QElapsedTimer eraseClock; // started when the erase is acknowledged
     QByteArray file;
     QString fileName;
     bool refused = false; // the file does not fit the flash: leave flash mode, then fail

@@ -321,8 +321,15 @@ TEmuController::Reply TEmuController::onFlash(EmuStep step, const TEmuHeader &h,
         if (!payload.isEmpty() && quint8(payload[0]) == FlashReadId) {
             // Identification: maker, memory type, capacity code (size = 2^code,
             // rounded down for a size that is not a power of two).
+            const QString idMode = device->knobs.text("flash-id");
+            if (idMode == QLatin1String("silent")) {
+                EmuLog::trace(QStringLiteral("   flash-id: not answered"));
+                return Reply();
+            }
+            if (idMode == QLatin1String("empty"))
+                return answer(h, QByteArray());
             int code = 0;
-            while (code < 31 && (quint64(1) << (code + 1)) <= flash.size())
+            while (idMode != QLatin1String("zero") && code < 31 && (quint64(1) << (code + 1)) <= flash.size())
                 ++code;
             QByteArray id;
             id.append(char(0xEF)).append(char(0x40)).append(char(code));

@@ -48,6 +48,7 @@ const QVector<TEmuKnobs::Def> &TEmuKnobs::defs()
         {"wrong-index", Steps, "", 0, 0, "steps answered with index + 1"},
         {"arp-count", Int, "-1", -1, 255, "entry count announced in the ARP record (-1: the entries present)"},
         {"dns-count", Int, "-1", -1, 255, "entry count announced in the DNS record (-1: the entries present)"},
+        {"flash-id", Text, "answer", 0, 0, "flash identification (0x9F): answer, silent (not answered), empty (no bytes), zero (capacity code 0)"},
         {"flash-size", Int, "1048576", 4096, 16777216, "flash size in bytes (a multiple of 4096; changing it erases the flash)"},
     };
     return table;
@@ -179,6 +180,11 @@ bool TEmuKnobs::set(const QString &name, const QString &value, QString *error)
                 *error = QStringLiteral("rtp-ssrc: \"%1\" is neither random nor a 32-bit number").arg(v);
                 return false;
             }
+        }
+        if (name == QLatin1String("flash-id") && v != QLatin1String("answer") && v != QLatin1String("silent")
+            && v != QLatin1String("empty") && v != QLatin1String("zero")) {
+            *error = QStringLiteral("flash-id: \"%1\" is not answer, silent, empty or zero").arg(v);
+            return false;
         }
         if (name == QLatin1String("inject") && v != QLatin1String("none") && v != QLatin1String("zero")
             && v != QLatin1String("max") && v != QLatin1String("over")) {

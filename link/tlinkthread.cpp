@@ -12,6 +12,9 @@
 #include "source/math/fields.h"
 #include "source/math/txtea.h"
 
+namespace {
+constexpr qint64 OwedLifeMs = 10000; // how late a reply may still come
+}
 
 TLinkThread::TLinkThread(int m)
     : mode(m)
@@ -286,6 +289,10 @@ int TLinkThread::transact(void *buf, bool wait)
         } else if (!wait) {
             return 1;
         } else {
+            // This exchange takes the next reply of its own kind, late or not.
+            for (int i = owed.size() - 1; i >= 0; --i)
+                if (owed.at(i).module == h.module && owed.at(i).kind == h.kind)
+                    owed.removeAt(i);
             // Keep-alive answers are never a reply: skip them while waiting.
             QElapsedTimer clock;
             clock.start();
@@ -307,10 +314,19 @@ int TLinkThread::transact(void *buf, bool wait)
                 if (rh.module == LinkModKeepAlive && h.module != LinkModKeepAlive)
                     continue;
                 if (rh.module != h.module || rh.kind != h.kind) {
+                    if (takeOwed(rh.module, rh.kind))
+                        continue; // the late reply of an earlier exchange
                     putMessage(tr("Ошибка приема идентификатора устройства"));
                     break;
                 }
                 return qMin(int(r) - LinkHeaderSize, int(rh.replyLen));
+            }
+            if (tcpUp.load()) {
+                // The controller may still answer: that reply is not taken
+                // by anyone else.
+                if (!owedClock.isValid())
+                    owedClock.start();
+                owed.append(TLinkOwed{h.module, h.kind, owedClock.elapsed() + OwedLifeMs});
             }
         }
     }
@@ -334,9 +350,28 @@ void TLinkThread::onTcpData(void *buf, int n)
     const TLinkHeader h = linkHeaderOf(msg);
     if (!linkUp.load() || h.module == LinkModKeepAlive)
         return;
+    if (takeOwed(h.module, h.kind))
+        return; // late reply of a blocking exchange that gave up on it
     const int i = findPending(h.module, h.kind, h.index);
     if (i >= 0)
         putRead(pending.at(i).winId, true, msg, n);
+}
+
+bool TLinkThread::takeOwed(quint16 module, quint8 kind)
+{
+    const qint64 now = owedClock.isValid() ? owedClock.elapsed() : 0;
+    for (int i = 0; i < owed.size();) {
+        if (owed.at(i).until < now) {
+            owed.removeAt(i);
+            continue;
+        }
+        if (owed.at(i).module == module && owed.at(i).kind == kind) {
+            owed.removeAt(i);
+            return true;
+        }
+        ++i;
+    }
+    return false;
 }
 
 void TLinkThread::onRtpData(const void *msg, int n)
@@ -357,6 +392,7 @@ void TLinkThread::tcpStateChanged(bool up)
     } else {
         rtpUp = false;
         authOk = false;
+        owed.clear(); // a new connection owes nothing
         setLinkState(false);
     }
 }

@@ -2,6 +2,7 @@
 #define TLINKTHREAD_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <mutex>
 #include <QString>
@@ -143,6 +144,20 @@ private:
     TFifoByteArray *replyQueue;
     TFifoByteArray *messageQueue;
     QList<TLinkPending> pending;
+
+    // Replies still owed to blocking exchanges that gave up waiting: such a
+    // reply, should it come late, is dropped instead of being taken by a
+    // window or by another exchange. Forgotten after OwedLifeMs and when the
+    // control channel goes down.
+    struct TLinkOwed
+    {
+        quint16 module;
+        quint8 kind;
+        qint64 until;
+    };
+    QList<TLinkOwed> owed;
+    QElapsedTimer owedClock;
+    bool takeOwed(quint16 module, quint8 kind);
 
     // Login cipher and credentials from the terminal settings; when one is
     // missing the login is refused with a line naming the setting.

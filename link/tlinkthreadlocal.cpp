@@ -33,6 +33,7 @@ void TLinkThreadLocal::open()
 {
     if (!portName.isEmpty()) {
         uart = new TUartThread(portName, 0);
+        connect(uart, SIGNAL(sgMessage(QString)), this, SLOT(slMes(QString)));
         uart->start(QThread::NormalPriority);
     }
     loop = new CLoopThread(LoopQueueSize, LoopQueueSize);

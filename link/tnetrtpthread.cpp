@@ -510,15 +510,21 @@ void TNetRtpThread::rtcpReceive(TRtpSession *s, const quint8 *p, int n)
 
 void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
 {
-    s->packetsReceived += 1;
     s->octetsReceived += quint32(n);
-    const quint16 seq = be16(p + 2);
-    const quint16 low = quint16(s->extHighestSeq);
-    if (seq == low)
-        return; // duplicate
-    const quint16 d = quint16(seq - low);
-    s->cumulativeLost += quint16(d - 1);
-    s->extHighestSeq += d;
+    const TRtpSeq::Result order = s->seq.update(be16(p + 2));
+    if (order == TRtpSeq::Rejected)
+        return;
+    s->packetsReceived = s->seq.received();
+    s->extHighestSeq = s->seq.extHighest();
+    s->cumulativeLost = s->seq.lostClamped();
+    if (order == TRtpSeq::First) {
+        // The count starts here: the next report's interval begins with
+        // this packet.
+        s->priorExtHighest = s->extHighestSeq - 1;
+        s->priorReceived = 0;
+    }
+    if (order == TRtpSeq::Repeat)
+        return;
     if (s->channel == 0) {
         if ((p[1] & 0x77) != 0 && (p[1] & 0x7F) != s->receivePt)
             return;
@@ -526,10 +532,14 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
         return;
     }
     const qint32 transit = qint32(rtpTimeOfDay() - be32(p + 4));
-    const qint32 delta = transit - s->lastTransit;
-    s->lastTransit = transit;
-    const quint32 absDelta = delta < 0 ? quint32(-qint64(delta)) : quint32(delta);
-    s->jitter = s->jitter + absDelta - ((s->jitter + 8) >> 4);
+    if (order == TRtpSeq::First) {
+        s->lastTransit = transit; // no earlier packet to compare with
+    } else {
+        const qint32 delta = transit - s->lastTransit;
+        s->lastTransit = transit;
+        const quint32 absDelta = delta < 0 ? quint32(-qint64(delta)) : quint32(delta);
+        s->jitter = s->jitter + absDelta - ((s->jitter + 8) >> 4);
+    }
 
     switch (s->channel) {
     case 0: {

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "source/math/tcrc.h"
+#include "source/math/trtpseq.h"
 
 class QTimer;
 class QUdpSocket;
@@ -44,6 +45,7 @@ struct TRtpSession
     quint32 jitter = 0;     // scaled by 16
     quint32 priorReceived = 0;
     quint32 priorExtHighest = 0;
+    TRtpSeq seq = TRtpSeq(); // sequence numbers of the peer's packets
     // Last sender report of the peer.
     quint32 lastSrArrival = 0; // 16.16 time of day, 0 = none yet
     quint32 lastSrInfo[5] = {0, 0, 0, 0, 0};

@@ -99,34 +99,42 @@ void TUartThread::openDevice()
 {
     if (isUp())
         return;
-    bool opened = false;
-    if ((mode == 0 || mode == 1) && findPort()) {
-        rxQueue->clear();
-        txQueue->clear();
-        opened = port->open(QIODevice::ReadWrite);
+    if (mode != 0 && mode != 1) {
+        retryTimer->start();
+        return;
     }
-    if (!opened) {
+    if (!findPort()) {
+        reportFailure(tr("Порт") + QLatin1Char(' ') + portName + QLatin1Char(' ') + tr("не найден"));
+        retryTimer->start();
+        return;
+    }
+    rxQueue->clear();
+    txQueue->clear();
+    if (!port->open(QIODevice::ReadWrite)) {
+        reportFailure(tr("Порт") + QLatin1Char(' ') + portName + QLatin1Char(' ') + tr("не открывается") + ": "
+                      + port->errorString());
         retryTimer->start();
         return;
     }
 
     port->clear(QSerialPort::AllDirections);
     port->clearError();
-    if (mode == 0) {
-        port->setBaudRate(3000000);
-        port->setDataBits(QSerialPort::Data8);
-        port->setParity(QSerialPort::NoParity);
-        port->setStopBits(QSerialPort::OneStop);
-        port->setFlowControl(QSerialPort::NoFlowControl);
-        rxQueue->setPacketMode(true);
-    } else {
-        port->setBaudRate(115200);
-        port->setDataBits(QSerialPort::Data8);
-        port->setParity(QSerialPort::EvenParity);
-        port->setStopBits(QSerialPort::OneStop);
-        port->setFlowControl(QSerialPort::NoFlowControl);
-        rxQueue->setPacketMode(false);
+    const qint32 baud = mode == 0 ? 3000000 : 115200;
+    if (!port->setBaudRate(baud)) {
+        reportFailure(tr("Порт") + QLatin1Char(' ') + portName + QLatin1Char(' ') + tr("не настраивается на")
+                      + QLatin1Char(' ') + QString::number(baud) + QLatin1Char(' ') + tr("бод") + ": "
+                      + port->errorString());
+        port->clearError();
+        port->close();
+        retryTimer->start();
+        return;
     }
+    port->setDataBits(QSerialPort::Data8);
+    port->setParity(mode == 0 ? QSerialPort::NoParity : QSerialPort::EvenParity);
+    port->setStopBits(QSerialPort::OneStop);
+    port->setFlowControl(QSerialPort::NoFlowControl);
+    rxQueue->setPacketMode(mode == 0);
+    failure.clear();
     // An error raised while configuring belongs to this attempt, not to the
     // open device.
     port->clearError();
@@ -175,9 +183,20 @@ void TUartThread::handleDeferredError()
     std::lock_guard<std::mutex> lock(mutex);
     LockedCall call(inLockedCall);
     errorDeferred = false;
+    if (port && port->error() != QSerialPort::NoError)
+        reportFailure(tr("Ошибка порта") + QLatin1Char(' ') + portName + ": " + port->errorString());
     closeDevice();
     if ((mode == 0 || mode == 1) && retryTimer)
         retryTimer->start();
+}
+
+void TUartThread::reportFailure(const QString &text)
+{
+    // Once per failure streak: the retries repeat the same reason silently.
+    if (text == failure)
+        return;
+    failure = text;
+    emit sgMessage(text);
 }
 
 void TUartThread::slTmr()

@@ -44,6 +44,11 @@ public:
     // finished by the driver thread.
     int write(const void *frame, quint16 len, int timeoutMs) override;
 
+signals:
+    // Why the port could not be opened or was lost; once per failure
+    // streak, in the terminal's language.
+    void sgMessage(QString text);
+
 public slots:
     void slTmr();
     void slRead();
@@ -58,6 +63,7 @@ private:
     void closeDevice();
     bool findPort();
     void handleDeferredError();
+    void reportFailure(const QString &text);
     void writeFrame(const quint8 *data, int len);
     void writeLine(const quint8 *line, int n);
     bool flushLine();
@@ -79,6 +85,7 @@ private:
     std::atomic<bool> errorDeferred{false};
     // Line bytes of a frame the port has not taken yet (under the mutex).
     QByteArray unsent;
+    QString failure; // the reason last reported; empty while the port is open
 };
 
 #endif // TUARTTHREAD_H

@@ -5,6 +5,7 @@
 #include "link/stack/nwstack.h"
 #include "link/stack/nwtransport.h"
 #include "link/stack/nwutil.h"
+#include "source/math/trtpseq.h"
 
 #include <QRandomGenerator>
 
@@ -34,6 +35,7 @@ struct NwRtp::Channel
     quint32 jitter16;
     quint32 receivedAtReport;
     quint32 extAtReport;
+    TRtpSeq seq;
     quint32 srArrival;
     quint32 srInfo[5];
     // send side
@@ -159,6 +161,7 @@ void NwRtp::open(quint8 iface, quint8 ch, bool on)
     c->peerPort = 0;
     c->ownSsrc = 0;
     c->extHighest = c->received = c->lost = c->bytesReceived = 0;
+    c->seq.reset();
     c->lastTransit = c->jitter16 = c->receivedAtReport = c->extAtReport = 0;
     c->srArrival = 0;
     for (int i = 0; i < 5; ++i)
@@ -374,22 +377,38 @@ int NwRtp::receive(const quint32 *masks, quint32 src, quint16 srcPort, const qui
     }
     if ((d[0] & 0x10) || (d[0] & 0x0F))
         return 1;
-    ++c->received;
     c->bytesReceived += length;
-    quint16 seq = nwGet16(d + 2);
-    if (seq == quint16(c->extHighest))
+    if (!receiveSequence(c, d))
         return 1;
     if (c->flags & ServerMode)
         setPeerPort(c, srcPort);
-    quint16 delta = quint16(seq - quint16(c->extHighest));
-    c->lost += quint16(delta - 1);
-    c->extHighest += delta;
-    quint32 transit = nwTimeOfDay() - nwGet32(d + 4);
+    m_root->rtpReceived(c->iface, c->index, d + 12, quint16(length - 12));
+    return 1;
+}
+
+bool NwRtp::receiveSequence(Channel *c, const quint8 *d)
+{
+    const TRtpSeq::Result order = c->seq.update(nwGet16(d + 2));
+    if (order == TRtpSeq::Rejected)
+        return false;
+    c->received = c->seq.received();
+    c->extHighest = c->seq.extHighest();
+    c->lost = c->seq.lostClamped();
+    const quint32 transit = nwTimeOfDay() - nwGet32(d + 4);
+    if (order == TRtpSeq::First) {
+        // The count starts here: the next report's interval begins with
+        // this packet, and the jitter has nothing to compare with yet.
+        c->extAtReport = c->extHighest - 1;
+        c->receivedAtReport = 0;
+        c->lastTransit = transit;
+        return true;
+    }
+    if (order == TRtpSeq::Repeat)
+        return false;
     qint32 diff = qint32(transit - c->lastTransit);
     if (diff < 0)
         diff = -diff;
     c->jitter16 += quint32(diff) - ((c->jitter16 + 8) >> 4);
     c->lastTransit = transit;
-    m_root->rtpReceived(c->iface, c->index, d + 12, quint16(length - 12));
-    return 1;
+    return true;
 }

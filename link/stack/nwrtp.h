@@ -38,6 +38,9 @@ private:
     void setPeerPort(Channel *c, quint16 port);
     bool ssrcInUse(quint32 ssrc) const;
     void storeBlock(Channel *c, const quint8 *block);
+    // Sequence bookkeeping, loss and jitter of a received packet; false when
+    // it is not passed on (a repeat, or a jump not yet confirmed).
+    bool receiveSequence(Channel *c, const quint8 *d);
 
     NwStack *m_root = nullptr;
     quint8 m_ifaceCount = 0;

@@ -25,6 +25,7 @@ struct SimRequest
     int module, kind, index, len, replyLen;
     QByteArray data;
     bool track;
+    qint64 at = 0; // when it was sent, ms on the model's clock
 
     int offset16() const { return data.size() >= 2 ? (quint8(data[0]) << 8) | quint8(data[1]) : -1; }
     int address24() const
@@ -77,6 +78,7 @@ public:
     bool duplicate = false;         // every reply is delivered twice
 
     QVector<SimRequest> trace;
+    QElapsedTimer clock;
     QVector<QByteArray> queue;
     WWinData *receiver = nullptr;
     int receiverId = 0;
@@ -103,6 +105,9 @@ public:
                      QByteArray(static_cast<const char *>(data), data ? len : 0), track};
         if (!accept || (refuseAfter >= 0 && trace.size() >= refuseAfter))
             return false;
+        if (!clock.isValid())
+            clock.start();
+        r.at = clock.elapsed();
         trace.append(r);
         const int n = trace.size() - 1;
         if (n == silentAt)

@@ -73,10 +73,15 @@ private slots:
     void firmwareUpload();
     void firmwareBusyPolls();
     void firmwareOverConfirmedFails();
+    void firmwareWithoutFlashId_data();
+    void lateDeviceCheckReplyDropped();
+    void firmwareWithoutFlashId();
 
 private:
     bool connectLink(const QStringList &emuArgs = QStringList());
     bool runTask(WDevTask *t, int ms = 60000);
+    // A firmware task for `fw`, written to the file `name` first.
+    WDevTaskFw *firmwareTask(const QString &name, const QByteArray &fw);
     QByteArray memory(int n);
 
     EmuProcess emu;
@@ -129,6 +134,17 @@ bool TstDevTaskEmu::connectLink(const QStringList &emuArgs)
         qWarning("emulator: %s", emu.stderrText().left(2000).constData());
     }
     return link->isConnected();
+}
+
+WDevTaskFw *TstDevTaskEmu::firmwareTask(const QString &name, const QByteArray &fw)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(fw) != fw.size())
+        qFatal("cannot write the firmware file");
+    f.close();
+    WDevTaskFw::setTestFile(path);
+    return new WDevTaskFw(nullptr, 3, link, ModeFirmware);
 }
 
 bool TstDevTaskEmu::runTask(WDevTask *t, int ms)
@@ -294,14 +310,7 @@ void TstDevTaskEmu::wrongModuleFails()
 void TstDevTaskEmu::firmwareUpload()
 {
     QVERIFY(connectLink(QStringList() << "--erase-ms" << "5"));
-    const QByteArray fw = firmware(9000);
-    const QString path = dir.filePath("fw.bin");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(fw), qint64(fw.size()));
-    f.close();
-    WDevTaskFw::setTestFile(path);
-    QScopedPointer<WDevTaskFw> t(new WDevTaskFw(nullptr, 3, link, ModeFirmware));
+    QScopedPointer<WDevTaskFw> t(firmwareTask("fw.bin", firmware(9000)));
     QVERIFY(runTask(t.data(), 120000));
     QVERIFY2(t->isDone(), qPrintable(log->lines.join('\n')));
     QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, ПО загружено."));
@@ -312,13 +321,7 @@ void TstDevTaskEmu::firmwareUpload()
 void TstDevTaskEmu::firmwareBusyPolls()
 {
     QVERIFY(connectLink(QStringList() << "--busy-polls" << "3" << "--erase-ms" << "1"));
-    const QString path = dir.filePath("fw2.bin");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(firmware(700));
-    f.close();
-    WDevTaskFw::setTestFile(path);
-    QScopedPointer<WDevTaskFw> t(new WDevTaskFw(nullptr, 3, link, ModeFirmware));
+    QScopedPointer<WDevTaskFw> t(firmwareTask("fw2.bin", firmware(700)));
     QVERIFY(runTask(t.data(), 60000));
     QVERIFY2(t->isDone(), qPrintable(log->lines.join('\n')));
     t->detach();
@@ -328,17 +331,52 @@ void TstDevTaskEmu::firmwareOverConfirmedFails()
 {
     QVERIFY(connectLink(QStringList() << "--len-echo" << "1" << "--len-echo-on" << "flash-program"
                                       << "--erase-ms" << "1"));
-    const QString path = dir.filePath("fw3.bin");
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(firmware(700));
-    f.close();
-    WDevTaskFw::setTestFile(path);
-    QScopedPointer<WDevTaskFw> t(new WDevTaskFw(nullptr, 3, link, ModeFirmware));
+    QScopedPointer<WDevTaskFw> t(firmwareTask("fw3.bin", firmware(700)));
     QVERIFY(runTask(t.data(), 60000));
     QVERIFY(!t->isDone());
     QCOMPARE(t->statusText(), QString::fromUtf8("Ошибка. Загрузка ПО прервана."));
     t->detach();
+}
+
+void TstDevTaskEmu::firmwareWithoutFlashId_data()
+{
+    QTest::addColumn<QStringList>("knobs");
+    QTest::newRow("never answered") << QStringList({"--flash-id", "silent"});
+    QTest::newRow("empty answer") << QStringList({"--flash-id", "empty"});
+    QTest::newRow("capacity code 0") << QStringList({"--flash-id", "zero"});
+    // Answered after the task has gone on: the late answer must not be
+    // taken for the status reply awaited then.
+    QTest::newRow("answered late") << QStringList({"--delay", "1500", "--delay-on", "flash-other"});
+}
+
+void TstDevTaskEmu::firmwareWithoutFlashId()
+{
+    QFETCH(QStringList, knobs);
+    QVERIFY(connectLink(knobs << "--erase-ms" << "1"));
+    QScopedPointer<WDevTaskFw> t(firmwareTask("fw4.bin", firmware(4200)));
+    QVERIFY(runTask(t.data(), 60000));
+    QVERIFY2(t->isDone(), qPrintable(log->lines.join('\n')));
+    QVERIFY(emu.waitLine("flash-mode 1", 5000));
+    t->detach();
+}
+
+void TstDevTaskEmu::lateDeviceCheckReplyDropped()
+{
+    // The device check at connect gives up after 5 s; its answer comes at
+    // 6 s, after the automatic read has asked for the descriptor. The read
+    // must get its own answer (told apart by the software version the
+    // emulator reports from then on), never the check's late one.
+    QVERIFY(connectLink(QStringList() << "--delay" << "6000" << "--delay-on" << "descriptor"));
+    QVERIFY(emu.command("set sw-version 1.1.9"));
+    WDevTask::setReplyLimit(20000);
+    TDevCfg defaults;
+    QScopedPointer<WDevTaskRd> r(new WDevTaskRd(nullptr, 1, link, &defaults, ModeUser));
+    QVERIFY(runTask(r.data(), 40000));
+    QVERIFY2(r->state() == WDevTaskRd::StRead, qPrintable(log->lines.join('\n')));
+    TDevCfg out;
+    QVERIFY(r->takeResult(out));
+    QCOMPARE(int(out.dscSw.swVersion[2]), 9);
+    r->detach();
 }
 
 QTEST_MAIN(TstDevTaskEmu)

@@ -72,6 +72,9 @@ private slots:
     void refusedFiles();
     void largerThanFlash();
     void noFlashId();
+    void flashIdNeverAnswered();
+    void lateFlashIdDropped();
+    void eraseWaitNeverShort();
     void emptyVerifyReplies();
     void shortVerifyReads();
     void silenceTimesOut();
@@ -336,6 +339,63 @@ void TstDevTaskFw::noFlashId()
     QScopedPointer<WDevTaskFw> t(start(fw));
     sim.run(t.data());
     QVERIFY(t->isDone());
+}
+
+void TstDevTaskFw::flashIdNeverAnswered()
+{
+    // A controller that does not pass the identification through: after a
+    // short wait the upload goes on as without the size check.
+    sim.silentAt = 1;
+    const QByteArray fw = firmware(300);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    QCOMPARE(words(sim.trace), QStringList({"FM0", "ID", "RS", "WE", "SE@0", "RS", "WE", "PP@0+256", "RS",
+                                            "WE", "PP@256+44", "RS", "FM1", "RD@0+256", "RD@256+44"}));
+    QCOMPARE(sim.flash.left(300), fw);
+    QVERIFY(!log->lines.join('\n').contains(QString::fromUtf8("Нет ответа")));
+}
+
+void TstDevTaskFw::lateFlashIdDropped()
+{
+    // The identification answers after the task has given up on it: the
+    // late answer arrives while a status reply is awaited and is dropped
+    // (taken for the status, its first byte 0xEF would read as busy and
+    // every later reply would be taken by the wrong request).
+    sim.silentAt = 1;
+    const QByteArray fw = firmware(300);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    // Flash mode on; the identification then goes unanswered.
+    QCOMPARE(sim.queue.size(), 1);
+    QByteArray on = sim.queue.takeFirst();
+    t->readData(on);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.trace.size() >= 3, 10000);
+    QCOMPARE(words(sim.trace).mid(0, 3), QStringList({"FM0", "ID", "RS"}));
+    sim.queue.prepend(replyMessage(4, 1, 0, 1, 3, QByteArray::fromHex("EF4014")));
+    sim.run(t.data());
+    QVERIFY(t->isDone());
+    QCOMPARE(words(sim.trace).count("RS"), 4);
+    QCOMPARE(sim.flash.left(300), fw);
+}
+
+void TstDevTaskFw::eraseWaitNeverShort()
+{
+    // Every sector erase is followed by at least 100 ms before the flash is
+    // asked for its status again.
+    const QByteArray fw = firmware(8 * 4096, 3);
+    QScopedPointer<WDevTaskFw> t(start(fw));
+    sim.run(t.data(), 60000);
+    QVERIFY(t->isDone());
+    int erases = 0;
+    for (int i = 0; i + 1 < sim.trace.size(); ++i) {
+        if (sim.trace[i].module == 4 && sim.trace[i].instr() == 0x20) {
+            ++erases;
+            QCOMPARE(sim.trace[i + 1].instr(), 0x05);
+            const qint64 gap = sim.trace[i + 1].at - sim.trace[i].at;
+            QVERIFY2(gap >= 100, qPrintable(QString("erase %1: status asked after %2 ms").arg(erases).arg(gap)));
+        }
+    }
+    QCOMPARE(erases, 8);
 }
 
 void TstDevTaskFw::emptyVerifyReplies()

@@ -70,6 +70,40 @@ public:
     quint16 listenPort = 0;
 };
 
+// The emulator's trace (--trace, on its standard error): each line with the
+// emulator's time of day in milliseconds.
+struct EmuTrace
+{
+    struct Line
+    {
+        qint64 ms;
+        QString text;
+    };
+    QList<Line> lines;
+    QByteArray pending;
+
+    void pump(QProcess &p)
+    {
+        pending += p.readAllStandardError();
+        for (int end; (end = pending.indexOf('\n')) >= 0;) {
+            const QString l = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            const QTime t = QTime::fromString(l.left(12), QStringLiteral("hh:mm:ss.zzz"));
+            if (t.isValid())
+                lines.append(Line{t.msecsSinceStartOfDay(), l.mid(13)});
+        }
+    }
+    int count(const QString &prefix) const
+    {
+        int n = 0;
+        for (const Line &l : lines)
+            n += l.text.startsWith(prefix);
+        return n;
+    }
+};
+
+const QString KeepAliveIn = QStringLiteral("<- TCP keepalive");
+
 QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, const QByteArray &data)
 {
     TLinkHeader h = {module, index, kind, quint16(data.size()), quint16(data.size())};
@@ -89,6 +123,7 @@ private slots:
     void faults();
     void silentKeepAliveReconnects();
     void closedByControllerReconnects();
+    void keepAliveSchedule();
 };
 
 void TstLinkEmulator::initTestCase()
@@ -215,6 +250,66 @@ void TstLinkEmulator::closedByControllerReconnects()
     QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
     QTRY_COMPARE(log.count(UpLine), 2);
+}
+
+void TstLinkEmulator::keepAliveSchedule()
+{
+    // The emulator answers no keep-alive. The first connection is lost in
+    // the middle of the countdown; the second one runs it out: first probe
+    // after 5 s without a control message, then every 500 ms, the link
+    // drops the connection right after the fifth.
+    Emulator emu;
+    QVERIFY(emu.start({QStringLiteral("--silent"), QStringLiteral("keepalive"), QStringLiteral("--trace")}));
+    EmuTrace trace;
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin w;
+    link.addReceiver(0x1A, &w);
+    link.open(remoteCfg(emu.listenPort));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
+    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu.proc), trace.count(KeepAliveIn) >= 2), 10000);
+    emu.command("close");
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
+    QTRY_COMPARE(w.msgs.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(DownLine), 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu.proc), trace.count(QStringLiteral("event: disconnected")) >= 2), 5000);
+
+    // Per connection: the keep-alives received and the time of the last
+    // message sent before the first of them.
+    QList<QList<qint64>> probes;
+    QList<qint64> lastSent;
+    qint64 sent = -1;
+    for (const EmuTrace::Line &l : qAsConst(trace.lines)) {
+        if (l.text.startsWith(QStringLiteral("event: connected"))) {
+            probes.append(QList<qint64>());
+            lastSent.append(-1);
+            sent = -1;
+        } else if (probes.isEmpty() || l.text.startsWith(QStringLiteral("event: disconnected"))) {
+            continue;
+        } else if (l.text.startsWith(QStringLiteral("-> TCP"))) {
+            sent = l.ms;
+        } else if (l.text.startsWith(KeepAliveIn)) {
+            if (probes.last().isEmpty())
+                lastSent.last() = sent;
+            probes.last().append(l.ms);
+        }
+    }
+    QVERIFY(probes.size() >= 2);
+    QCOMPARE(probes[0].size(), 2); // lost during the countdown
+    QCOMPARE(probes[1].size(), 5); // a full countdown on the new connection
+    // Lower bounds only, with room for coarse timers firing a little early.
+    for (int c = 0; c < 2; ++c) {
+        QVERIFY(lastSent[c] >= 0);
+        QVERIFY2(probes[c][0] - lastSent[c] >= 4500, qPrintable(QString::number(probes[c][0] - lastSent[c])));
+        for (int i = 1; i < probes[c].size(); ++i)
+            QVERIFY2(probes[c][i] - probes[c][i - 1] >= 450,
+                     qPrintable(QString::number(probes[c][i] - probes[c][i - 1])));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstLinkEmulator)

@@ -115,6 +115,7 @@ private slots:
     void session();
     void freshSessionEachAdd();
     void refusedStarts();
+    void sequenceFromZeroReordered();
 };
 
 void TstRtpChannel::session()
@@ -193,11 +194,12 @@ void TstRtpChannel::session()
     QCOMPARE(got, (QList<QByteArray>{"hello", "after gap", "x"}));
 
     // The counts show in the next report: highest 9 (the empty packet with
-    // 6 counted, the dropped ones not), lost 2 + 2.
+    // 6 counted, the dropped ones not); 3, 4, 7 and 8 missing, the repeat
+    // of 2 making up for one of them: expected 9, received 6, lost 3.
     peer.reports.clear();
     QVERIFY(waitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 9; }, 4000));
     const QByteArray counted = peer.reports.last();
-    QCOMPARE(be32(counted, 32) & 0x7FFFFF, 4u);
+    QCOMPARE(be32(counted, 32) & 0x7FFFFF, 3u);
 
     // The peer's sender report is echoed in LSR, DLSR follows.
     QByteArray psr(28, 0);
@@ -231,6 +233,48 @@ void TstRtpChannel::session()
     QCOMPARE(own, 0u);
     t.quit();
     QVERIFY(t.wait(5000));
+}
+
+void TstRtpChannel::sequenceFromZeroReordered()
+{
+    // The peer's numbering starts at 0 and two packets swap places on the
+    // way: all are delivered, nothing counts as lost.
+    TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
+    t.start();
+    struct Ender
+    {
+        TNetRtpThread &t;
+        ~Ender()
+        {
+            t.quit();
+            t.wait(5000);
+        }
+    } ender{t};
+    QVERIFY(waitFor([&] { return t.boundPort() != 0; }, 3000));
+    QVERIFY(t.addChannel(5, 101));
+    quint32 own = 0;
+    t.localParams(5, nullptr, &own);
+    Peer peer;
+    QVERIFY(peer.sock.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QVERIFY(t.startChannel(5, QStringLiteral("127.0.0.1"), 0xC0FFEE02, peer.sock.localPort(), 96));
+    QVERIFY(peer.waitReports(1, 3000)); // tells the peer where to send
+    peer.send(rtcp(201, own));
+    QVERIFY(waitFor([&] { return t.isConnected(5); }, 3000));
+
+    peer.send(rtp(0, own, "zero"));
+    peer.send(rtp(2, own, "two"));
+    peer.send(rtp(1, own, "one"));
+    peer.send(rtp(3, own, "three"));
+    QList<QByteArray> got;
+    QVERIFY(waitFor([&] { got += readAll(t); return got.size() >= 4; }, 3000));
+    QCOMPARE(got, (QList<QByteArray>{"zero", "two", "one", "three"}));
+
+    peer.reports.clear();
+    QVERIFY(waitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 3; }, 4000));
+    QCOMPARE(be32(peer.reports.last(), 32), 0u); // fraction and cumulative lost
+    QCOMPARE(be32(peer.reports.last(), 36), 3u); // no cycle counted for the late 1
+    t.stopChannel(5);
+    t.deleteChannel(5);
 }
 
 void TstRtpChannel::freshSessionEachAdd()

@@ -71,6 +71,20 @@ public slots:
     void take(quint32 code) { codes.append(code); }
 };
 
+// Records the driver's log texts in the test thread (queued).
+class TextRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TextRecorder(TUartThread *dev)
+    {
+        connect(dev, SIGNAL(sgMessage(QString)), this, SLOT(take(QString)), Qt::QueuedConnection);
+    }
+    QStringList texts;
+public slots:
+    void take(QString text) { texts.append(text); }
+};
+
 // Starts a device thread and ends it when the scope ends.
 struct Running
 {
@@ -98,6 +112,8 @@ private slots:
     void byteAtATime();
     void missingPortRetries();
     void plainNameMustBeTheBridge();
+    void openFailureLoggedOnce_data();
+    void openFailureLoggedOnce();
     void otherModeNeverOpens();
     void rawMode();
     void unplugAndReplug();
@@ -234,6 +250,34 @@ void TstUartThread::plainNameMustBeTheBridge()
         QTest::qWait(400);
         QVERIFY2(!uart.isUp(), qPrintable(name));
     }
+}
+
+void TstUartThread::openFailureLoggedOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing device node") << dir.filePath("no-such-port") << QString::fromUtf8("не найден");
+    QTest::newRow("no bridge of that name") << QString("ttyZ740NONE") << QString::fromUtf8("не найден");
+    QTest::newRow("not a serial port") << dir.filePath("plain-file") << QString::fromUtf8("не открывается");
+}
+
+void TstUartThread::openFailureLoggedOnce()
+{
+    // The reason is logged once, not at every retry; the driver keeps
+    // retrying.
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QFile plain(dir.filePath("plain-file"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    TUartThread uart(name, 0);
+    TextRecorder rec(&uart);
+    Running run(&uart);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.texts.size(), 1, 5000);
+    QVERIFY2(rec.texts[0].startsWith(QString::fromUtf8("Порт ") + name + " " + reason), qPrintable(rec.texts[0]));
+    QTest::qWait(4 * TUartThread::RetryMs + 200);
+    QCOMPARE(rec.texts.size(), 1);
+    QVERIFY(!uart.isUp());
 }
 
 void TstUartThread::otherModeNeverOpens()

@@ -31,6 +31,18 @@ void upWithPeerKnown(Rig &r)
     r.takeSent();
 }
 
+// The stack up and RTP channel 5 open toward the peer; the channel's own SSRC.
+quint32 openRtp(Rig &r, quint32 peerSsrc)
+{
+    upWithPeerKnown(r);
+    r.stack->rtpOpen(0, 5, true);
+    quint8 pt;
+    quint32 ssrc;
+    r.stack->rtpLocal(0, 5, &pt, &ssrc);
+    r.stack->rtpRemote(0, 5, PeerIp, 98, peerSsrc);
+    return ssrc;
+}
+
 QByteArray rtpPacket(quint16 seq, quint32 ts, quint32 ssrc, const QByteArray &payload, quint8 first = 0x80)
 {
     QByteArray h(12, '\0');
@@ -391,7 +403,9 @@ private slots:
         QCOMPARE(le32(b + 40), 101u);
         QCOMPARE(le32(b + 44), 8u);      // extended highest
         QCOMPARE(le32(b + 48), 3u);      // received: 5, 5 again, 8 (not the one with an extension)
-        QCOMPARE(le32(b + 52), 4u + 2u); // lost: 4 before 5, 2 between 5 and 8
+        // Lost: the count starts at 5; 6 and 7 are missing and the repeat of 5
+        // makes up for one of them (expected 4, received 3).
+        QCOMPARE(le32(b + 52), 1u);
         QCOMPARE(s->counter(NwDatagramMsgReceived), 2u);
 
         // Closing the channel.
@@ -402,18 +416,35 @@ private slots:
         QCOMPARE(s->counter(NwDatagramMsgSent), 2u);
     }
 
+    void rtpSequenceFromZeroReordered()
+    {
+        // Numbering from 0, two packets swapped on the way: all delivered,
+        // nothing lost, no cycle counted for the late one.
+        Rig r;
+        NwStack *s = r.stack;
+        const quint32 ssrc = openRtp(r, 0xCAFE0002);
+        const int order[4] = {0, 2, 1, 3};
+        for (int n : order)
+            r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port,
+                                                   rtpPacket(quint16(n), 0, ssrc, QByteArray::number(n)))));
+        QCOMPARE(r.host.rtpData, (QList<QByteArray>{"0", "2", "1", "3"}));
+        quint8 st[1 + 104] = {5};
+        quint16 len = 0;
+        QVERIFY(s->statistics(21, 0, st, sizeof st, &len));
+        const quint8 *b = st + 1;
+        QCOMPARE(le32(b + 44), 3u); // extended highest
+        QCOMPARE(le32(b + 48), 4u); // received
+        QCOMPARE(le32(b + 52), 0u); // lost
+    }
+
     void senderReport()
     {
         Rig r;
-        upWithPeerKnown(r);
         NwStack *s = r.stack;
-        s->rtpOpen(0, 5, true);
-        quint8 pt;
-        quint32 ssrc;
-        s->rtpLocal(0, 5, &pt, &ssrc);
-        s->rtpRemote(0, 5, PeerIp, 98, 0xCAFE0001);
+        const quint32 ssrc = openRtp(r, 0xCAFE0001);
         QCOMPARE(s->rtpSend(0, 5, raw(hostMessage("0123456789"))), 1);
-        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port, rtpPacket(3, 0, ssrc, "a"))));
+        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port, rtpPacket(1, 0, ssrc, "a"))));
+        r.deliver(peerIpFrame(17, udpDatagram(PeerIp, OwnIp, Port, Port, rtpPacket(3, 0, ssrc, "b"))));
         // The peer's sender report: its NTP time and one report block.
         QByteArray sr = QByteArray::fromHex("81c8000c") + QByteArray(4, '\0');
         for (int i = 0; i < 4; ++i)
@@ -444,8 +475,8 @@ private slots:
         QCOMPARE(nwGet32(p + 20), 1u);
         QCOMPARE(nwGet32(p + 24), 12u + 12u);
         QCOMPARE(nwGet32(p + 28), ssrc);
-        // Expected 3 (1..3), got 1: fraction 2/3 of 256; lost 2.
-        QCOMPARE(nwGet32(p + 32), (quint32(170) << 24) | 2u);
+        // Expected 3 (1..3), got 2: fraction 1/3 of 256; lost 1.
+        QCOMPARE(nwGet32(p + 32), (quint32(85) << 24) | 1u);
         QCOMPARE(nwGet32(p + 36), 3u);
         QCOMPARE(nwGet32(p + 44), 0xccdd1122u);
         QCOMPARE(nwGet32(p + 48), quint32(500 * 65536 / 1000 + 128) & ~0u ? nwGet32(p + 48) : 0u);
