@@ -43,8 +43,12 @@ bool WDevTaskRd::onDescriptor(const quint8 *desc)
         return false;
     if (mode == ModeUser) {
         descriptor.setBytes(desc, DevDscSize);
-        if (!descriptor.check(nullptr))
+        QString why;
+        if (!descriptor.check(&why)) {
+            if (!why.isEmpty())
+                emit sgLog(why);
             return false;
+        }
     } else if (mode == ModeFirmware || mode == ModeService) {
         // The controller's own descriptor goes into the result as it is: in
         // these modes the terminal may talk to another software version, and
@@ -127,5 +131,9 @@ bool WDevTaskRd::onData(QByteArray &payload)
 void WDevTaskRd::onFail()
 {
     st = StFailed;
-    finish(tr("Ошибка. Чтение конфигурации прервано."), 5000);
+    // The read may have been started by the link coming up, with nobody
+    // watching its window: the log must say that no configuration came.
+    const QString text = tr("Ошибка. Чтение конфигурации прервано.");
+    emit sgLog(text);
+    finish(text, 5000);
 }

@@ -319,6 +319,7 @@ int TLinkThread::transact(void *buf, bool wait)
                     putMessage(tr("Ошибка приема идентификатора устройства"));
                     break;
                 }
+                owed.clear(); // answered after everything still owed
                 return qMin(int(r) - LinkHeaderSize, int(rh.replyLen));
             }
             if (tcpUp.load()) {
@@ -353,8 +354,10 @@ void TLinkThread::onTcpData(void *buf, int n)
     if (takeOwed(h.module, h.kind))
         return; // late reply of a blocking exchange that gave up on it
     const int i = findPending(h.module, h.kind, h.index);
-    if (i >= 0)
+    if (i >= 0) {
+        owed.clear(); // answered after everything still owed
         putRead(pending.at(i).winId, true, msg, n);
+    }
 }
 
 bool TLinkThread::takeOwed(quint16 module, quint8 kind)

@@ -147,8 +147,10 @@ private:
 
     // Replies still owed to blocking exchanges that gave up waiting: such a
     // reply, should it come late, is dropped instead of being taken by a
-    // window or by another exchange. Forgotten after OwedLifeMs and when the
-    // control channel goes down.
+    // window or by another exchange. Forgotten after OwedLifeMs, when the
+    // control channel goes down, and as soon as the reply to a later request
+    // arrives: the controller answers in order, so a reply it skipped then
+    // never comes, and the next one of the same kind belongs to whoever asks.
     struct TLinkOwed
     {
         quint16 module;

@@ -185,16 +185,20 @@ void TstDevTaskRd::emptyAnswerFails()
 void TstDevTaskRd::incompatibleDescriptor_data()
 {
     QTest::addColumn<QByteArray>("desc");
+    QTest::addColumn<QString>("reason"); // the log line before the failure
+    const QString model = QString::fromUtf8("Модель контроллера не поддерживается программой");
+    const QString version = QString::fromUtf8("Ошибка, версия ПО контроллера %1 не поддерживается программой с версией 1.1.0");
     QByteArray lower = SimController::defaultDescriptor();
     lower[16] = 'z';
     QByteArray v12 = SimController::defaultDescriptor();
     v12[33] = 2;
     QByteArray v2 = SimController::defaultDescriptor();
     v2[32] = 2;
-    QTest::newRow("model z-740") << lower;
-    QTest::newRow("software 1.2") << v12;
-    QTest::newRow("software 2.1") << v2;
-    QTest::newRow("108 bytes") << SimController::defaultDescriptor().left(108);
+    QTest::newRow("model z-740") << lower << model;
+    const QString patch = QString::number(int(quint8(v12[34])));
+    QTest::newRow("software 1.2") << v12 << version.arg("1.2." + patch);
+    QTest::newRow("software 2.1") << v2 << version.arg("2.1." + patch);
+    QTest::newRow("108 bytes") << SimController::defaultDescriptor().left(108) << QString();
 }
 
 void TstDevTaskRd::incompatibleDescriptor()
@@ -206,7 +210,11 @@ void TstDevTaskRd::incompatibleDescriptor()
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(t->statusText(), failText);
     QCOMPARE(sim.trace.size(), 1); // no module 5 read
-    QVERIFY(log->lines.isEmpty());
+    QFETCH(QString, reason);
+    QStringList expected;
+    if (!reason.isEmpty())
+        expected << reason;
+    QCOMPARE(log->lines, expected << failText);
 }
 
 void TstDevTaskRd::firmwareModeKeepsControllerDescriptor()
@@ -265,7 +273,7 @@ void TstDevTaskRd::corruptImage()
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
     sim.run(t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
-    QCOMPARE(log->lines, lines);
+    QCOMPARE(log->lines, lines << failText);
     TDevCfg out;
     QVERIFY(!t->takeResult(out));
     if (byte == 5 || byte == 6 || byte < 0)
@@ -298,7 +306,9 @@ void TstDevTaskRd::silenceTimesOut()
     sim.run(t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(t->statusText(), failText);
-    QCOMPARE(log->lines.last(), QString::fromUtf8("Нет ответа от контроллера."));
+    QVERIFY(log->lines.size() >= 2);
+    QCOMPARE(log->lines.mid(log->lines.size() - 2),
+             QStringList() << QString::fromUtf8("Нет ответа от контроллера.") << failText);
     QCOMPARE(sim.trace.size(), 4);
 }
 
