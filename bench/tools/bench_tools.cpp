@@ -198,8 +198,10 @@ int main(int argc, char **argv)
     QMdiArea area;
     area.resize(1024, 700);
     area.show();
-    scope(area, link, emu, 320, seconds);
-    scope(area, link, emu, 32767, seconds);
+    if (!qEnvironmentVariableIsSet("BENCH_TRACE_ONLY")) {
+        scope(area, link, emu, 320, seconds);
+        scope(area, link, emu, 32767, seconds);
+    }
     trace(area, link, emu, dir.filePath(QStringLiteral("bench.pcap")), 10.0);
     delete link;
     emu.stop();
