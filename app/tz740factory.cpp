@@ -231,8 +231,8 @@ void TZ740::slWinOpen(int winId)
     if (!w)
         return;
 
-    // Tasks and the live codec trials report to the log.
-    if ((kind >= 1 && kind <= 3) || dynamic_cast<WDevCodecWin *>(w))
+    // Tasks, the live codec trials and the trace window report to the log.
+    if ((kind >= 1 && kind <= 3) || dynamic_cast<WDevCodecWin *>(w) || kind == 27)
         connect(w, SIGNAL(sgLog(QString)), this, SLOT(slLog(QString)));
 
     if (QTreeWidgetItem *item = itemOf(winId)) {

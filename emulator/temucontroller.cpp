@@ -4,6 +4,7 @@
 #include "emulator/temulog.h"
 #include "emulator/temurtp.h"
 #include "emulator/temustatsnet.h"
+#include "emulator/temustreams.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -29,7 +30,8 @@ quint32 address24(const QByteArray &p)
 }
 } // namespace
 
-TEmuController::TEmuController(TEmuDevice *d, Io i, QObject *parent) : QObject(parent), device(d), io(std::move(i))
+TEmuController::TEmuController(TEmuDevice *d, Io i, QObject *parent)
+    : QObject(parent), device(d), streams(new TEmuStreams(d, this)), io(std::move(i))
 {
 }
 
@@ -194,6 +196,8 @@ TEmuController::Reply TEmuController::handle(EmuStep step, const TEmuHeader &h, 
             device->audio.receive(h, payload);
             return answer(h, QByteArray());
         }
+        if (streams->take(h, payload))
+            return answer(h, QByteArray());
         break;
     case EmuStep::Count:
         break;

@@ -11,6 +11,7 @@
 #include <functional>
 
 class TEmuDevice;
+class TEmuStreams;
 
 // The controller's side of one control connection, independent of the
 // transport: it takes whole control messages (header in wire order and the
@@ -63,6 +64,7 @@ private:
     Reply onFlash(EmuStep step, const TEmuHeader &h, const QByteArray &payload);
 
     TEmuDevice *device;
+    TEmuStreams *streams; // the oscilloscope and trace streams of this connection
     Io io;
     LoginState state = NotLoggedIn;
     QByteArray expectedAnswer;

@@ -50,6 +50,9 @@ const QVector<TEmuKnobs::Def> &TEmuKnobs::defs()
         {"dns-count", Int, "-1", -1, 255, "entry count announced in the DNS record (-1: the entries present)"},
         {"flash-id", Text, "answer", 0, 0, "flash identification (0x9F): answer, silent (not answered), empty (no bytes), zero (capacity code 0)"},
         {"flash-size", Int, "1048576", 4096, 16777216, "flash size in bytes (a multiple of 4096; changing it erases the flash)"},
+        {"trace-rate", Int, "10", 0, 10000, "traced frames a second on each switched-on trace channel (0: held)"},
+        {"trace-size", Int, "0", 0, 1514, "bytes of each traced LAN frame (0: 60 to 300, varying)"},
+        {"trace-echo", Flag, "0", 0, 1, "print every traced frame as an event: trace-frame CHANNEL HEX"},
     };
     return table;
 }

@@ -1,20 +1,89 @@
 #include "tools/wdevoscilloscope.h"
 
-#include "app/wplaceholder.h"
 #include "link/tlink.h"
+#include "link/tlinkmsg.h"
+#include "tools/wdevgraphicsview.h"
 
+#include <QBoxLayout>
+#include <QDial>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtEndian>
 
-WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *link)
-    : WWinSub(parent, winId, 410, 385), link(link)
+namespace {
+enum {
+    ScopeRun = 0,       // 1 byte: 1 start streaming, 0 stop
+    ScopeGenerator = 1, // u16 frequency code, u16 level code
+    ScopeSamples = 2,   // signed 16-bit samples
+    GenFrequencyReset = 8192,
+    GenLevelReset = 16223
+};
+
+QDial *makeDial(QWidget *parent, int min, int max, int single, int page, double notchTarget)
 {
-    setWindowTitle(tr("Осциллограф"));
-    setWindowIcon(QIcon(":/images/channel.png"));
+    QDial *d = new QDial(parent);
+    d->setFixedSize(60, 60);
+    d->setRange(min, max);
+    d->setSingleStep(single);
+    d->setPageStep(page);
+    d->setNotchesVisible(true);
+    d->setNotchTarget(notchTarget);
+    return d;
+}
+
+QLineEdit *makeReadout(QWidget *parent, const QString &text, int width)
+{
+    QLineEdit *e = new QLineEdit(text, parent);
+    e->setReadOnly(true);
+    e->setFixedWidth(width);
+    e->setAlignment(Qt::AlignCenter);
+    return e;
+}
+} // namespace
+
+WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *l)
+    : WWinSub(parent, winId, 410, 385), link(l), rms(800, 5)
+{
     if (link) {
         link->addReceiver(winId, this);
         registered = true;
     }
-    addCloseRow(this);
+    setBaseSize(sizeHint());
+    setWindowIcon(QIcon(QStringLiteral(":/images/channel.png")));
+
+    QWidget *main = new QWidget(this);
+    QHBoxLayout *box = new QHBoxLayout(main);
+    box->setContentsMargins(2, 2, 2, 2);
+    box->setSpacing(2);
+    QVBoxLayout *left = new QVBoxLayout();
+    left->addWidget(buildViewPanel());
+    box->addLayout(left, 1);
+
+    QWidget *panel = new QWidget(main);
+    QGridLayout *grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(buildScopeGroup(), 0, 0, Qt::AlignTop);
+    grid->addWidget(buildGeneratorGroup(), 0, 1, Qt::AlignTop);
+    grid->addWidget(buildButtonRow(), 1, 0, 1, 2, Qt::AlignCenter);
+    panel->setFixedSize(panel->sizeHint());
+    box->addWidget(panel, 0, Qt::AlignTop);
+    setWidget(main);
+
+    setupScene();
+    rms.set(320, 10);
+    connect(&rms, SIGNAL(sgCalc(qreal)), this, SLOT(slRms(qreal)));
+
+    adjustSize();
+    slRst();
+    if (link)
+        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    slConnect();
 }
 
 WDevOscilloscope::~WDevOscilloscope()
@@ -23,9 +92,193 @@ WDevOscilloscope::~WDevOscilloscope()
         link->removeReceiver(winId);
 }
 
+QWidget *WDevOscilloscope::buildScopeGroup()
+{
+    QGroupBox *group = new QGroupBox(tr("Осциллограф"), this);
+    QVBoxLayout *v = new QVBoxLayout(group);
+    v->setContentsMargins(2, 5, 0, 5);
+    v->setSpacing(4);
+    v->addWidget(new QLabel(tr("Кол-во отсчетов"), group), 0, Qt::AlignCenter);
+    lenBox = new QSpinBox(group);
+    lenBox->setRange(10, 32767);
+    lenBox->setSingleStep(1);
+    lenBox->setValue(320);
+    lenBox->setFixedWidth(75);
+    connect(lenBox, SIGNAL(valueChanged(int)), this, SLOT(slLen(int)));
+    v->addWidget(lenBox, 0, Qt::AlignCenter);
+    gainYText = makeReadout(group, QStringLiteral("Y=1x1"), 75);
+    v->addWidget(gainYText, 0, Qt::AlignCenter);
+    v->addWidget(buildGainWidget(gainYDial, {1, 10, 100}, SLOT(slScaleY(int)), SLOT(slGainY(int))), 0,
+                 Qt::AlignCenter);
+    gainXText = makeReadout(group, QStringLiteral("X=1x1"), 75);
+    v->addWidget(gainXText, 0, Qt::AlignCenter);
+    v->addWidget(buildGainWidget(gainXDial, {1, 10}, SLOT(slScaleX(int)), SLOT(slGainX(int))), 0,
+                 Qt::AlignCenter);
+    group->setFixedSize(group->sizeHint());
+    return group;
+}
+
+QWidget *WDevOscilloscope::buildGeneratorGroup()
+{
+    genGroup = new QGroupBox(tr("Генератор"), this);
+    genGroup->setCheckable(true);
+    genGroup->setChecked(false);
+    QVBoxLayout *v = new QVBoxLayout(genGroup);
+    v->setContentsMargins(2, 5, 2, 5);
+    v->setSpacing(4);
+    v->addWidget(new QLabel(tr("Частота, Гц"), genGroup), 0, Qt::AlignCenter);
+    frqText = makeReadout(genGroup, QStringLiteral("100"), 40);
+    v->addWidget(frqText, 0, Qt::AlignCenter);
+    frqDial = makeDial(genGroup, 807, 32767, 32, 1024, 1.0);
+    v->addWidget(frqDial, 0, Qt::AlignCenter);
+    v->addSpacing(22);
+    v->addWidget(new QLabel(tr("Уровень, мВ"), genGroup), 0, Qt::AlignCenter);
+    lvlText = makeReadout(genGroup, QStringLiteral("0"), 40);
+    v->addWidget(lvlText, 0, Qt::AlignCenter);
+    lvlDial = makeDial(genGroup, 0, 32767, 32, 1024, 1.0);
+    v->addWidget(lvlDial, 0, Qt::AlignCenter);
+    genGroup->setFixedSize(genGroup->sizeHint());
+
+    genTimer = new QTimer(genGroup);
+    genTimer->setSingleShot(true);
+    genTimer->setInterval(250);
+    connect(frqDial, SIGNAL(valueChanged(int)), this, SLOT(slGenFrq(int)));
+    connect(lvlDial, SIGNAL(valueChanged(int)), this, SLOT(slGenLvl(int)));
+    connect(genTimer, SIGNAL(timeout()), this, SLOT(slGenTmr()));
+    connect(genGroup, SIGNAL(toggled(bool)), this, SLOT(slGenChk(bool)));
+    return genGroup;
+}
+
+QWidget *WDevOscilloscope::buildButtonRow()
+{
+    QWidget *row = new QWidget(this);
+    QHBoxLayout *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 20, 0, 0);
+    h->setSpacing(10);
+    startButton = new QPushButton(tr("Старт"), row);
+    startButton->setCheckable(true);
+    startButton->setFixedSize(60, 23);
+    resetButton = new QPushButton(tr("Сброс"), row);
+    resetButton->setFixedSize(60, 23);
+    closeButton = new QPushButton(tr("Закрыть"), row);
+    closeButton->setFixedSize(50, 23);
+    for (QPushButton *b : {startButton, resetButton, closeButton})
+        h->addWidget(b, 0, Qt::AlignCenter);
+    row->setFixedSize(row->sizeHint());
+    connect(startButton, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
+    connect(resetButton, SIGNAL(clicked()), this, SLOT(slRst()));
+    connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
+    return row;
+}
+
+void WDevOscilloscope::slConnect()
+{
+    const bool up = link && link->isConnected();
+    startButton->setEnabled(up);
+    if (!up)
+        slRun(false);
+}
+
+void WDevOscilloscope::slRun(bool on)
+{
+    if (on) {
+        startButton->setText(tr("Стоп"));
+    } else {
+        startButton->setText(tr("Старт"));
+        startButton->setChecked(false);
+        genGroup->setChecked(false);
+    }
+    genGroup->setEnabled(on);
+    if (startButton->isEnabled())
+        sendRun(on);
+}
+
+void WDevOscilloscope::slRst()
+{
+    clearTrace();
+    frqDial->setValue(GenFrequencyReset);
+    lvlDial->setValue(GenLevelReset);
+}
+
+void WDevOscilloscope::slGenFrq(int code)
+{
+    frqText->setText(QString::number(code * 8000.0 / 65535.0, 'f', 0));
+    if (genGroup->isChecked())
+        genTimer->start();
+}
+
+void WDevOscilloscope::slGenLvl(int code)
+{
+    lvlText->setText(QString::number(code / 32767.0 / 1.4142135623730951, 'f', 3));
+    if (genGroup->isChecked())
+        genTimer->start();
+}
+
+void WDevOscilloscope::slGenTmr()
+{
+    if (genGroup->isChecked())
+        sendGen(quint16(frqDial->value()), quint16(lvlDial->value()));
+    else
+        sendGen(0, 0);
+}
+
+void WDevOscilloscope::slGenChk(bool on)
+{
+    genTimer->stop();
+    if (on)
+        sendGen(quint16(frqDial->value()), quint16(lvlDial->value()));
+    else
+        sendGen(0, 0);
+}
+
+void WDevOscilloscope::readData(QByteArray &msg)
+{
+    if (!startButton->isChecked())
+        return;
+    if (msg.isEmpty() || quint8(msg.at(0)) != LinkReplyOk)
+        return;
+    if (msg.size() < 1 + LinkHeaderSize)
+        return;
+    const TLinkHeader h = linkHeaderOf(msg.constData() + 1);
+    if (h.kind != ScopeSamples || h.index != index())
+        return;
+    const uchar *p = reinterpret_cast<const uchar *>(msg.constData()) + 1 + LinkHeaderSize;
+    const int count = (msg.size() - 1 - LinkHeaderSize) / 2;
+    for (int i = 0; i < count; ++i)
+        addSample(qFromLittleEndian<qint16>(p + 2 * i) / 32767.0);
+}
+
 void WDevOscilloscope::detach()
 {
+    // The controller would stream and play the tone for ever: switch both
+    // off before the window goes.
+    genTimer->stop();
+    if (genGroup->isChecked())
+        sendGen(0, 0);
+    if (startButton->isChecked() && link && link->isConnected())
+        sendRun(false, false);
     if (registered && link)
         link->removeReceiver(winId);
     registered = false;
+    if (link)
+        disconnect(link, nullptr, this, nullptr);
+    link = nullptr;
+}
+
+void WDevOscilloscope::sendRun(bool on, bool track)
+{
+    if (!link)
+        return;
+    const quint8 b = on ? 1 : 0;
+    link->request(winId, LinkModScope, ScopeRun, quint8(index()), 1, 0, &b, track);
+}
+
+void WDevOscilloscope::sendGen(quint16 frequency, quint16 level)
+{
+    if (!link)
+        return;
+    uchar data[4];
+    qToLittleEndian<quint16>(frequency, data);
+    qToLittleEndian<quint16>(level, data + 2);
+    link->request(winId, LinkModScope, ScopeGenerator, quint8(index()), 4, 0, data, false);
 }

@@ -2,22 +2,62 @@
 #define WDEVTRACE_H
 
 #include "app/wwinsub.h"
+#include "tools/ttracefile.h"
 
 #include <QPointer>
 
+class QCheckBox;
+class QPushButton;
+class QTextEdit;
 class TLink;
 
-// Window kind 27 (Трассировка): receives the controller's records through the link.
+// Window kind 27: switches the controller's byte tracing of the radio port
+// and the LAN (each received and sent) on and off, shows every traced frame
+// as one line, newest on top, and writes the frames to a text or pcap file.
 class WDevTrace : public WWinSub, public WWinData
 {
+    Q_OBJECT
+
 public:
+    // The display keeps at most this many lines; the oldest go first.
+    enum { MaxLines = 10000 };
+
     WDevTrace(QWidget *parent, int winId, TLink *link);
     ~WDevTrace() override;
 
     void detach() override;
+    void readData(QByteArray &msg) override;
+
+signals:
+    void sgLog(QString text);
+
+private slots:
+    void slRst();
+    void slRun(bool on);
+    void slSave(bool on);
+    void slConnect();
+    void slBusRxd(bool on);
+    void slBusTxd(bool on);
+    void slLinkRxd(bool on);
+    void slLinkTxd(bool on);
 
 private:
+    void setChannel(int channel, bool on);
+    void sendSwitch(int channel, bool on);
+    void showLine(const QString &line);
+    void dropFile();
+
     QPointer<TLink> link;
+    quint8 mask = 0;
+    QCheckBox *channelBox[TraceChannels] = {};
+    QCheckBox *fileBox = nullptr;
+    QCheckBox *displayBox = nullptr;
+    QPushButton *startButton = nullptr;
+    QPushButton *resetButton = nullptr;
+    QPushButton *closeButton = nullptr;
+    QTextEdit *display = nullptr;
+    TTraceFile file;
+    bool radioSkipNoted = false;
     bool registered = false;
 };
 

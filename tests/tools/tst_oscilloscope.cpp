@@ -1,0 +1,398 @@
+// The oscilloscope window on its own: construction, sample acceptance and
+// decoding, the sweep, the sample count, Reset, the RMS readout, the grid
+// labels under the gains, and random messages.
+#include "tools/wdevoscilloscope.h"
+
+#include "link/tlink.h"
+#include "source/accessmode.h"
+#include "toolhelpers.h"
+
+#include <QButtonGroup>
+#include <QDial>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int ScopeKind = 26;
+
+QByteArray samplesOf(const QVector<qint16> &v)
+{
+    QByteArray a(2 * v.size(), '\0');
+    for (int i = 0; i < v.size(); ++i)
+        qToLittleEndian<qint16>(v[i], reinterpret_cast<uchar *>(a.data()) + 2 * i);
+    return a;
+}
+
+// The plot's trace segments by position: segment k ends at x = k.
+QMap<int, QLineF> segments(WDevOscilloscope *w)
+{
+    QMap<int, QLineF> out;
+    const QList<QGraphicsItem *> items = w->findChild<QGraphicsView *>()->scene()->items();
+    for (QGraphicsItem *i : items)
+        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(i))
+            if (line->zValue() == 0)
+                out.insert(int(line->line().x2()), line->line());
+    return out;
+}
+
+QStringList labels(WDevOscilloscope *w, double z)
+{
+    QStringList out;
+    const QList<QGraphicsItem *> items = w->findChild<QGraphicsView *>()->scene()->items();
+    for (QGraphicsItem *i : items)
+        if (auto *t = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(i))
+            if (t->zValue() == z)
+                out << t->text();
+    return out;
+}
+
+QButtonGroup *scaleGroup(WDevOscilloscope *w, int buttons)
+{
+    const QList<QButtonGroup *> groups = w->findChildren<QButtonGroup *>();
+    for (QButtonGroup *g : groups)
+        if (g->buttons().size() == buttons)
+            return g;
+    return nullptr;
+}
+
+// The gain dial beside a scale group.
+QDial *gainDial(QButtonGroup *g)
+{
+    return g->buttons().first()->parentWidget()->parentWidget()->findChild<QDial *>();
+}
+} // namespace
+
+class TstOscilloscope : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void construction();
+    void acceptance_data();
+    void acceptance();
+    void sweepWraps();
+    void sampleCountKeepsDials();
+    void resetSetsDials();
+    void rmsReadout();
+    void gainLabels_data();
+    void gainLabels();
+    void linkDownStops();
+    void randomMessages();
+
+private:
+    WDevOscilloscope *make(int index);
+    void start();
+    QLineEdit *edit(const QString &prefix);
+
+    std::unique_ptr<TLink> link;
+    std::unique_ptr<QMdiArea> area;
+    WDevOscilloscope *w = nullptr;
+};
+
+void TstOscilloscope::init()
+{
+    link.reset(new TLink(nullptr, ModeUser, nullptr));
+    area.reset(new QMdiArea);
+    area->resize(800, 600);
+}
+
+void TstOscilloscope::cleanup()
+{
+    if (w) {
+        w->detach();
+        delete w;
+        w = nullptr;
+    }
+    area.reset();
+    link.reset();
+}
+
+WDevOscilloscope *TstOscilloscope::make(int index)
+{
+    w = new WDevOscilloscope(nullptr, ScopeKind | (index << 16), link.get());
+    area->addSubWindow(w);
+    return w;
+}
+
+void TstOscilloscope::start()
+{
+    // Start is disabled without a link; checking it still runs the window.
+    childWithText<QPushButton>(w, QStringLiteral("Старт"))->setChecked(true);
+}
+
+QLineEdit *TstOscilloscope::edit(const QString &prefix)
+{
+    const QList<QLineEdit *> all = w->findChildren<QLineEdit *>();
+    for (QLineEdit *e : all)
+        if (e->text().startsWith(prefix))
+            return e;
+    return nullptr;
+}
+
+void TstOscilloscope::construction()
+{
+    make(0);
+    QCOMPARE(w->findChild<QSpinBox *>()->value(), 320);
+    QCOMPARE(w->findChild<QSpinBox *>()->minimum(), 10);
+    QCOMPARE(w->findChild<QSpinBox *>()->maximum(), 32767);
+    QVERIFY(edit("Y=1x1"));
+    QVERIFY(edit("X=1x1"));
+    // Reset ran: the generator's dials and their texts.
+    QVERIFY(edit("1000"));
+    QVERIFY(edit("0.350"));
+    QGroupBox *gen = childWithText<QGroupBox>(w, QStringLiteral("Генератор"));
+    QVERIFY(gen);
+    QVERIFY(gen->isCheckable());
+    QVERIFY(!gen->isChecked());
+    QVERIFY(childWithText<QGroupBox>(w, QStringLiteral("Осциллограф")));
+    QCOMPARE(labels(w, -998), QStringList{QStringLiteral("RMS=------ mB")});
+    QCOMPARE(labels(w, -999).size(), 21);
+    // No link: Start is disabled and so is the generator.
+    QPushButton *startButton = childWithText<QPushButton>(w, QStringLiteral("Старт"));
+    QVERIFY(startButton);
+    QVERIFY(!startButton->isEnabled());
+    QVERIFY(!gen->isEnabled());
+    QVERIFY(childWithText<QPushButton>(w, QStringLiteral("Сброс")));
+    QVERIFY(childWithText<QPushButton>(w, QStringLiteral("Закрыть")));
+}
+
+void TstOscilloscope::acceptance_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QByteArray>("msg");
+    QTest::addColumn<QVector<double>>("values");
+
+    const QByteArray two = samplesOf({16384, -16384});
+    QTest::newRow("samples") << true << toolMsg(26, 2, 2, two) << QVector<double>{16384 / 32767.0, -16384 / 32767.0};
+    QTest::newRow("odd payload") << true << toolMsg(26, 2, 2, two + 'x') << QVector<double>{16384 / 32767.0, -16384 / 32767.0};
+    QTest::newRow("full scale") << true << toolMsg(26, 2, 2, samplesOf({32767, -32768}))
+                                << QVector<double>{1.0, -32768 / 32767.0};
+    QTest::newRow("one byte") << true << toolMsg(26, 2, 2, "x") << QVector<double>{};
+    QTest::newRow("empty payload") << true << toolMsg(26, 2, 2, QByteArray()) << QVector<double>{};
+    // The module is not looked at.
+    QTest::newRow("other module") << true << toolMsg(7, 2, 2, two) << QVector<double>{16384 / 32767.0, -16384 / 32767.0};
+    QTest::newRow("stopped") << false << toolMsg(26, 2, 2, two) << QVector<double>{};
+    QTest::newRow("failed") << true << toolMsg(26, 2, 2, two, 0) << QVector<double>{};
+    QTest::newRow("run answer") << true << toolMsg(26, 0, 2, two) << QVector<double>{};
+    QTest::newRow("other index") << true << toolMsg(26, 2, 1, two) << QVector<double>{};
+    QTest::newRow("status only") << true << QByteArray(1, 1) << QVector<double>{};
+    QTest::newRow("short header") << true << toolMsg(26, 2, 2, QByteArray()).left(8) << QVector<double>{};
+    QTest::newRow("empty") << true << QByteArray() << QVector<double>{};
+}
+
+void TstOscilloscope::acceptance()
+{
+    QFETCH(bool, running);
+    QFETCH(QByteArray, msg);
+    QFETCH(QVector<double>, values);
+    make(2);
+    if (running)
+        start();
+    w->readData(msg);
+    const QMap<int, QLineF> s = segments(w);
+    QCOMPARE(s.size(), values.size());
+    for (int k = 0; k < values.size(); ++k) {
+        QCOMPARE(s.value(k).p2(), QPointF(k, 1 - values[k]));
+        QCOMPARE(s.value(k).p1(), k == 0 ? QPointF(0, 1 - values[0]) : QPointF(k - 1, 1 - values[k - 1]));
+    }
+}
+
+void TstOscilloscope::sweepWraps()
+{
+    make(0);
+    start();
+    QVector<qint16> v;
+    for (int i = 0; i < 322; ++i)
+        v << qint16(i * 10);
+    QByteArray msg = toolMsg(26, 2, 0, samplesOf(v));
+    w->readData(msg);
+    const QMap<int, QLineF> s = segments(w);
+    QCOMPARE(s.size(), 320);
+    const auto y = [](int i) { return 1 - i * 10 / 32767.0; };
+    // The 321st sample is a point at x = 0; the 322nd joins it to x = 1.
+    QCOMPARE(s.value(0), QLineF(0, y(320), 0, y(320)));
+    QCOMPARE(s.value(1), QLineF(0, y(320), 1, y(321)));
+    // Right of the write position the previous sweep stays.
+    QCOMPARE(s.value(2), QLineF(1, y(1), 2, y(2)));
+    QCOMPARE(s.value(319), QLineF(318, y(318), 319, y(319)));
+}
+
+void TstOscilloscope::sampleCountKeepsDials()
+{
+    make(0);
+    start();
+    QList<QDial *> dials = w->findChildren<QDial *>();
+    QDial *frq = nullptr, *lvl = nullptr;
+    for (QDial *d : dials) {
+        if (d->maximum() == 32767 && d->minimum() == 807)
+            frq = d;
+        else if (d->maximum() == 32767)
+            lvl = d;
+    }
+    QVERIFY(frq && lvl);
+    frq->setValue(4096);
+    lvl->setValue(100);
+    QByteArray msg = toolMsg(26, 2, 0, samplesOf(QVector<qint16>(50, 1000)));
+    w->readData(msg);
+    QCOMPARE(segments(w).size(), 50);
+    w->findChild<QSpinBox *>()->setValue(20);
+    QCOMPARE(segments(w).size(), 0);
+    QCOMPARE(frq->value(), 4096);
+    QCOMPARE(lvl->value(), 100);
+    QVERIFY(edit("500"));
+    // The new sweep is 20 positions long.
+    msg = toolMsg(26, 2, 0, samplesOf(QVector<qint16>(25, 1000)));
+    w->readData(msg);
+    QCOMPARE(segments(w).size(), 20);
+    QCOMPARE(segments(w).value(0).p1(), QPointF(0, 1 - 1000 / 32767.0));
+}
+
+void TstOscilloscope::resetSetsDials()
+{
+    make(0);
+    start();
+    QList<QDial *> dials = w->findChildren<QDial *>();
+    for (QDial *d : dials)
+        if (d->maximum() == 32767)
+            d->setValue(d->minimum());
+    QVERIFY(edit("99"));
+    QVERIFY(edit("0.000"));
+    QByteArray msg = toolMsg(26, 2, 0, samplesOf(QVector<qint16>(10, 5)));
+    w->readData(msg);
+    childWithText<QPushButton>(w, QStringLiteral("Сброс"))->click();
+    QCOMPARE(segments(w).size(), 0);
+    QVERIFY(edit("1000"));
+    QVERIFY(edit("0.350"));
+    // Reset works while stopped too.
+    childWithText<QPushButton>(w, QStringLiteral("Стоп"))->setChecked(false);
+    for (QDial *d : dials)
+        if (d->maximum() == 32767)
+            d->setValue(d->maximum());
+    QVERIFY(edit("4000"));
+    QVERIFY(edit("0.707"));
+    childWithText<QPushButton>(w, QStringLiteral("Сброс"))->click();
+    QVERIFY(edit("1000"));
+}
+
+void TstOscilloscope::rmsReadout()
+{
+    make(0);
+    start();
+    // 10 blocks of 320 samples (each closed by one more) fill the ring.
+    const qint16 c = 11468;
+    for (int i = 0; i < 10; ++i) {
+        QByteArray msg = toolMsg(26, 2, 0, samplesOf(QVector<qint16>(321, c)));
+        w->readData(msg);
+    }
+    const QString expected = QStringLiteral("RMS=") + QString::number(c / 32767.0 * 1000, 'f', 2) + QStringLiteral(" mB");
+    QCOMPARE(labels(w, -998), QStringList{expected});
+    QCOMPARE(expected, QStringLiteral("RMS=349.99 mB"));
+}
+
+void TstOscilloscope::gainLabels_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("dial");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("x1 dial 5") << 1 << 5 << 2 << "Y=1x5";
+    QTest::newRow("x10 dial 5") << 10 << 5 << 3 << "Y=1x50";
+    QTest::newRow("x10 dial 3") << 10 << 3 << 3 << "Y=1x30";
+    QTest::newRow("x100 dial 20") << 100 << 20 << 5 << "Y=1x2000";
+    QTest::newRow("x1 dial 1") << 1 << 1 << 2 << "Y=1x1";
+}
+
+void TstOscilloscope::gainLabels()
+{
+    QFETCH(int, scale);
+    QFETCH(int, dial);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    make(0);
+    area->show();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    QButtonGroup *y = scaleGroup(w, 3);
+    QVERIFY(y);
+    gainDial(y)->setValue(dial);
+    QTest::mousePress(y->button(scale), Qt::LeftButton);
+    QTest::mouseRelease(y->button(scale), Qt::LeftButton);
+    QVERIFY(edit(text));
+    QCOMPARE(edit("Y=")->text(), text);
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    // The visible amplitude range shrinks by the gain; the labels follow it.
+    const QRectF visible = view->mapToScene(view->rect()).boundingRect();
+    QVERIFY2(qAbs(visible.height() - 2.0 / (scale * dial)) < 0.1 * 2.0 / (scale * dial),
+             qPrintable(QString::number(visible.height())));
+    int yLabels = 0;
+    const QStringList all = labels(w, -999);
+    for (const QString &l : all) {
+        const int dot = l.indexOf(QLatin1Char('.'));
+        if (dot < 0)
+            continue;
+        ++yLabels;
+        QCOMPARE(l.size() - dot - 1, decimals);
+    }
+    QCOMPARE(yLabels, 11);
+}
+
+void TstOscilloscope::linkDownStops()
+{
+    make(0);
+    start();
+    QGroupBox *gen = childWithText<QGroupBox>(w, QStringLiteral("Генератор"));
+    QVERIFY(gen->isEnabled());
+    gen->setChecked(true);
+    QPushButton *b = childWithText<QPushButton>(w, QStringLiteral("Стоп"));
+    QVERIFY(b);
+    // The link reports a change while it is down: the window stops.
+    QMetaObject::invokeMethod(link.get(), "sgConnect");
+    QVERIFY(!b->isChecked());
+    QCOMPARE(b->text(), QStringLiteral("Старт"));
+    QVERIFY(!gen->isChecked());
+    QVERIFY(!gen->isEnabled());
+    QByteArray msg = toolMsg(26, 2, 0, samplesOf({1, 2, 3}));
+    w->readData(msg);
+    QCOMPARE(segments(w).size(), 0);
+}
+
+void TstOscilloscope::randomMessages()
+{
+    // Random messages of every index, kind and length, some cut short,
+    // while the sample count changes: nothing beyond the sweep is drawn.
+    make(3);
+    start();
+    QRandomGenerator rng(740);
+    QSpinBox *len = w->findChild<QSpinBox *>();
+    for (int round = 0; round < 400; ++round) {
+        if (round % 50 == 0)
+            len->setValue(10 + int(rng.bounded(300)));
+        QByteArray payload(int(rng.bounded(rng.bounded(8) == 0 ? 3000 : 700)), '\0');
+        for (char &c : payload)
+            c = char(rng.bounded(256));
+        QByteArray msg = toolMsg(rng.bounded(4) ? 26 : int(rng.bounded(65536)), rng.bounded(3) ? 2 : int(rng.bounded(256)),
+                                 rng.bounded(2) ? 3 : int(rng.bounded(256)), payload, rng.bounded(10) ? 1 : int(rng.bounded(256)));
+        if (rng.bounded(10) == 0)
+            msg.truncate(int(rng.bounded(msg.size() + 1)));
+        w->readData(msg);
+        QVERIFY(segments(w).size() <= len->value());
+    }
+    QVERIFY(segments(w).size() > 0);
+}
+
+QTEST_MAIN(TstOscilloscope)
+#include "tst_oscilloscope.moc"

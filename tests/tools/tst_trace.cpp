@@ -1,0 +1,435 @@
+// The trace window on its own: acceptance and the channel mask, the lines on
+// the display, its bound, the output files chosen through the dialog, and
+// random messages.
+#include "tools/wdevtrace.h"
+
+#include "link/tlink.h"
+#include "source/accessmode.h"
+#include "toolhelpers.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+constexpr int TraceKind = 27;
+const QString Radio = QString::fromUtf8("Радио");
+
+QStringList displayLines(WDevTrace *w)
+{
+    QString text = w->findChild<QTextEdit *>()->toPlainText();
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TstTrace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void construction();
+    void acceptance_data();
+    void acceptance();
+    void newestFirst();
+    void displayIsBounded();
+    void resetClearsDisplay();
+    void files_data();
+    void files();
+    void fileRefused_data();
+    void fileRefused();
+    void stopClosesFile();
+    void radioFramesIntoPcapNotedOnce();
+    void writeErrorReportedOnce();
+    void linkDownStops();
+    void randomMessages();
+
+private:
+    WDevTrace *make();
+    QCheckBox *box(const QString &text) { return childWithText<QCheckBox>(w, text); }
+    QPushButton *startButton();
+    void setChannels(quint8 mask);
+    void feed(int index, const QByteArray &frame, int kind = 1);
+
+    std::unique_ptr<TLink> link;
+    std::unique_ptr<QMdiArea> area;
+    WDevTrace *w = nullptr;
+    QTemporaryDir dir;
+};
+
+void TstTrace::init()
+{
+    link.reset(new TLink(nullptr, ModeService, nullptr));
+    area.reset(new QMdiArea);
+}
+
+void TstTrace::cleanup()
+{
+    if (w) {
+        w->detach();
+        delete w;
+        w = nullptr;
+    }
+    area.reset();
+    link.reset();
+}
+
+WDevTrace *TstTrace::make()
+{
+    w = new WDevTrace(nullptr, TraceKind, link.get());
+    area->addSubWindow(w);
+    return w;
+}
+
+QPushButton *TstTrace::startButton()
+{
+    QPushButton *b = childWithText<QPushButton>(w, QStringLiteral("Старт"));
+    return b ? b : childWithText<QPushButton>(w, QStringLiteral("Стоп"));
+}
+
+void TstTrace::setChannels(quint8 mask)
+{
+    const QString names[4] = {Radio + " (RX)", Radio + " (TX)", "LAN (RX)", "LAN (TX)"};
+    for (int i = 0; i < 4; ++i)
+        box(names[i])->setChecked(mask & (1 << i));
+}
+
+void TstTrace::feed(int index, const QByteArray &frame, int kind)
+{
+    QByteArray msg = toolMsg(25, kind, index, frame);
+    w->readData(msg);
+}
+
+void TstTrace::construction()
+{
+    make();
+    for (const QString &t : {Radio + " (RX)", Radio + " (TX)", QStringLiteral("LAN (RX)"), QStringLiteral("LAN (TX)"),
+                             QStringLiteral("Файл"), QStringLiteral("Дисплей")}) {
+        QVERIFY2(box(t), qPrintable(t));
+        QVERIFY(!box(t)->isChecked());
+    }
+    QVERIFY(childWithText<QLabel>(w, QStringLiteral("Каналы:")));
+    QVERIFY(childWithText<QLabel>(w, QStringLiteral("Вывод:")));
+    QVERIFY(childWithText<QPushButton>(w, QStringLiteral("Сброс")));
+    QVERIFY(childWithText<QPushButton>(w, QStringLiteral("Закрыть")));
+    QVERIFY(startButton());
+    QCOMPARE(startButton()->text(), QStringLiteral("Старт"));
+    QVERIFY(startButton()->isCheckable());
+    QVERIFY(!startButton()->isEnabled());
+}
+
+void TstTrace::acceptance_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QByteArray>("msg");
+    QTest::addColumn<QString>("line"); // without the time; empty: dropped
+
+    const QByteArray f = QByteArray::fromHex("ff007f");
+    QTest::newRow("port tx") << 0x2 << true << toolMsg(25, 1, 1, f) << "Port Tx=>0xFF, 0x00, 0x7F, ";
+    QTest::newRow("port rx") << 0x1 << true << toolMsg(25, 1, 0, f) << "Port Rx=>0xFF, 0x00, 0x7F, ";
+    QTest::newRow("lan rx") << 0xF << true << toolMsg(25, 1, 2, QByteArray::fromHex("01ab")) << "LAN Rx=>0x01, 0xAB, ";
+    QTest::newRow("lan tx") << 0x8 << true << toolMsg(25, 1, 3, f) << "LAN Tx=>0xFF, 0x00, 0x7F, ";
+    QTest::newRow("other module") << 0x8 << true << toolMsg(9, 1, 3, f) << "LAN Tx=>0xFF, 0x00, 0x7F, ";
+    QTest::newRow("channel off") << 0x1 << true << toolMsg(25, 1, 2, f) << "";
+    QTest::newRow("stopped") << 0xF << false << toolMsg(25, 1, 2, f) << "";
+    QTest::newRow("failed") << 0xF << true << toolMsg(25, 1, 2, f, 0) << "";
+    QTest::newRow("switch answer") << 0xF << true << toolMsg(25, 0, 2, f) << "";
+    QTest::newRow("empty frame") << 0xF << true << toolMsg(25, 1, 2, QByteArray()) << "";
+    QTest::newRow("index 4") << 0xF << true << toolMsg(25, 1, 4, f) << "";
+    QTest::newRow("index 255") << 0xF << true << toolMsg(25, 1, 255, f) << "";
+    QTest::newRow("short header") << 0xF << true << toolMsg(25, 1, 2, f).left(8) << "";
+    QTest::newRow("empty") << 0xF << true << QByteArray() << "";
+}
+
+void TstTrace::acceptance()
+{
+    QFETCH(int, mask);
+    QFETCH(bool, running);
+    QFETCH(QByteArray, msg);
+    QFETCH(QString, line);
+    make();
+    box(QStringLiteral("Дисплей"))->setChecked(true);
+    setChannels(quint8(mask));
+    startButton()->setChecked(running);
+    w->readData(msg);
+    const QStringList lines = displayLines(w);
+    if (line.isEmpty()) {
+        QVERIFY(lines.isEmpty());
+        return;
+    }
+    QCOMPARE(lines.size(), 1);
+    const QRegularExpression re(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d; (.*)$"));
+    const QRegularExpressionMatch m = re.match(lines[0]);
+    QVERIFY2(m.hasMatch(), qPrintable(lines[0]));
+    QCOMPARE(m.captured(1), line);
+}
+
+void TstTrace::newestFirst()
+{
+    make();
+    box(QStringLiteral("Дисплей"))->setChecked(true);
+    setChannels(0xF);
+    startButton()->setChecked(true);
+    feed(0, "\x01");
+    feed(2, "\x02");
+    feed(3, "\x03");
+    const QStringList lines = displayLines(w);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines[0].endsWith("LAN Tx=>0x03, "));
+    QVERIFY(lines[1].endsWith("LAN Rx=>0x02, "));
+    QVERIFY(lines[2].endsWith("Port Rx=>0x01, "));
+    // Without "Дисплей" nothing more is shown.
+    box(QStringLiteral("Дисплей"))->setChecked(false);
+    feed(3, "\x04");
+    QCOMPARE(displayLines(w).size(), 3);
+}
+
+void TstTrace::displayIsBounded()
+{
+    make();
+    box(QStringLiteral("Дисплей"))->setChecked(true);
+    setChannels(0x4);
+    startButton()->setChecked(true);
+    const int n = WDevTrace::MaxLines + 3;
+    for (int i = 0; i < n; ++i) {
+        QByteArray f(2, '\0');
+        f[0] = char(i >> 8);
+        f[1] = char(i);
+        feed(2, f);
+    }
+    const QStringList lines = displayLines(w);
+    QCOMPARE(lines.size(), int(WDevTrace::MaxLines));
+    const auto tail = [](int i) { return QStringLiteral("0x%1, 0x%2, ").arg(i >> 8 & 255, 2, 16, QLatin1Char('0')).arg(i & 255, 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"); };
+    QVERIFY2(lines.first().endsWith(tail(n - 1)), qPrintable(lines.first()));
+    // The three oldest went.
+    QVERIFY2(lines.last().endsWith(tail(3)), qPrintable(lines.last()));
+}
+
+void TstTrace::resetClearsDisplay()
+{
+    make();
+    box(QStringLiteral("Дисплей"))->setChecked(true);
+    setChannels(0x1);
+    startButton()->setChecked(true);
+    feed(0, "ab");
+    QCOMPARE(displayLines(w).size(), 1);
+    childWithText<QPushButton>(w, QStringLiteral("Сброс"))->click();
+    QCOMPARE(displayLines(w).size(), 0);
+    feed(0, "cd");
+    QCOMPARE(displayLines(w).size(), 1);
+}
+
+void TstTrace::files_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pcap");
+    QTest::newRow("text") << "a.txt" << false;
+    QTest::newRow("pcap") << "a.pcap" << true;
+    QTest::newRow("upper-case pcap") << "trace.PCAP" << true;
+    QTest::newRow("pcap under a folder named .txt") << "logs.txt/run.pcap" << true;
+}
+
+void TstTrace::files()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pcap);
+    const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + "/" + name);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    make();
+    setChannels(0x5);
+    startButton()->setChecked(true);
+    DialogAnswers answers({path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QCOMPARE(answers.dialogs, 1);
+    QCOMPARE(answers.dialogCaptions.value(0), QStringLiteral("Сохранить файл трассировки как"));
+    QCOMPARE(answers.dialogFilters.value(0), QStringLiteral("PCAP файл (*.pcap);;текстовый файл (*.txt)"));
+    QVERIFY(answers.boxTexts.isEmpty());
+    QVERIFY(box(QStringLiteral("Файл"))->isChecked());
+    feed(2, QByteArray::fromHex("0102"));
+    feed(0, QByteArray::fromHex("0a"));
+    feed(2, QByteArray::fromHex("0304"));
+    const QByteArray bytes = fileBytes(path);
+    if (pcap) {
+        QCOMPARE(bytes.size(), 24 + 2 * (16 + 2));
+        QCOMPARE(bytes.left(4), QByteArray::fromHex("d4c3b2a1"));
+        QCOMPARE(bytes.mid(24 + 16, 2), QByteArray::fromHex("0102"));
+        QCOMPARE(bytes.mid(24 + 18 + 16, 2), QByteArray::fromHex("0304"));
+    } else {
+        const QList<QByteArray> lines = bytes.split('\n');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].endsWith("; LAN Rx=>0x01, 0x02, "));
+        QVERIFY(lines[1].endsWith("; Port Rx=>0x0A, "));
+        QVERIFY(lines[2].endsWith("; LAN Rx=>0x03, 0x04, "));
+        QVERIFY(lines[3].isEmpty());
+    }
+}
+
+void TstTrace::fileRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("cancelled") << QString() << false;
+    QTest::newRow("no known suffix") << dir.filePath("trace.dat") << true;
+    QTest::newRow("no folder") << dir.filePath("missing/trace.pcap") << true;
+}
+
+void TstTrace::fileRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, warned);
+    make();
+    setChannels(0x4);
+    startButton()->setChecked(true);
+    DialogAnswers answers({name});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QCOMPARE(answers.dialogs, 1);
+    if (warned)
+        QCOMPARE(answers.boxTexts, QStringList{QStringLiteral("Файл ") + name + QStringLiteral(" не удалось открыть.")});
+    else
+        QVERIFY(answers.boxTexts.isEmpty());
+    // The box shows the state the window is in: no file.
+    QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
+    QVERIFY(!QFileInfo::exists(name) || name.isEmpty());
+}
+
+void TstTrace::stopClosesFile()
+{
+    const QString path = dir.filePath("stop.txt");
+    make();
+    setChannels(0x8);
+    startButton()->setChecked(true);
+    DialogAnswers answers({path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    feed(3, "a");
+    startButton()->setChecked(false);
+    QCOMPARE(startButton()->text(), QStringLiteral("Старт"));
+    QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
+    // Starting again does not reopen the file.
+    startButton()->setChecked(true);
+    QCOMPARE(startButton()->text(), QStringLiteral("Стоп"));
+    feed(3, "b");
+    QCOMPARE(answers.dialogs, 1);
+    QCOMPARE(fileBytes(path).count('\n'), 1);
+}
+
+void TstTrace::radioFramesIntoPcapNotedOnce()
+{
+    const QString path = dir.filePath("radio.pcap");
+    make();
+    QSignalSpy log(w, SIGNAL(sgLog(QString)));
+    setChannels(0xF);
+    startButton()->setChecked(true);
+    DialogAnswers answers({path, path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    feed(0, "a");
+    feed(1, "b");
+    feed(2, "lan");
+    QCOMPARE(log.size(), 1);
+    QVERIFY(log.at(0).at(0).toString().contains(path));
+    QCOMPARE(fileBytes(path).size(), 24 + 16 + 3);
+    // A new file notes it again.
+    box(QStringLiteral("Файл"))->setChecked(false);
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QCOMPARE(answers.dialogs, 2);
+    feed(1, "c");
+    QCOMPARE(log.size(), 2);
+}
+
+void TstTrace::writeErrorReportedOnce()
+{
+    const QString path = dir.filePath("full.txt");
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+    make();
+    QSignalSpy log(w, SIGNAL(sgLog(QString)));
+    setChannels(0x4);
+    startButton()->setChecked(true);
+    DialogAnswers answers({path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QVERIFY(box(QStringLiteral("Файл"))->isChecked());
+    feed(2, "a");
+    feed(2, "b");
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.at(0).at(0).toString(), QStringLiteral("Файл ") + path + QStringLiteral(" не удалось записать."));
+    QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
+}
+
+void TstTrace::linkDownStops()
+{
+    const QString path = dir.filePath("down.txt");
+    make();
+    setChannels(0x4);
+    startButton()->setChecked(true);
+    DialogAnswers answers({path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QMetaObject::invokeMethod(link.get(), "sgConnect");
+    QVERIFY(!startButton()->isChecked());
+    QVERIFY(!startButton()->isEnabled());
+    QCOMPARE(startButton()->text(), QStringLiteral("Старт"));
+    QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
+    // The channel boxes keep their state.
+    QVERIFY(box("LAN (RX)")->isChecked());
+    feed(2, "a");
+    QCOMPARE(fileBytes(path), QByteArray());
+}
+
+void TstTrace::randomMessages()
+{
+    make();
+    box(QStringLiteral("Дисплей"))->setChecked(true);
+    setChannels(0xF);
+    startButton()->setChecked(true);
+    const QString path = dir.filePath("random.pcap");
+    DialogAnswers answers({path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QRandomGenerator rng(2740);
+    int lan = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray payload(int(rng.bounded(rng.bounded(8) == 0 ? 1600 : 80)), '\0');
+        for (char &c : payload)
+            c = char(rng.bounded(256));
+        const int index = rng.bounded(2) ? int(rng.bounded(4)) : int(rng.bounded(256));
+        const int kind = rng.bounded(3) ? 1 : int(rng.bounded(256));
+        const int status = rng.bounded(10) ? 1 : int(rng.bounded(256));
+        QByteArray msg = toolMsg(rng.bounded(4) ? 25 : int(rng.bounded(65536)), kind, index, payload, status);
+        if (rng.bounded(10) == 0)
+            msg.truncate(int(rng.bounded(msg.size() + 1)));
+        if (msg.size() > 9 && status == 1 && kind == 1 && (index == 2 || index == 3))
+            ++lan;
+        w->readData(msg);
+    }
+    QVERIFY(lan > 0);
+    box(QStringLiteral("Файл"))->setChecked(false);
+    // Every LAN frame is one whole record.
+    const QByteArray bytes = fileBytes(path);
+    int at = 24, records = 0;
+    while (at + 16 <= bytes.size()) {
+        at += 16 + int(qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(bytes.constData()) + at + 8));
+        ++records;
+    }
+    QCOMPARE(at, bytes.size());
+    QCOMPARE(records, lan);
+}
+
+QTEST_MAIN(TstTrace)
+#include "tst_trace.moc"

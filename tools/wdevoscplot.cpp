@@ -1,0 +1,269 @@
+// The oscilloscope's plot: scene, sweep, grid, gains and the RMS text.
+#include "tools/wdevoscilloscope.h"
+
+#include "tools/wdevgraphicsview.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDial>
+#include <QGraphicsLineItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+
+#include <cmath>
+
+namespace {
+const QPen &tracePen()
+{
+    static const QPen pen(QBrush(Qt::red), 0);
+    return pen;
+}
+
+QGraphicsLineItem *gridLine(QGraphicsScene *scene, const QLineF &line)
+{
+    QGraphicsLineItem *item = new QGraphicsLineItem(line);
+    item->setPen(QPen(QBrush(Qt::darkGray), 0));
+    item->setZValue(-1000);
+    scene->addItem(item);
+    return item;
+}
+
+QGraphicsSimpleTextItem *label(QGraphicsScene *scene, const QString &text, const QPointF &at)
+{
+    QGraphicsSimpleTextItem *item = new QGraphicsSimpleTextItem(text);
+    item->setBrush(QBrush(Qt::black));
+    item->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    item->setZValue(-999);
+    item->setPos(at);
+    scene->addItem(item);
+    return item;
+}
+} // namespace
+
+QWidget *WDevOscilloscope::buildViewPanel()
+{
+    QWidget *panel = new QWidget(this);
+    QVBoxLayout *v = new QVBoxLayout(panel);
+    v->setContentsMargins(2, 2, 2, 2);
+    v->setSpacing(0);
+    scene = new QGraphicsScene(this);
+    scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    view = new WDevGraphicsView(scene, this);
+    view->setDragMode(QGraphicsView::RubberBandDrag);
+    view->setRenderHints(QPainter::TextAntialiasing);
+    view->setBackgroundBrush(QBrush(QColor(152, 240, 168)));
+    v->addWidget(view, 132);
+    connect(view, SIGNAL(fit()), this, SLOT(slFit()));
+    connect(view->horizontalScrollBar(), SIGNAL(sliderMoved(int)), this, SLOT(slMove(int)));
+    connect(view->verticalScrollBar(), SIGNAL(sliderMoved(int)), this, SLOT(slMove(int)));
+    return panel;
+}
+
+QWidget *WDevOscilloscope::buildGainWidget(QDial *&dial, const QList<int> &scales, const char *scaleSlot,
+                                           const char *gainSlot)
+{
+    QWidget *w = new QWidget(this);
+    QHBoxLayout *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(2);
+    dial = new QDial(w);
+    dial->setFixedSize(60, 60);
+    dial->setRange(1, 100);
+    dial->setSingleStep(1);
+    dial->setPageStep(10);
+    dial->setNotchesVisible(true);
+    dial->setNotchTarget(1.5);
+    h->addWidget(dial, 0, Qt::AlignCenter);
+
+    QWidget *column = new QWidget(w);
+    QVBoxLayout *v = new QVBoxLayout(column);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    QButtonGroup *group = new QButtonGroup(column);
+    for (int id : scales) {
+        QRadioButton *b = new QRadioButton(QStringLiteral("x%1").arg(id), column);
+        b->setChecked(id == 1);
+        group->addButton(b, id);
+        v->addWidget(b, 0, Qt::AlignLeft);
+    }
+    column->setFixedSize(column->sizeHint());
+    h->addWidget(column, 0, Qt::AlignCenter);
+    w->setFixedSize(w->sizeHint());
+    connect(group, SIGNAL(idPressed(int)), this, scaleSlot);
+    connect(dial, SIGNAL(valueChanged(int)), this, gainSlot);
+    return w;
+}
+
+void WDevOscilloscope::setupScene()
+{
+    const int n = lenBox->value();
+    scene->setSceneRect(0, 0, n, 2);
+    view->setSceneRect(0, 0, 0.99 * n, 1.98);
+    createGrid();
+    rmsText = new QGraphicsSimpleTextItem(QStringLiteral("RMS=------ mB"));
+    rmsText->setBrush(QBrush(Qt::magenta));
+    QFont font = rmsText->font();
+    font.setWeight(75);
+    rmsText->setFont(font);
+    rmsText->setFlag(QGraphicsItem::ItemIgnoresTransformations);
+    rmsText->setZValue(-998);
+    placeRms();
+    scene->addItem(rmsText);
+}
+
+void WDevOscilloscope::createGrid()
+{
+    const double n = lenBox->value();
+    scene->setSceneRect(0, 0, n, 2);
+    hLines.clear();
+    vLines.clear();
+    xLabels.clear();
+    yLabels.clear();
+    for (int i = 0; i <= 10; ++i) {
+        const double y = 0.2 * i;
+        const double x = i * n / 10;
+        hLines.append(gridLine(scene, QLineF(0, y, n, y)));
+        vLines.append(gridLine(scene, QLineF(x, 0, x, 2)));
+        yLabels.append(label(scene, QString::number(1 - y, 'f', 1), QPointF(0, y)));
+        if (i >= 1)
+            xLabels.append(label(scene, QString::number(x, 'g', 6), QPointF(x, 1)));
+    }
+}
+
+QRectF WDevOscilloscope::visibleRect() const
+{
+    return view->mapToScene(QRect(0, 0, view->width(), view->height())).boundingRect();
+}
+
+void WDevOscilloscope::drawGrid()
+{
+    if (!rmsText)
+        return;
+    const QRectF v = visibleRect();
+    const int d = int(std::trunc(std::log10(scaleY * gainYDial->value()) + 2));
+    for (int i = 0; i <= 10; ++i) {
+        const double yi = v.y() + i * v.height() / 10;
+        const double xi = v.x() + i * v.width() / 10;
+        hLines[i]->setLine(v.x(), yi, v.x() + v.width(), yi);
+        vLines[i]->setLine(xi, v.y(), xi, v.y() + v.height());
+        yLabels[i]->setText(QString::number(1 - yi, 'f', d));
+        yLabels[i]->setPos(v.x(), yi);
+        if (i >= 1) {
+            xLabels[i - 1]->setText(QString::number(xi, 'f', 0));
+            xLabels[i - 1]->setPos(xi, v.y() + v.height() / 2);
+        }
+    }
+    placeRms();
+}
+
+void WDevOscilloscope::placeRms()
+{
+    const QRectF v = visibleRect();
+    const QRectF t = view->mapToScene(rmsText->boundingRect().toRect()).boundingRect();
+    rmsText->setPos(v.x() + v.width() - 0.1 * v.width() - t.width(), v.y() + 0.01 * v.height());
+}
+
+void WDevOscilloscope::addSample(double v)
+{
+    rms.add(v);
+    const double y = 1 - v;
+    const int n = lenBox->value();
+    int i = writeIndex;
+    if (i >= n) {
+        i = 0;
+        writeIndex = 0;
+    }
+    const QPointF from = i == 0 ? QPointF(0, y) : segments.at(i - 1)->line().p2();
+    const QLineF line(from, QPointF(i, y));
+    if (i < segments.size()) {
+        segments.at(i)->setLine(line);
+    } else {
+        QGraphicsLineItem *item = new QGraphicsLineItem(line);
+        item->setPen(tracePen());
+        item->setZValue(0);
+        segments.append(item);
+        scene->addItem(item);
+    }
+    writeIndex = quint16(i + 1);
+}
+
+void WDevOscilloscope::clearTrace()
+{
+    for (QGraphicsLineItem *item : qAsConst(segments)) {
+        scene->removeItem(item);
+        delete item;
+    }
+    segments.clear();
+    writeIndex = 0;
+    rms.reset();
+}
+
+void WDevOscilloscope::slFit()
+{
+    if (!rmsText)
+        return;
+    const QRectF s = scene->sceneRect();
+    const QRectF v = visibleRect();
+    if (s.isEmpty() || v.width() <= 0 || v.height() <= 0)
+        return;
+    view->scale(v.width() / s.width() * gainXDial->value() * scaleX,
+                v.height() / s.height() * gainYDial->value() * scaleY);
+    drawGrid();
+}
+
+void WDevOscilloscope::slGainX(int v)
+{
+    gainXText->setText(QStringLiteral("X=1x") + QString::number(v * scaleX, 'g', 6));
+    const QRectF s = scene->sceneRect();
+    const QRectF vis = visibleRect();
+    if (vis.width() > 0 && !s.isEmpty())
+        view->scale(vis.width() / s.width() * v * scaleX, 1);
+    drawGrid();
+}
+
+void WDevOscilloscope::slGainY(int v)
+{
+    gainYText->setText(QStringLiteral("Y=1x") + QString::number(v * scaleY, 'g', 6));
+    const QRectF s = scene->sceneRect();
+    view->centerOn(s.width(), s.height() / 2);
+    const QRectF vis = visibleRect();
+    if (vis.height() > 0 && !s.isEmpty())
+        view->scale(1, vis.height() / s.height() * v * scaleY);
+    drawGrid();
+}
+
+void WDevOscilloscope::slScaleX(int id)
+{
+    scaleX = id;
+    slGainX(gainXDial->value());
+}
+
+void WDevOscilloscope::slScaleY(int id)
+{
+    scaleY = id;
+    slGainY(gainYDial->value());
+}
+
+void WDevOscilloscope::slMove(int)
+{
+    drawGrid();
+}
+
+void WDevOscilloscope::slLen(int n)
+{
+    scene->setSceneRect(0, 0, n, 2);
+    rms.set(n, 10);
+    view->setSceneRect(0, 0, 0.99 * n, 1.98);
+    // A new sweep length starts a new trace; the generator's dials stay.
+    clearTrace();
+    slFit();
+}
+
+void WDevOscilloscope::slRms(qreal x)
+{
+    rmsText->setText(QStringLiteral("RMS=") + QString::number(x * 1000, 'f', 2) + QStringLiteral(" mB"));
+}
