@@ -154,7 +154,9 @@ void TstLinkEmulator::connectsAndStreams()
     QVERIFY(link.request(0x19, 25, 0, 2, 1, 0, &on, true));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")), 5000);
     emu.command("stream 25 1 2 48656c6c6f");
-    QTRY_VERIFY_WITH_TIMEOUT(!trace.msgs.isEmpty() && trace.msgs.last() == QByteArray(1, 1) + streamMsg(25, 1, 2, "Hello"), 5000);
+    // (The switch also starts the controller's own trace frames on that
+    // channel, so the message is looked for among them.)
+    QTRY_VERIFY_WITH_TIMEOUT(trace.msgs.contains(QByteArray(1, 1) + streamMsg(25, 1, 2, "Hello")), 5000);
     link.close();
     QVERIFY(!link.isOpen());
 }
