@@ -105,6 +105,15 @@ void WDevReportPort::resetRequests()
 
 bool WDevReportPort::replyKey(const TLinkHeader &header, QByteArray &payload, quint32 &key)
 {
+    // The radio's records (network, USB, XNL, XCMP) are asked only while the
+    // port serves a radio; replies of an earlier tick that arrive after the
+    // port changed mode would bring back pages of the old mode.
+    const bool radioRecord = header.module == PortNetCode0 || header.module == PortNetCode1
+                             || header.module == PortUsbCode
+                             || (header.module == PortCode && header.kind != PortRecordCommand
+                                 && header.kind != PortResetCommand);
+    if (radioRecord && !radioPort())
+        return false;
     quint8 channel = 0;
     switch (header.module) {
     case PortNetCode0:
