@@ -5,6 +5,7 @@
 #include "emulator/temurtp.h"
 #include "emulator/temustatsnet.h"
 #include "emulator/temustreams.h"
+#include "emulator/temustatsport.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -87,6 +88,8 @@ EmuStep TEmuController::classify(const TEmuHeader &h, const QByteArray &payload)
     default:
         if (TEmuStatsNet::handles(h))
             return EmuStep::StatsNet;
+        if (TEmuStatsPort::handles(h))
+            return EmuStep::StatsPort;
         return EmuStep::Other;
     }
 }
@@ -188,6 +191,11 @@ TEmuController::Reply TEmuController::handle(EmuStep step, const TEmuHeader &h, 
         return onFlash(step, h, payload);
     case EmuStep::StatsNet: {
         QByteArray out = TEmuStatsNet::of(device).answer(h, payload);
+        out.chop(qMin(out.size(), shortBy(step)));
+        return answer(h, out);
+    }
+    case EmuStep::StatsPort: {
+        QByteArray out = TEmuStatsPort::of(device).answer(h, payload);
         out.chop(qMin(out.size(), shortBy(step)));
         return answer(h, out);
     }

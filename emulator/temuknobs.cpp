@@ -5,6 +5,7 @@ const char *const StepNames[int(EmuStep::Count)] = {
     "keepalive",  "login",       "challenge",   "rtp",           "descriptor", "reset",
     "cfg-read",   "cfg-write",   "flash-mode",  "flash-status",  "flash-wren", "flash-erase",
     "flash-program", "flash-read", "flash-other", "other", "stats-net",
+    "stats-port",
 };
 
 quint32 bit(EmuStep s)
@@ -49,6 +50,10 @@ const QVector<TEmuKnobs::Def> &TEmuKnobs::defs()
         {"arp-count", Int, "-1", -1, 255, "entry count announced in the ARP record (-1: the entries present)"},
         {"dns-count", Int, "-1", -1, 255, "entry count announced in the DNS record (-1: the entries present)"},
         {"flash-id", Text, "answer", 0, 0, "flash identification (0x9F): answer, silent (not answered), empty (no bytes), zero (capacity code 0)"},
+        {"port1-mode", Int, "2", 0, 255, "mode code reported in the port record of port 1 (2: DM radio)"},
+        {"port1-model", Int, "0", 0, 255, "model code reported in the port record of port 1"},
+        {"port2-mode", Int, "7", 0, 255, "mode code reported in the port record of port 2 (7: radio IO)"},
+        {"port2-model", Int, "255", 0, 255, "model code reported in the port record of port 2"},
         {"flash-size", Int, "1048576", 4096, 16777216, "flash size in bytes (a multiple of 4096; changing it erases the flash)"},
         {"trace-rate", Int, "10", 0, 10000, "traced frames a second on each switched-on trace channel (0: held)"},
         {"trace-size", Int, "0", 0, 1514, "bytes of each traced LAN frame (0: 60 to 300, varying)"},

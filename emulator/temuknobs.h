@@ -27,6 +27,7 @@ enum class EmuStep {
     FlashOther,   // flash-other
     Other,        // other
     StatsNet,     // stats-net: network statistics, modules 17 and 18 kinds 0-8
+    StatsPort,    // stats-port: port records (module 21 kinds 0-1), port networks (modules 19, 20)
     Count
 };
 

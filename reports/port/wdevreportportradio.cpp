@@ -1,0 +1,169 @@
+// Pages of the ports that serve a radio: DM, IO lines, APX and repeater.
+#include "reports/common/treportfmt.h"
+#include "reports/port/treportport.h"
+#include "reports/port/wdevreportportmodes.h"
+#include "settings/common/wgraphicsled.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+WDevReportPortDm::WDevReportPortDm(QWidget *tabs, int mode)
+    : WDevReportPortPage(tabs, mode, ReportPortDmSize)
+{
+    QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount
+                                         | RowSyncTimer, 0);
+    QWidget *grid = createGrid({0.65, 0.05, 0.25});
+    const double w = narrowColumn();
+    linkLed = lamps(grid, w, 1, false);
+    addPairRow(grid, tr("Cоединение с радиостанцией") + QStringLiteral(":"), linkLed, nullptr);
+    radioPtt = lamps(grid, w, 1, false);
+    addPairRow(grid, tr("Состояние") + QStringLiteral(" РТТ ") + tr("радиостанции") + QStringLiteral(":"),
+               radioPtt, nullptr);
+    signalLeds = lamps(grid, w, 5, false);
+    detLed = signalLeds;
+    detIndex = 4;
+    addPairRow(grid, tr("Cигналы") + QStringLiteral(", SPKR|CALL|CSQ|VOX|DET:"), signalLeds, nullptr);
+    // The radio reports no transmit buffer: the bar stays greyed out at 0.
+    QProgressBar *txBar = bar(grid, w);
+    txBar->setEnabled(false);
+    addPairRow(grid, tr("Загрузка буфера") + QStringLiteral(" TXD:"), txBar, nullptr);
+    headBar = bar(grid, w);
+    addPairRow(grid, tr("Загрузка буфера") + QStringLiteral(" RXD:"), headBar, nullptr);
+    batLed = lamps(grid, w, 1, false);
+    voltage1 = valueLabel(grid);
+    addPairRow(grid, tr("Линия") + QStringLiteral(" BAT [") + tr("напряжение") + QStringLiteral(", ") + tr("В")
+                   + QStringLiteral("]:"),
+               batLed, voltage1);
+    voltage2 = valueLabel(grid);
+    addPairRow(grid, tr("Линия") + QStringLiteral(" RSSI [") + tr("напряжение") + QStringLiteral(", ") + tr("В")
+                   + QStringLiteral("]:"),
+               voltage2, nullptr);
+    framedVoltages = true;
+    finish(tr("Режим интерфейса") + QStringLiteral(" MOTOROLA DM"), common, grid);
+    setBaseSize(sizeHint());
+}
+
+void WDevReportPortDm::showRecord(const QByteArray &record)
+{
+    showMasks(record);
+    const TRecordReader r(record);
+    setLamp(radioPtt, 0, r.u8(17), 0);
+    for (quint8 i = 0; i < 4; ++i)
+        setLamp(signalLeds, i, r.u8(16), 3 + i);
+}
+
+WDevReportPortSm::WDevReportPortSm(QWidget *tabs, int mode)
+    : WDevReportPortPage(tabs, mode, ReportPortRadioIoSize)
+{
+    QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount
+                                         | RowSyncTimer,
+                                     RowTransmitter | RowPtt);
+    QWidget *grid = createGrid({0.65, 0.35});
+    const double w = wideColumn();
+    linkLed = lamps(grid, w, 1, false);
+    addRow(grid, tr("Cоединение с радиостанцией") + QStringLiteral(":"), linkLed);
+    signalLeds = lamps(grid, w, 3, false);
+    detLed = signalLeds;
+    detIndex = 2;
+    addRow(grid, tr("Cигналы") + QStringLiteral(", CSQ|VOX|DET:"), signalLeds);
+    voltage1 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" BAT, ") + tr("напряжение В") + QStringLiteral(":"), voltage1);
+    voltage2 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" RSSI, ") + tr("напряжение В") + QStringLiteral(":"), voltage2);
+    contacts = contactLamps(grid, w);
+    addRow(grid, tr("Активный уровень контактов") + QStringLiteral(":"), contacts);
+    headBar = bar(grid, w);
+    addRow(grid, tr("Загрузка буфера команд") + QStringLiteral(":"), headBar);
+    finish(tr("Режим интерфейса") + QStringLiteral(" - RADIO IO"), common, grid);
+}
+
+void WDevReportPortSm::showRecord(const QByteArray &record)
+{
+    showMasks(record);
+    const TRecordReader r(record);
+    setLamp(signalLeds, 0, r.u8(16), 1);
+    setLamp(signalLeds, 1, r.u8(16), 2);
+    showMask(contacts, r.u16(18));
+}
+
+WDevReportPortApx::WDevReportPortApx(QWidget *tabs, int mode)
+    : WDevReportPortPage(tabs, mode, ReportPortApxSize)
+{
+    const double w = wideColumn();
+    QWidget *first = createGrid({0.65, 0.35});
+    ipLeds = lamps(first, w, 8, true);
+    addRow(first, tr("Подключение к IP каналам") + QStringLiteral(":"), ipLeds);
+    terminals = lamps(first, w, 8, true);
+    addRow(first, tr("Подключение терминалов управления") + QStringLiteral(":"), terminals);
+    terminalPtt = lamps(first, w, 8, true);
+    addRow(first, tr("Состояние") + QStringLiteral(" РТТ ") + tr("терминалов управления") + QStringLiteral(":"),
+           terminalPtt);
+    headBar = bar(first, w);
+    addRow(first, tr("Загрузка буфера IP каналов") + QStringLiteral(":"), headBar);
+    syncCount = valueLabel(first);
+    addRow(first, tr("Счетчик сброса синхронизации") + QStringLiteral(":"), syncCount);
+    syncTimer = valueLabel(first);
+    addRow(first, tr("Таймер синхронизации, мсек") + QStringLiteral(":"), syncTimer);
+
+    QWidget *grid = createGrid({0.65, 0.35});
+    linkLed = lamps(grid, w, 1, false);
+    addRow(grid, tr("Cоединение с радиостанцией") + QStringLiteral(":"), linkLed);
+    signalLeds = lamps(grid, w, 5, false);
+    detLed = signalLeds;
+    detIndex = 4;
+    addRow(grid, tr("Cигналы") + QStringLiteral(", SPKR|CALL|CSQ|VOX|DET:"), signalLeds);
+    voltage1 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" BAT, ") + tr("напряжение В") + QStringLiteral(":"), voltage1);
+    voltage2 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" RSSI, ") + tr("напряжение В") + QStringLiteral(":"), voltage2);
+    contacts = contactLamps(grid, w);
+    addRow(grid, tr("Активный уровень контактов") + QStringLiteral(":"), contacts);
+    finish(tr("Режим интерфейса") + QStringLiteral(" MOTOROLA APX"), first, grid);
+    setBaseSize(sizeHint());
+}
+
+void WDevReportPortApx::showRecord(const QByteArray &record)
+{
+    const TRecordReader r(record);
+    showMask(terminalPtt, r.u32(4));
+    for (quint8 i = 0; i < 4; ++i)
+        setLamp(signalLeds, i, r.u8(0), 1 + i);
+    showMask(contacts, r.u32(8));
+}
+
+WDevReportPortRep::WDevReportPortRep(QWidget *tabs, int mode)
+    : WDevReportPortPage(tabs, mode, ReportPortRepeaterSize)
+{
+    QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount
+                                         | RowSyncTimer,
+                                     RowTransmitter | RowPtt);
+    QWidget *grid = createGrid({0.65, 0.35});
+    const double w = wideColumn();
+    linkLed = lamps(grid, w, 1, false);
+    addRow(grid, tr("Cоединение с радиостанцией") + QStringLiteral(":"), linkLed);
+    pttTimer = valueLabel(grid);
+    addRow(grid, tr("Таймер сброса") + QStringLiteral(" РТТ, ") + tr("сек") + QStringLiteral(".:"), pttTimer);
+    signalLeds = lamps(grid, w, 3, false);
+    detLed = signalLeds;
+    detIndex = 2;
+    addRow(grid, tr("Cигналы") + QStringLiteral(", CSQ|VOX|DET:"), signalLeds);
+    voltage1 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" BAT, ") + tr("напряжение В") + QStringLiteral(":"), voltage1);
+    voltage2 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" RSSI, ") + tr("напряжение В") + QStringLiteral(":"), voltage2);
+    contacts = contactLamps(grid, w);
+    addRow(grid, tr("Активный уровень контактов") + QStringLiteral(":"), contacts);
+    headBar = bar(grid, w);
+    addRow(grid, tr("Загрузка буфера команд") + QStringLiteral(":"), headBar);
+    finish(tr("Режим интерфейса РЕТРАНСЛЯТОР"), common, grid);
+}
+
+void WDevReportPortRep::showRecord(const QByteArray &record)
+{
+    showMasks(record);
+    const TRecordReader r(record);
+    pttTimer->setText(QString::number(r.u16(18)));
+    setLamp(signalLeds, 0, r.u8(16), 1);
+    setLamp(signalLeds, 1, r.u8(16), 2);
+    showMask(contacts, r.u16(20));
+}
