@@ -1,32 +1,35 @@
 #include "reports/net/wdevreportdecch.h"
 
-#include "app/wplaceholder.h"
-#include "link/tlink.h"
+#include "reports/net/wdevreportdecjbuf.h"
 
-#include <QIcon>
+#include <QTabWidget>
+
+namespace {
+
+enum { ModuleDecoder = 24, CmdReset = 0, CmdBuffer = 1 };
+
+WReportPoll::Params decParams()
+{
+    WReportPoll::Params p;
+    p.code = ModuleDecoder;
+    // An empty buffer reply still makes the page, which ignores it.
+    p.dropEmpty = false;
+    p.growth = WReportPoll::GrowNone;
+    return p;
+}
+
+} // namespace
 
 WDevReportDecCh::WDevReportDecCh(QWidget *parent, int winId, TLink *link, int mode)
-    : WWinSub(parent, winId, 410, 385), link(link)
+    : WReportPoll(parent, winId, link, mode, decParams())
 {
-    setWindowTitle(tr("Декодер"));
-    setWindowIcon(QIcon(":/images/report.png"));
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
-    Q_UNUSED(mode);
-    addCloseRow(this);
+    setPollList({{ModuleDecoder, CmdBuffer, windowIndex(), {}}});
+    setResetList({{ModuleDecoder, CmdReset, windowIndex(), {}}});
 }
 
-WDevReportDecCh::~WDevReportDecCh()
+TReportView *WDevReportDecCh::newPage(quint32 key)
 {
-    if (registered && link)
-        link->removeReceiver(winId);
-}
-
-void WDevReportDecCh::detach()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
+    if (key != CmdBuffer)
+        return nullptr;
+    return new WDevReportDecJBuf(tabWidget(), accessMode(), tr("Буфер"));
 }
