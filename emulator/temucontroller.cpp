@@ -3,6 +3,7 @@
 #include "emulator/temudevice.h"
 #include "emulator/temulog.h"
 #include "emulator/temurtp.h"
+#include "emulator/temustatsch.h"
 #include "emulator/temustatsnet.h"
 
 #include <QRandomGenerator>
@@ -85,6 +86,10 @@ EmuStep TEmuController::classify(const TEmuHeader &h, const QByteArray &payload)
     default:
         if (TEmuStatsNet::handles(h))
             return EmuStep::StatsNet;
+        if (TEmuStatsCh::handlesChannel(h))
+            return EmuStep::StatsCh;
+        if (TEmuStatsCh::handlesDecoder(h))
+            return EmuStep::StatsDec;
         return EmuStep::Other;
     }
 }
@@ -186,6 +191,12 @@ TEmuController::Reply TEmuController::handle(EmuStep step, const TEmuHeader &h, 
         return onFlash(step, h, payload);
     case EmuStep::StatsNet: {
         QByteArray out = TEmuStatsNet::of(device).answer(h, payload);
+        out.chop(qMin(out.size(), shortBy(step)));
+        return answer(h, out);
+    }
+    case EmuStep::StatsCh:
+    case EmuStep::StatsDec: {
+        QByteArray out = TEmuStatsCh::of(device).answer(h, payload);
         out.chop(qMin(out.size(), shortBy(step)));
         return answer(h, out);
     }

@@ -5,6 +5,7 @@ const char *const StepNames[int(EmuStep::Count)] = {
     "keepalive",  "login",       "challenge",   "rtp",           "descriptor", "reset",
     "cfg-read",   "cfg-write",   "flash-mode",  "flash-status",  "flash-wren", "flash-erase",
     "flash-program", "flash-read", "flash-other", "other", "stats-net",
+    "stats-ch", "stats-dec",
 };
 
 quint32 bit(EmuStep s)

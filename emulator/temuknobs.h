@@ -27,6 +27,8 @@ enum class EmuStep {
     FlashOther,   // flash-other
     Other,        // other
     StatsNet,     // stats-net: network statistics, modules 17 and 18 kinds 0-8
+    StatsCh,      // stats-ch: connection statistics, modules 17 and 18 kinds 9-14
+    StatsDec,     // stats-dec: decoder buffers, module 24
     Count
 };
 

@@ -6,12 +6,12 @@
 
 namespace {
 
-enum { ModuleDecoder = 24, CmdReset = 0, CmdBuffer = 1 };
+enum { DecModule = 24, DecCmdReset = 0, DecCmdBuffer = 1 };
 
-WReportPoll::Params decParams()
+WReportPoll::Params decWindowParams()
 {
     WReportPoll::Params p;
-    p.code = ModuleDecoder;
+    p.code = DecModule;
     // An empty buffer reply still makes the page, which ignores it.
     p.dropEmpty = false;
     p.growth = WReportPoll::GrowNone;
@@ -21,15 +21,15 @@ WReportPoll::Params decParams()
 } // namespace
 
 WDevReportDecCh::WDevReportDecCh(QWidget *parent, int winId, TLink *link, int mode)
-    : WReportPoll(parent, winId, link, mode, decParams())
+    : WReportPoll(parent, winId, link, mode, decWindowParams())
 {
-    setPollList({{ModuleDecoder, CmdBuffer, windowIndex(), {}}});
-    setResetList({{ModuleDecoder, CmdReset, windowIndex(), {}}});
+    setPollList({{DecModule, DecCmdBuffer, windowIndex(), {}}});
+    setResetList({{DecModule, DecCmdReset, windowIndex(), {}}});
 }
 
 TReportView *WDevReportDecCh::newPage(quint32 key)
 {
-    if (key != CmdBuffer)
+    if (key != DecCmdBuffer)
         return nullptr;
     return new WDevReportDecJBuf(tabWidget(), accessMode(), tr("Буфер"));
 }

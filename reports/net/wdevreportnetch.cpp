@@ -8,9 +8,9 @@
 
 namespace {
 
-enum { CmdLcp = 9, CmdTcp = 11, CmdRtp = 13 };
+enum { ChCmdLcp = 9, ChCmdTcp = 11, ChCmdRtp = 13 };
 
-WReportPoll::Params chParams(quint8 code, WReportPoll::Source source)
+WReportPoll::Params chWindowParams(quint8 code, WReportPoll::Source source)
 {
     WReportPoll::Params p;
     p.code = code;
@@ -27,7 +27,7 @@ WReportPoll::Params chParams(quint8 code, WReportPoll::Source source)
     return p;
 }
 
-QVector<TReportRequest> requests(quint8 code, quint8 channel, const QVector<TNetChPoll> &list)
+QVector<TReportRequest> chRequests(quint8 code, quint8 channel, const QVector<TNetChPoll> &list)
 {
     QVector<TReportRequest> out;
     for (const TNetChPoll &p : list)
@@ -42,11 +42,11 @@ TReportView *newNetChPage(quint8 command, quint8 connection, QWidget *tabs, int 
     static const char *const tcpTitles[] = {"TCP RAD", "TCP XNL", "TCP SERV"};
     static const char *const rtpTitles[] = {"AUD", "ARS", "TMS", "LOC", "TEL", "MON"};
     switch (command) {
-    case CmdLcp:
+    case ChCmdLcp:
         return connection == 0 ? new WDevReportNetLcp(tabs, mode, QStringLiteral("LCP RAD")) : nullptr;
-    case CmdTcp:
+    case ChCmdTcp:
         return connection < 3 ? new WDevReportNetTcp(tabs, mode, QLatin1String(tcpTitles[connection])) : nullptr;
-    case CmdRtp:
+    case ChCmdRtp:
         return connection < 6 ? new WDevReportNetRtp(tabs, mode, QLatin1String(rtpTitles[connection])) : nullptr;
     default:
         return nullptr;
@@ -55,10 +55,10 @@ TReportView *newNetChPage(quint8 command, quint8 connection, QWidget *tabs, int 
 
 WDevReportNetCh::WDevReportNetCh(QWidget *parent, int winId, TLink *link, int mode, quint8 code, Source source,
                                  const QVector<TNetChPoll> &polls, const QVector<TNetChPoll> &resets)
-    : WReportPoll(parent, winId, link, mode, chParams(code, source))
+    : WReportPoll(parent, winId, link, mode, chWindowParams(code, source))
 {
-    setPollList(requests(code, windowIndex(), polls));
-    setResetList(requests(code, windowIndex(), resets));
+    setPollList(chRequests(code, windowIndex(), polls));
+    setResetList(chRequests(code, windowIndex(), resets));
 }
 
 bool WDevReportNetCh::replyKey(const TLinkHeader &header, QByteArray &payload, quint32 &key)

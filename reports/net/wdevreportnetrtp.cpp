@@ -6,14 +6,14 @@
 
 namespace {
 
-QString bold(const char *text)
+QString rtpBold(const char *text)
 {
     return QStringLiteral("<b><bold>") + QLatin1String(text) + QStringLiteral("</b>");
 }
 
 // The NTP time shown in the sender report row until the first record.
-constexpr quint32 FirstNtpSeconds = 0x83AB03A1u;
-constexpr quint32 FirstNtpFraction = 0xEB020B3Au;
+constexpr quint32 RtpFirstNtpSeconds = 0x83AB03A1u;
+constexpr quint32 RtpFirstNtpFraction = 0xEB020B3Au;
 
 } // namespace
 
@@ -30,7 +30,7 @@ WDevReportNetRtp::WDevReportNetRtp(QWidget *tabs, int mode, const QString &title
     const QString seq = QStringLiteral("N ") + tr("пакета") + colon;
     const QString lost = tr("Потеряно");
     QWidget *rtcp = createGrid({0.15, 0.25, 0.15, 0.45});
-    addQuadRow(rtcp, bold("RTP RX"), nullptr, bold("RTCP SR"), nullptr);
+    addQuadRow(rtcp, rtpBold("RTP RX"), nullptr, rtpBold("RTCP SR"), nullptr);
     addQuadRow(rtcp, seq, &rxSeq, tr("Время") + QStringLiteral(" NTP:"), &srTime);
     addQuadRow(rtcp, tr("Джиттер") + colon, &rxJitter, tr("Время") + QStringLiteral(" RTP:"), &srRtpTime);
     addQuadRow(rtcp, QStringLiteral("Rx ") + tr("пакетов") + colon, &rxPackets,
@@ -38,14 +38,14 @@ WDevReportNetRtp::WDevReportNetRtp(QWidget *tabs, int mode, const QString &title
     addQuadRow(rtcp, QStringLiteral("Rx ") + tr("байт") + colon, &rxBytes, QStringLiteral("Tx ") + tr("байт") + colon,
                &srOctets);
     addQuadRow(rtcp, lost + colon, &rxLost, QString(), nullptr);
-    addQuadRow(rtcp, bold("RTP TX"), nullptr, bold("RTCP RR"), nullptr);
+    addQuadRow(rtcp, rtpBold("RTP TX"), nullptr, rtpBold("RTCP RR"), nullptr);
     addQuadRow(rtcp, seq, &txSeq, seq, &rrSeq);
     addQuadRow(rtcp, QStringLiteral("Tx ") + tr("пакетов") + colon, &txPackets, lost + colon, &rrLost);
     addQuadRow(rtcp, QStringLiteral("Tx ") + tr("байт") + colon, &txBytes, lost + QStringLiteral(" %:"), &rrFraction);
     addQuadRow(rtcp, QString(), nullptr, tr("Джиттер") + colon, &rrJitter);
     addQuadRow(rtcp, QString(), nullptr, tr("Время отч.") + colon, &rrLsr);
     addQuadRow(rtcp, QString(), nullptr, tr("Задержка") + colon, &rrDlsr);
-    srTime->setText(ntpText(FirstNtpSeconds, FirstNtpFraction));
+    srTime->setText(ntpText(RtpFirstNtpSeconds, RtpFirstNtpFraction));
 
     addSection(conn);
     addSection(rtcp);
