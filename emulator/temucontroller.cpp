@@ -3,6 +3,7 @@
 #include "emulator/temudevice.h"
 #include "emulator/temulog.h"
 #include "emulator/temurtp.h"
+#include "emulator/temustatsch.h"
 #include "emulator/temustatsnet.h"
 #include "emulator/temustreams.h"
 #include "emulator/temustatsport.h"
@@ -90,6 +91,10 @@ EmuStep TEmuController::classify(const TEmuHeader &h, const QByteArray &payload)
             return EmuStep::StatsNet;
         if (TEmuStatsPort::handles(h))
             return EmuStep::StatsPort;
+        if (TEmuStatsCh::handlesChannel(h))
+            return EmuStep::StatsCh;
+        if (TEmuStatsCh::handlesDecoder(h))
+            return EmuStep::StatsDec;
         return EmuStep::Other;
     }
 }
@@ -196,6 +201,12 @@ TEmuController::Reply TEmuController::handle(EmuStep step, const TEmuHeader &h, 
     }
     case EmuStep::StatsPort: {
         QByteArray out = TEmuStatsPort::of(device).answer(h, payload);
+        out.chop(qMin(out.size(), shortBy(step)));
+        return answer(h, out);
+    }
+    case EmuStep::StatsCh:
+    case EmuStep::StatsDec: {
+        QByteArray out = TEmuStatsCh::of(device).answer(h, payload);
         out.chop(qMin(out.size(), shortBy(step)));
         return answer(h, out);
     }

@@ -6,6 +6,7 @@ const char *const StepNames[int(EmuStep::Count)] = {
     "cfg-read",   "cfg-write",   "flash-mode",  "flash-status",  "flash-wren", "flash-erase",
     "flash-program", "flash-read", "flash-other", "other", "stats-net",
     "stats-port",
+    "stats-ch", "stats-dec",
 };
 
 quint32 bit(EmuStep s)

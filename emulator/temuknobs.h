@@ -28,6 +28,8 @@ enum class EmuStep {
     Other,        // other
     StatsNet,     // stats-net: network statistics, modules 17 and 18 kinds 0-8
     StatsPort,    // stats-port: port records (module 21 kinds 0-1), port networks (modules 19, 20)
+    StatsCh,      // stats-ch: connection statistics, modules 17 and 18 kinds 9-14
+    StatsDec,     // stats-dec: decoder buffers, module 24
     Count
 };
 

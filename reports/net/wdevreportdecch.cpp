@@ -1,32 +1,35 @@
 #include "reports/net/wdevreportdecch.h"
 
-#include "app/wplaceholder.h"
-#include "link/tlink.h"
+#include "reports/net/wdevreportdecjbuf.h"
 
-#include <QIcon>
+#include <QTabWidget>
+
+namespace {
+
+enum { DecModule = 24, DecCmdReset = 0, DecCmdBuffer = 1 };
+
+WReportPoll::Params decWindowParams()
+{
+    WReportPoll::Params p;
+    p.code = DecModule;
+    // An empty buffer reply still makes the page, which ignores it.
+    p.dropEmpty = false;
+    p.growth = WReportPoll::GrowNone;
+    return p;
+}
+
+} // namespace
 
 WDevReportDecCh::WDevReportDecCh(QWidget *parent, int winId, TLink *link, int mode)
-    : WWinSub(parent, winId, 410, 385), link(link)
+    : WReportPoll(parent, winId, link, mode, decWindowParams())
 {
-    setWindowTitle(tr("Декодер"));
-    setWindowIcon(QIcon(":/images/report.png"));
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
-    Q_UNUSED(mode);
-    addCloseRow(this);
+    setPollList({{DecModule, DecCmdBuffer, windowIndex(), {}}});
+    setResetList({{DecModule, DecCmdReset, windowIndex(), {}}});
 }
 
-WDevReportDecCh::~WDevReportDecCh()
+TReportView *WDevReportDecCh::newPage(quint32 key)
 {
-    if (registered && link)
-        link->removeReceiver(winId);
-}
-
-void WDevReportDecCh::detach()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
+    if (key != DecCmdBuffer)
+        return nullptr;
+    return new WDevReportDecJBuf(tabWidget(), accessMode(), tr("Буфер"));
 }

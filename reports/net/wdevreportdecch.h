@@ -1,24 +1,19 @@
 #ifndef WDEVREPORTDECCH_H
 #define WDEVREPORTDECCH_H
 
-#include "app/wwinsub.h"
+#include "reports/common/wreportpoll.h"
 
-#include <QPointer>
-
-class TLink;
-
-// Window kind 25 (Декодер): receives the controller's records through the link.
-class WDevReportDecCh : public WWinSub, public WWinData
+// Window kind 25: the jitter buffer of one audio decoder of the controller
+// (the window index), module 24, on the one tab "Буфер".
+class WDevReportDecCh : public WReportPoll
 {
+    Q_OBJECT
+
 public:
     WDevReportDecCh(QWidget *parent, int winId, TLink *link, int mode);
-    ~WDevReportDecCh() override;
 
-    void detach() override;
-
-private:
-    QPointer<TLink> link;
-    bool registered = false;
+protected:
+    TReportView *newPage(quint32 key) override;
 };
 
 #endif // WDEVREPORTDECCH_H

@@ -1,32 +1,8 @@
 #include "reports/net/wdevreportenetch.h"
 
-#include "app/wplaceholder.h"
-#include "link/tlink.h"
-
-#include <QIcon>
-
 WDevReportENetCh::WDevReportENetCh(QWidget *parent, int winId, TLink *link, int mode)
-    : WWinSub(parent, winId, 410, 385), link(link)
+    : WDevReportNetCh(parent, winId, link, mode, 17, Controller,
+                      {{9, 0}, {11, 0}, {11, 1}, {11, 2}, {13, 0}, {13, 1}, {13, 2}, {13, 3}, {13, 4}, {13, 5}},
+                      {{10, 0}, {12, 0}, {12, 1}, {12, 2}, {14, 0}, {14, 1}, {14, 2}, {14, 3}, {14, 4}, {14, 5}})
 {
-    setWindowTitle(tr("IP канал"));
-    setWindowIcon(QIcon(":/images/report.png"));
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
-    Q_UNUSED(mode);
-    addCloseRow(this);
-}
-
-WDevReportENetCh::~WDevReportENetCh()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-}
-
-void WDevReportENetCh::detach()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
 }

@@ -1,24 +1,16 @@
 #ifndef WDEVREPORTENETCH_H
 #define WDEVREPORTENETCH_H
 
-#include "app/wwinsub.h"
+#include "reports/net/wdevreportnetch.h"
 
-#include <QPointer>
-
-class TLink;
-
-// Window kind 22 (IP канал): receives the controller's records through the link.
-class WDevReportENetCh : public WWinSub, public WWinData
+// Window kind 22: the LCP, TCP and RTP connections of one IP channel of the
+// controller's main network (module 17).
+class WDevReportENetCh : public WDevReportNetCh
 {
+    Q_OBJECT
+
 public:
     WDevReportENetCh(QWidget *parent, int winId, TLink *link, int mode);
-    ~WDevReportENetCh() override;
-
-    void detach() override;
-
-private:
-    QPointer<TLink> link;
-    bool registered = false;
 };
 
 #endif // WDEVREPORTENETCH_H

@@ -1,24 +1,16 @@
 #ifndef WDEVREPORTHNETCH_H
 #define WDEVREPORTHNETCH_H
 
-#include "app/wwinsub.h"
+#include "reports/net/wdevreportnetch.h"
 
-#include <QPointer>
-
-class TLink;
-
-// Window kind 24 (IP канал HDLC): receives the controller's records through the link.
-class WDevReportHNetCh : public WWinSub, public WWinData
+// Window kind 24: the service TCP connection and the monitor RTP channel of
+// the IP channel of the controller's HDLC network (module 18).
+class WDevReportHNetCh : public WDevReportNetCh
 {
+    Q_OBJECT
+
 public:
     WDevReportHNetCh(QWidget *parent, int winId, TLink *link, int mode);
-    ~WDevReportHNetCh() override;
-
-    void detach() override;
-
-private:
-    QPointer<TLink> link;
-    bool registered = false;
 };
 
 #endif // WDEVREPORTHNETCH_H

@@ -12,10 +12,16 @@ namespace {
 
 enum { NetReset = 1 };
 
-WReportPoll::Params netWindowParams(quint8 code)
+WReportPoll::Params netWindowParams(quint8 code, WReportPoll::Source source)
 {
     WReportPoll::Params p;
     p.code = code;
+    p.source = source;
+    if (source == WReportPoll::Terminal) {
+        p.interval = 100;
+        p.dropEmpty = false;
+        p.growth = WReportPoll::GrowNone;
+    }
     return p;
 }
 
@@ -37,8 +43,8 @@ TReportView *newNetPage(quint8 command, QWidget *tabs, int mode)
 }
 
 WDevReportNet::WDevReportNet(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
-                             const QVector<quint8> &pollCommands)
-    : WReportPoll(parent, winId, link, mode, netWindowParams(code))
+                             const QVector<quint8> &pollCommands, Source source)
+    : WReportPoll(parent, winId, link, mode, netWindowParams(code, source))
 {
     QVector<TReportRequest> polls;
     for (quint8 command : pollCommands)

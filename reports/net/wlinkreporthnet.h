@@ -1,24 +1,16 @@
 #ifndef WLINKREPORTHNET_H
 #define WLINKREPORTHNET_H
 
-#include "app/wwinsub.h"
+#include "reports/net/wdevreportnet.h"
 
-#include <QPointer>
-
-class TLink;
-
-// Window kind 31 (Сеть): receives the controller's records through the link.
-class WLinkReportHNet : public WWinSub, public WWinData
+// Window kind 31: the network statistics of the terminal's own stack, asked
+// of the local link every 100 ms with the controller's module-18 commands.
+// A remote link answers nothing, so the window stays empty there.
+class WLinkReportHNet : public WDevReportNet
 {
+    Q_OBJECT
 public:
     WLinkReportHNet(QWidget *parent, int winId, TLink *link, int mode);
-    ~WLinkReportHNet() override;
-
-    void detach() override;
-
-private:
-    QPointer<TLink> link;
-    bool registered = false;
 };
 
 #endif // WLINKREPORTHNET_H

@@ -1,24 +1,17 @@
 #ifndef WLINKREPORTHNETCH_H
 #define WLINKREPORTHNETCH_H
 
-#include "app/wwinsub.h"
+#include "reports/net/wdevreportnetch.h"
 
-#include <QPointer>
-
-class TLink;
-
-// Window kind 32 (IP канал): receives the controller's records through the link.
-class WLinkReportHNetCh : public WWinSub, public WWinData
+// Window kind 32: the control TCP session and the stream RTP channel of the
+// terminal's own network stack, asked of the local link every 100 ms. A
+// remote link answers nothing, so the window stays empty there.
+class WLinkReportHNetCh : public WDevReportNetCh
 {
+    Q_OBJECT
+
 public:
     WLinkReportHNetCh(QWidget *parent, int winId, TLink *link, int mode);
-    ~WLinkReportHNetCh() override;
-
-    void detach() override;
-
-private:
-    QPointer<TLink> link;
-    bool registered = false;
 };
 
 #endif // WLINKREPORTHNETCH_H

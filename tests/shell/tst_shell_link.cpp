@@ -1,6 +1,7 @@
 // The main window against the controller emulator on loopback: task items per
 // link state, the configuration read in user mode and its take-over, running
-// tasks that are not torn down without a question, shutdown while connected.
+// tasks that are not torn down without a question, shutdown while connected
+// with every statistics window polling.
 
 #include "shellhelpers.h"
 
@@ -14,6 +15,7 @@
 #include "device/wdevtask.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
+#include "reports/common/wreportpoll.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -316,8 +318,17 @@ void TstShellLink::shutdownWhileConnected()
     QVERIFY(waitConnected(*w));
     QTRY_VERIFY_WITH_TIMEOUT(w->config(), 20000);
     w->setMode(ModeService);
-    for (int winId : {id(19), id(21), id(26, 1), id(27), id(30), id(31), id(32), id(1), id(2)})
+    for (int winId : {id(19), id(21), id(22, 3), id(23), id(24), id(25, 6), id(26, 1), id(27), id(30), id(31),
+                      id(32), id(1), id(2)})
         w->slWinOpen(winId);
+    // Every statistics window polling, with replies on their way.
+    for (int winId : {id(21), id(22, 3), id(23), id(24), id(25, 6), id(31), id(32)}) {
+        auto *poll = qobject_cast<WReportPoll *>(w->window(winId));
+        QVERIFY(poll);
+        QVERIFY(poll->startButton()->isEnabled());
+        poll->startButton()->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<WReportPoll *>(w->window(id(22, 3)))->tabWidget()->count() > 0, 10000);
     QVERIFY(w->window(id(2)));
     QVERIFY(w->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
