@@ -215,6 +215,10 @@ void TLinkThread::sendRequest(int winId, quint16 track, quint8 *msg)
         putRead(winId, false, nullptr, 0);
         return;
     }
+    // Like a blocking exchange, a window's request takes the next reply of
+    // its kind: on the wire a late reply cannot be told from the answer, and
+    // a reply the controller never sent must not cost the window its own.
+    forgetOwed(h.module, h.kind);
     if (findPending(h.module, h.kind, h.index) < 0)
         pending.append(TLinkPending{winId, track, h.module, h.kind, h.index});
 }
@@ -290,9 +294,7 @@ int TLinkThread::transact(void *buf, bool wait)
             return 1;
         } else {
             // This exchange takes the next reply of its own kind, late or not.
-            for (int i = owed.size() - 1; i >= 0; --i)
-                if (owed.at(i).module == h.module && owed.at(i).kind == h.kind)
-                    owed.removeAt(i);
+            forgetOwed(h.module, h.kind);
             // Keep-alive answers are never a reply: skip them while waiting.
             QElapsedTimer clock;
             clock.start();
@@ -358,6 +360,13 @@ void TLinkThread::onTcpData(void *buf, int n)
         owed.clear(); // answered after everything still owed
         putRead(pending.at(i).winId, true, msg, n);
     }
+}
+
+void TLinkThread::forgetOwed(quint16 module, quint8 kind)
+{
+    for (int i = owed.size() - 1; i >= 0; --i)
+        if (owed.at(i).module == module && owed.at(i).kind == kind)
+            owed.removeAt(i);
 }
 
 bool TLinkThread::takeOwed(quint16 module, quint8 kind)

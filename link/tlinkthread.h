@@ -147,10 +147,11 @@ private:
 
     // Replies still owed to blocking exchanges that gave up waiting: such a
     // reply, should it come late, is dropped instead of being taken by a
-    // window or by another exchange. Forgotten after OwedLifeMs, when the
-    // control channel goes down, and as soon as the reply to a later request
-    // arrives: the controller answers in order, so a reply it skipped then
-    // never comes, and the next one of the same kind belongs to whoever asks.
+    // window or an exchange that asked for something else. A new request of
+    // the same kind takes the next reply of that kind. Forgotten after
+    // OwedLifeMs, when the control channel goes down, and as soon as the
+    // reply to a later request arrives: the controller answers in order, so
+    // a reply it skipped then never comes.
     struct TLinkOwed
     {
         quint16 module;
@@ -160,6 +161,7 @@ private:
     QList<TLinkOwed> owed;
     QElapsedTimer owedClock;
     bool takeOwed(quint16 module, quint8 kind);
+    void forgetOwed(quint16 module, quint8 kind);
 
     // Login cipher and credentials from the terminal settings; when one is
     // missing the login is refused with a line naming the setting.

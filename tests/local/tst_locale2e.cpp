@@ -384,9 +384,11 @@ void TstLocalE2e::streamMessages()
     emulator.send("stream 26 2 1 0102031004");
     QByteArray got;
     QDeadlineTimer dl(10000);
+    // The run request also starts the controller's own samples: the message
+    // sent by hand is looked for among them.
     while (got.isEmpty() && !dl.hasExpired()) {
         while (link->readReply(id, msg))
-            if (id == 126 && headerOf(msg).kind == 2)
+            if (id == 126 && headerOf(msg).kind == 2 && msg.mid(9) == QByteArray::fromHex("0102031004"))
                 got = msg;
         QTest::qWait(10);
     }
