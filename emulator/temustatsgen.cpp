@@ -1,12 +1,13 @@
 #include "emulator/temustatsgen.h"
 
+#include "emulator/temubytes.h"
 #include "emulator/temudevice.h"
 #include "emulator/temulog.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <iterator>
+
+using namespace EmuBytes;
 
 namespace {
 
@@ -23,29 +24,6 @@ constexpr quint32 TaskStack = 2048;
 
 // Entry counts of the XCMP table, one per read in turn.
 const quint8 XcmpCounts[] = {3, 5, 5, 8, 8, 2};
-
-// Little-endian byte writers.
-void putU8(QByteArray &b, quint32 v)
-{
-    b.append(char(v & 0xFF));
-}
-
-void putU16(QByteArray &b, quint32 v)
-{
-    putU8(b, v);
-    putU8(b, v >> 8);
-}
-
-void putU32(QByteArray &b, quint32 v)
-{
-    putU16(b, v);
-    putU16(b, v >> 16);
-}
-
-quint32 some(quint32 below)
-{
-    return below ? QRandomGenerator::global()->bounded(below) : 0;
-}
 
 quint32 bcd(quint32 v)
 {
