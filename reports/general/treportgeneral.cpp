@@ -35,7 +35,7 @@ namespace {
 
 // Parts from the most significant byte down: tens under `tensMask`, units
 // in the low nibble.
-QString bcdText(quint32 v, const quint8 tensMask[3], const QStringList &units)
+QString generalBcdText(quint32 v, const quint8 tensMask[3], const QStringList &units)
 {
     QString out;
     for (int part = 0; part < 3; ++part) {
@@ -52,13 +52,13 @@ QString bcdText(quint32 v, const quint8 tensMask[3], const QStringList &units)
 QString bcdTimeText(quint32 v, const QStringList &units)
 {
     static const quint8 tens[3] = {0x3, 0x7, 0x7};
-    return bcdText(v, tens, units);
+    return generalBcdText(v, tens, units);
 }
 
 QString bcdDateText(quint32 v, const QStringList &units)
 {
     static const quint8 tens[3] = {0xF, 0x1, 0x3};
-    return bcdText(v, tens, units);
+    return generalBcdText(v, tens, units);
 }
 
 bool readGeneralTask(const QByteArray &payload, TReportGeneralTask &out)

@@ -3,16 +3,17 @@
 #include "reports/general/treportgeneral.h"
 
 #include <QLabel>
+#include <QProgressBar>
 
 namespace {
 
-QString title(const QString &caption)
+QString ethTitle(const QString &caption)
 {
     return QStringLiteral("<b><bold>") + caption + QStringLiteral("</b>");
 }
 
 // The grid's height is fixed to what its rows ask for.
-void fixGridHeight(QWidget *grid)
+void ethFixGridHeight(QWidget *grid)
 {
     const int h = grid->sizeHint().height();
     grid->setMinimumHeight(h);
@@ -32,19 +33,19 @@ WDevReportGeneralEth::WDevReportGeneralEth(QWidget *tabs, int mode) : WDevReport
     addValueRow(grid, tr("Состояние") + QLatin1Char(':'), labels[State]);
     addValueRow(grid, tr("Скорость передачи") + QLatin1Char(':'), labels[Speed]);
     addValueRow(grid, tr("Режим работы") + QLatin1Char(':'), labels[Mode]);
-    addTitle(grid, title(tr("Счетчики TX кадров")));
+    addTitle(grid, ethTitle(tr("Счетчики TX кадров")));
     addValueRow(grid, tr("Количество кадров") + QLatin1Char(':'), labels[TxFrames]);
     addValueRow(grid, tr("Количество единичных коллизии") + QLatin1Char(':'), labels[Single]);
     addValueRow(grid, tr("Количество множественных коллизий") + QLatin1Char(':'), labels[Multi]);
     addValueRow(grid, tr("Загрузка буфера передатчика") + QStringLiteral(", %:"), txBar);
-    addTitle(grid, title(tr("Счетчики RX кадров")));
+    addTitle(grid, ethTitle(tr("Счетчики RX кадров")));
     addValueRow(grid, tr("Количество кадров, без ошибок") + QLatin1Char(':'), labels[RxFrames]);
     addValueRow(grid, tr("Количество ошибок") + QStringLiteral(" CRC:"), labels[Crc]);
     addValueRow(grid, tr("Количество ошибок выравнивания") + QLatin1Char(':'), labels[Align]);
     addValueRow(grid, tr("Загрузка буфера приемника") + QStringLiteral(", %:"), rxBar);
 
     setObjectName(QStringLiteral("Ethernet"));
-    fixGridHeight(grid);
+    ethFixGridHeight(grid);
     addSection(grid);
 }
 
@@ -78,12 +79,12 @@ WDevReportGeneralPhy::WDevReportGeneralPhy(QWidget *tabs, int mode) : WDevReport
     for (QLabel *&l : labels)
         l = valueLabel(grid);
     addValueRow(grid, tr("Счетчик подключений") + QLatin1Char(':'), labels[0]);
-    addTitle(grid, title(tr("Счетчики количества ошибок")));
+    addTitle(grid, ethTitle(tr("Счетчики количества ошибок")));
     addValueRow(grid, tr("Ошибки при приеме") + QLatin1Char(':'), labels[1]);
     addValueRow(grid, tr("Ошибки при обнаружения несущей") + QLatin1Char(':'), labels[2]);
 
     setObjectName(QStringLiteral("PHY"));
-    fixGridHeight(grid);
+    ethFixGridHeight(grid);
     addSection(grid);
 }
 

@@ -3,6 +3,7 @@
 #include "reports/general/treportgeneral.h"
 
 #include <QLabel>
+#include <QProgressBar>
 
 WDevReportGeneralHdlc::WDevReportGeneralHdlc(QWidget *tabs, int mode) : WDevReportGeneralPage(tabs, mode)
 {

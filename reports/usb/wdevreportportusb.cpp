@@ -11,16 +11,16 @@
 
 namespace {
 
-const Qt::Alignment Centred = Qt::AlignHCenter | Qt::AlignVCenter;
+const Qt::Alignment usbCentred = Qt::AlignHCenter | Qt::AlignVCenter;
 
-QString bold(const QString &text)
+QString usbBold(const QString &text)
 {
     return QStringLiteral("<b><bold>") + text + QStringLiteral("</b>");
 }
 
-QLabel *headLabel(QWidget *grid, const char *text)
+QLabel *usbHeadLabel(QWidget *grid, const char *text)
 {
-    return new QLabel(bold(QLatin1String(text)), grid);
+    return new QLabel(usbBold(QLatin1String(text)), grid);
 }
 
 } // namespace
@@ -31,13 +31,13 @@ WDevReportPortUsbOtg::WDevReportPortUsbOtg(QWidget *tabs, int mode) : WDevReport
 {
     QWidget *grid = createGrid({0.25, 0.15, 0.15, 0.15, 0.15, 0.15});
 
-    addAt(grid, 0, headLabel(grid, "CHANNEL"), Qt::AlignLeft);
+    addAt(grid, 0, usbHeadLabel(grid, "CHANNEL"), Qt::AlignLeft);
     const char *const row1[UsbOtgChannels] = {"CTRL", "CTRL", "IRQ", "RXD", "TXD"};
     for (int c = 0; c < UsbOtgChannels; ++c)
-        addAt(grid, unsigned(c + 1), headLabel(grid, row1[c]), Centred);
-    addAt(grid, 0, headLabel(grid, "REG"), Qt::AlignLeft);
-    addAt(grid, 1, headLabel(grid, "INP"), Centred);
-    addAt(grid, 2, headLabel(grid, "OUT"), Centred);
+        addAt(grid, unsigned(c + 1), usbHeadLabel(grid, row1[c]), usbCentred);
+    addAt(grid, 0, usbHeadLabel(grid, "REG"), Qt::AlignLeft);
+    addAt(grid, 1, usbHeadLabel(grid, "INP"), usbCentred);
+    addAt(grid, 2, usbHeadLabel(grid, "OUT"), usbCentred);
 
     for (auto &channel : labels)
         for (QLabel *&l : channel)
@@ -52,7 +52,7 @@ WDevReportPortUsbOtg::WDevReportPortUsbOtg(QWidget *tabs, int mode) : WDevReport
         addEventRow(grid, QLatin1String(events[e]), cells);
     }
 
-    addHeader(bold(tr("Драйвер") + QStringLiteral(" USB OTG")));
+    addHeader(usbBold(tr("Драйвер") + QStringLiteral(" USB OTG")));
     addSeparator();
     addSection(grid);
     setObjectName(QStringLiteral("OTG"));
@@ -77,7 +77,7 @@ void WDevReportPortUsbOtg::addEventRow(QWidget *grid, const QString &caption, co
             addAt(grid, 0, new QLabel(grid), Qt::AlignLeft);
             started = true;
         }
-        addAt(grid, unsigned(i + 1), cells.at(i), Centred);
+        addAt(grid, unsigned(i + 1), cells.at(i), usbCentred);
     }
     g->update();
 }
@@ -103,7 +103,7 @@ QString WDevReportPortUsbOtg::counterText(int channel, int event) const
 
 WDevReportPortUsbCdc::WDevReportPortUsbCdc(QWidget *tabs, int mode) : WDevReportPage(tabs, mode)
 {
-    addHeader(bold(tr("Драйвер") + QStringLiteral(" USB CDC")));
+    addHeader(usbBold(tr("Драйвер") + QStringLiteral(" USB CDC")));
     addSeparator();
 
     const char *const sections[4] = {"Канал управления", "Канал прерываний", "Канал приема данных",
@@ -162,7 +162,7 @@ WDevReportPortUsbRndis::WDevReportPortUsbRndis(QWidget *tabs, int mode) : WDevRe
     initBar(txBar, barWidth);
     addRow(grid, tr("Загрузка передающего буфера") + QStringLiteral(" %:"), txBar);
 
-    addHeader(bold(tr("Драйвер") + QStringLiteral(" RNDIS")));
+    addHeader(usbBold(tr("Драйвер") + QStringLiteral(" RNDIS")));
     addSeparator();
     addSection(grid);
     setObjectName(QStringLiteral("RNDIS"));
