@@ -4,6 +4,7 @@
 #include "emulator/temulog.h"
 #include "emulator/temurtp.h"
 #include "emulator/temustatsch.h"
+#include "emulator/temustatsgen.h"
 #include "emulator/temustatsnet.h"
 #include "emulator/temustreams.h"
 #include "emulator/temustatsport.h"
@@ -46,6 +47,8 @@ TEmuController::~TEmuController()
 
 EmuStep TEmuController::classify(const TEmuHeader &h, const QByteArray &payload)
 {
+    if (TEmuStatsGeneral::handles(h))
+        return EmuStep::StatsGeneral;
     switch (h.module) {
     case ModuleKeepAlive:
         return EmuStep::KeepAlive;
@@ -207,6 +210,11 @@ TEmuController::Reply TEmuController::handle(EmuStep step, const TEmuHeader &h, 
     case EmuStep::StatsCh:
     case EmuStep::StatsDec: {
         QByteArray out = TEmuStatsCh::of(device).answer(h, payload);
+        out.chop(qMin(out.size(), shortBy(step)));
+        return answer(h, out);
+    }
+    case EmuStep::StatsGeneral: {
+        QByteArray out = TEmuStatsGeneral::of(device).answer(h, payload);
         out.chop(qMin(out.size(), shortBy(step)));
         return answer(h, out);
     }

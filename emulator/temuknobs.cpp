@@ -7,6 +7,7 @@ const char *const StepNames[int(EmuStep::Count)] = {
     "flash-program", "flash-read", "flash-other", "other", "stats-net",
     "stats-port",
     "stats-ch", "stats-dec",
+    "stats-general",
 };
 
 quint32 bit(EmuStep s)
@@ -55,6 +56,8 @@ const QVector<TEmuKnobs::Def> &TEmuKnobs::defs()
         {"port1-model", Int, "0", 0, 255, "model code reported in the port record of port 1"},
         {"port2-mode", Int, "7", 0, 255, "mode code reported in the port record of port 2 (7: radio IO)"},
         {"port2-model", Int, "255", 0, 255, "model code reported in the port record of port 2"},
+        {"task-count", Int, "-1", -1, 65535, "task count announced in the task table (-1: the tasks present)"},
+        {"xcmp-count", Int, "-1", -1, 4294967295LL, "entry count announced in the XCMP record (-1: the entries present)"},
         {"flash-size", Int, "1048576", 4096, 16777216, "flash size in bytes (a multiple of 4096; changing it erases the flash)"},
         {"trace-rate", Int, "10", 0, 10000, "traced frames a second on each switched-on trace channel (0: held)"},
         {"trace-size", Int, "0", 0, 1514, "bytes of each traced LAN frame (0: 60 to 300, varying)"},

@@ -30,6 +30,7 @@ enum class EmuStep {
     StatsPort,    // stats-port: port records (module 21 kinds 0-1), port networks (modules 19, 20)
     StatsCh,      // stats-ch: connection statistics, modules 17 and 18 kinds 9-14
     StatsDec,     // stats-dec: decoder buffers, module 24
+    StatsGeneral, // stats-general: general state (module 2 kinds 3-11), XNL/XCMP (21 kinds 2, 3), USB (22)
     Count
 };
 

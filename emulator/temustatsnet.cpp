@@ -1,12 +1,13 @@
 #include "emulator/temustatsnet.h"
 
+#include "emulator/temubytes.h"
 #include "emulator/temudevice.h"
 #include "emulator/temulog.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 #include <iterator>
+
+using namespace EmuBytes;
 
 namespace {
 
@@ -18,32 +19,9 @@ constexpr quint16 ArpHold = 300;
 constexpr int ArpTarget = 5;  // the cache fills up to about this many entries
 constexpr int DnsSlots = 12;
 
-// Little-endian byte writers.
-void putU8(QByteArray &b, quint32 v)
-{
-    b.append(char(v & 0xFF));
-}
-
-void putU16(QByteArray &b, quint32 v)
-{
-    putU8(b, v);
-    putU8(b, v >> 8);
-}
-
-void putU32(QByteArray &b, quint32 v)
-{
-    putU16(b, v);
-    putU16(b, v >> 16);
-}
-
 quint32 dotted(int a, int b, int c, int d)
 {
     return (quint32(a) << 24) | (quint32(b) << 16) | (quint32(c) << 8) | quint32(d);
-}
-
-quint32 some(quint32 below)
-{
-    return below ? QRandomGenerator::global()->bounded(below) : 0;
 }
 
 } // namespace

@@ -1,32 +1,43 @@
 #include "reports/general/wlinkreportgeneral.h"
 
-#include "app/wplaceholder.h"
-#include "link/tlink.h"
+#include "link/tlinkmsg.h"
+#include "reports/general/wdevreportgeneral.h"
 
-#include <QIcon>
+#include <QTabWidget>
+
+namespace {
+
+WReportPoll::Params linkGeneralParams()
+{
+    WReportPoll::Params p;
+    p.interval = 100;
+    p.source = WReportPoll::Terminal;
+    p.code = -1;
+    p.dropEmpty = false;
+    p.growth = WReportPoll::GrowNone;
+    return p;
+}
+
+} // namespace
 
 WLinkReportGeneral::WLinkReportGeneral(QWidget *parent, int winId, TLink *link, int mode)
-    : WWinSub(parent, winId, 410, 385), link(link)
+    : WReportPoll(parent, winId, link, mode, linkGeneralParams())
 {
-    setWindowTitle(tr("Общая"));
-    setWindowIcon(QIcon(":/images/report.png"));
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
-    Q_UNUSED(mode);
-    addCloseRow(this);
+    setPollList({{LinkModGeneral, LinkGenUartCounters, 0, {}}});
+    setResetList({{LinkModGeneral, LinkGenUartCountersReset, 0, {}}});
 }
 
-WLinkReportGeneral::~WLinkReportGeneral()
+bool WLinkReportGeneral::replyKey(const TLinkHeader &header, QByteArray &payload, quint32 &key)
 {
-    if (registered && link)
-        link->removeReceiver(winId);
+    Q_UNUSED(payload);
+    key = WDevReportGeneral::keyOf(header.module, header.kind, header.index);
+    return true;
 }
 
-void WLinkReportGeneral::detach()
+TReportView *WLinkReportGeneral::newPage(quint32 key)
 {
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
+    // Only the serial link's counters have a page here.
+    if (quint8(key >> 16) != LinkGenUartCounters)
+        return nullptr;
+    return newGeneralPage(key, tabWidget(), accessMode());
 }

@@ -1,10 +1,12 @@
 #include "reports/port/wdevreportportext.h"
 
+#include "link/tlinkmsg.h"
+#include "reports/usb/wdevreportportusb.h"
+
 TReportView *newPortExtraPage(quint8 code, quint8 command, QWidget *tabs, int mode)
 {
-    Q_UNUSED(code);
-    Q_UNUSED(command);
-    Q_UNUSED(tabs);
-    Q_UNUSED(mode);
+    // The radio's XNL and XCMP state and the USB host driver.
+    if (code == LinkModPort || code == LinkModUsb)
+        return newPortUsbPage(code, command, tabs, mode);
     return nullptr;
 }

@@ -109,7 +109,7 @@ void TstReportPortEmu::switchingTheModeRebuildsThePages()
     auto detach = qScopeGuard([&w] { w.detach(); });
     QVERIFY(w.startButton()->isEnabled());
     w.startButton()->click();
-    const QStringList radioTabs = {"Общая", "DHCP", "UDP", "IP", "ARP", "MAC"};
+    const QStringList radioTabs = {"Общая", "XCMP", "XNL", "DHCP", "UDP", "IP", "ARP", "MAC", "RNDIS", "CDC", "OTG"};
     QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), radioTabs, 10000);
     QCOMPARE(firstPageClass(&w), QStringLiteral("WDevReportPortDm"));
     QCOMPARE(w.modeWord(), quint16(0x0002));
@@ -158,11 +158,11 @@ void TstReportPortEmu::requestsFollowTheMode()
 
     QVERIFY(emu.command("set port1-mode 2"));
     // Port records only until one reports the DM radio; then whole lists.
-    // (The XNL, XCMP and USB requests in between are not logged here.)
-    const QStringList full = {"stats 21 1 0",    "stats 19 11 0 01", "stats 19 7 0 00", "stats 19 5 0 00",
-                              "stats 19 4 0 00", "stats 19 3 0 00",  "stats 19 2 0 00"};
+    const QStringList full = {"stats 21 1 0",    "stats 21 3 0",    "stats 21 2 0",    "stats 19 11 0 01",
+                              "stats 19 7 0 00", "stats 19 5 0 00", "stats 19 4 0 00", "stats 19 3 0 00",
+                              "stats 19 2 0 00", "stats 22 3 0",    "stats 22 2 0",    "stats 22 1 0"};
     QStringList seen;
-    QVERIFY(requestsUntil("stats 19 11 0 01", &seen));
+    QVERIFY(requestsUntil("stats 21 3 0", &seen));
     for (int i = 0; i < seen.size() - 2; ++i)
         QCOMPARE(seen.at(i), QStringLiteral("stats 21 1 0"));
     QCOMPARE(nextRequests(full.size() - 2), full.mid(2));
@@ -170,7 +170,7 @@ void TstReportPortEmu::requestsFollowTheMode()
 
     w.resetButton()->click();
     QVERIFY(requestsUntil("stats 21 0 0", &seen));
-    QCOMPARE(nextRequests(2), QStringList({"stats 19 1 0 00", "stats 19 12 0 01"}));
+    QCOMPARE(nextRequests(3), QStringList({"stats 22 0 0", "stats 19 1 0 00", "stats 19 12 0 01"}));
     QCOMPARE(nextRequests(full.size()), full);
 }
 
@@ -194,7 +194,7 @@ void TstReportPortEmu::secondPortAndUserMode()
     w.resetButton()->click();
     QStringList seen;
     QVERIFY(requestsUntil("stats 21 0 1", &seen));
-    QCOMPARE(nextRequests(3), QStringList({"stats 20 1 0 00", "stats 20 12 0 01", "stats 21 1 1"}));
+    QCOMPARE(nextRequests(4), QStringList({"stats 22 0 1", "stats 20 1 0 00", "stats 20 12 0 01", "stats 21 1 1"}));
 }
 
 QTEST_MAIN(TstReportPortEmu)
