@@ -11,6 +11,7 @@
 #include "settings/ports/wdevportmode.h"
 #include "settings/ports/wdevportmodel.h"
 #include "tests/harness/windowharness.h"
+#include "tests/ports/portdefaults.h"
 #include "tests/ports/portfixture.h"
 
 #include <QApplication>
@@ -36,58 +37,13 @@ const QList<QPair<int, int>> NeverWritten = {
     {CfgMap::PortAudOffset + 46, 2},
     {CfgMap::PortDmOffset + 18, 2},   // DM reserved bytes
     {CfgMap::PortDmOffset + 21, 1},
+    {CfgMap::PortDmOffset + 198, 2},  // end of the DM link's TCP block
     {CfgMap::PortGmrOffset + 1, 1},   // GM transmitter reserved byte
     {CfgMap::PortIoOffset + 498, 56}, // radio IO bytes of no page
     {CfgMap::PortIoOffset + 568 + 7, 7}, // tails of the IO address records
     {CfgMap::PortIoOffset + 582 + 7, 7},
     {CfgMap::PortTstOffset, 48},      // mode 127 block
 };
-
-// The record that building defaults leaves, on a record whose bytes were
-// all `fill`: every offered mode's block at its default model, port off, the
-// head as the GM control panel writes it.
-ByteCheck defaultRecord(quint8 fill)
-{
-    const quint16 keep = quint16(fill | fill << 8);
-    ByteCheck c(CfgMap::PortSize, fill);
-    c.setU8(0, PortOff).setU8(1, 0).setU8(2, 0x4A).setU8(3, 1).setU16(4, 0).setU16(6, 0).setU16(8, 38912);
-    const QByteArray modelNumber("M50RNF9AA2AN");
-
-    const int aud = CfgMap::PortAudOffset;
-    c.setU8(aud, 0).set(aud + 2, modelNumber).set(aud + 14, utf16(QStringLiteral("АУДИО ТРАНЗИТ"), 16));
-
-    const int dm = CfgMap::PortDmOffset;
-    c.setU16(dm, quint16((keep & 0xFE00) | 0x0E));
-    c.set(dm + 2, bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    // The DM radio's network link: the channel pages' own defaults.
-    c.ignore(dm + 20, 1).ignore(dm + 22, 178);
-
-    const int gmp = CfgMap::PortGmpOffset;
-    c.setU16(gmp, 0).setU8(gmp + 2, 64).setU8(gmp + 3, 50).set(gmp + 4, QByteArray(8, char(8)));
-    c.set(gmp + 12, modelNumber).set(gmp + 24, utf16(QStringLiteral("Оператор 1"), 16));
-
-    const int gmr = CfgMap::PortGmrOffset;
-    c.setU8(gmr, 1).setU16(gmr + 2, 120).set(gmr + 4, "M25RHF9AN5AE").set(gmr + 16, bytes({32, 8, 82, 1, 3, 1}));
-
-    const int mic = CfgMap::PortMicOffset;
-    c.setU16(mic, 0).setU16(mic + 2, 3).set(mic + 4, bytes({0, 0, 0, 0, 1, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    c.set(mic + 20, modelNumber).set(mic + 32, utf16(QStringLiteral("Оператор 1"), 16));
-
-    const int rep = CfgMap::PortRepOffset;
-    c.setU16(rep, quint16((keep & 0xFC00) | 0x06));
-    c.set(rep + 2, bytes({1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    c.set(rep + 18, utf16(QStringLiteral("Ретраслятор 1"), 16)).setU16(rep + 50, 300).set(rep + 52, modelNumber);
-
-    const int io = CfgMap::PortIoOffset;
-    c.setU16(io, quint16((keep & 0xFE00) | 0x07)).set(io + 2, QByteArray(16, '\0'));
-    for (int k = 0; k < 16; ++k)
-        c.set(io + 18 + 30 * k,
-              utf16(QStringLiteral("Ch%1: Канал %2").arg(k).arg(k == 0 ? 16 : k), 15));
-    c.set(io + 554, modelNumber).setU16(io + 566, 0);
-    c.set(io + 568, bytes({1, 3, 0, 0, 1, 0, 0})).set(io + 582, bytes({1, 3, 0, 0, 2, 0, 0}));
-    c.set(io + 596, bytes({3, 0, 0, 1})).setU16(io + 600, 5);
-    return c;
-}
 
 quint8 *portRecord(CfgFixture &f, int port = 0)
 {
@@ -141,7 +97,7 @@ void TstPortWindow::defaultsGolden()
     CfgFixture f;
     f.fill(Record, CfgMap::PortSize, 0xA5);
     delete new WDevPort(nullptr, PortId, portCfgOf(f), 0);
-    HARNESS_COMPARE_BYTES(portRecord(f), defaultRecord(0xA5));
+    HARNESS_COMPARE_BYTES(portRecord(f), ByteCheck(defaultRecord(0xA5)));
 }
 
 void TstPortWindow::newConfigurationHoldsBothPorts()
@@ -149,8 +105,8 @@ void TstPortWindow::newConfigurationHoldsBothPorts()
     CfgFixture f;
     TZ740 main;
     main.defaultConfig(f.cfg());
-    HARNESS_COMPARE_BYTES(portRecord(f, 0), defaultRecord(0));
-    HARNESS_COMPARE_BYTES(portRecord(f, 1), defaultRecord(0));
+    HARNESS_COMPARE_BYTES(portRecord(f, 0), ByteCheck(defaultRecord(0)));
+    HARNESS_COMPARE_BYTES(portRecord(f, 1), ByteCheck(defaultRecord(0)));
 }
 
 void TstPortWindow::modeWord_data()
