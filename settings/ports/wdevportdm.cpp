@@ -13,18 +13,17 @@
 #include <QTabWidget>
 
 namespace {
-// Where each part of the DM block lies; the parameter and pin pages both
-// take the block start.
-enum DmPart {
-    DmAddrAt = 20,      // connection byte
-    DmArpAt = 22,       // ARP hold time
-    DmDhcpAt = 24,      // DHCP client
-    DmIpAt = 92,        // own IP parameters
-    DmUdpAt = 108,      // UDP source ports
-    DmTcpPortsAt = 134, // TCP ports
-    DmAppsAt = 140,     // radio application ports
-    DmTcpAt = 156       // TCP link
-};
+// Block offset of each sub-page's part of the DM block, by key: parameters
+// and pins both take the block start; then address (connection byte), TCP
+// link, radio application ports, DHCP client, TCP ports, UDP ports, own IP
+// parameters, ARP hold time.
+constexpr int DmPartAt[] = {0, 0, 20, 156, 140, 24, 134, 108, 92, 22};
+
+// The socket tables are loaded right behind the address page: they tell it
+// how the link's peer is named before the TCP page reports that peer. In key
+// order a peer given by name reaches an address page that still expects an
+// address, and the name is lost.
+constexpr int DmLoadOrder[] = {0, 1, 2, 7, 6, 3, 4, 5, 8, 9};
 } // namespace
 
 WDevPortDm::WDevPortDm(QWidget *parent, QTabWidget *tabs, int level)
@@ -38,6 +37,8 @@ WDevPortDm::WDevPortDm(QWidget *parent, QTabWidget *tabs, int level)
     // The radio's own link: channel type of a radio on a radio port. Pages
     // other than the address and application pages are tabs only in the
     // full service mode, yet are always loaded, defaulted and stored.
+    auto *par = new WDevPortDmPar(parent, level);
+    auto *pins = new WDevPortDmPin(parent, level);
     auto *addr = new WDevNetChAddr(tabs, NetChDmLink, level);
     auto *tcp = new WDevNetChTcp(tabs, NetChDmLink, level);
     auto *mot = new WDevNetChMot(tabs, NetChDmLink, level);
@@ -52,16 +53,9 @@ WDevPortDm::WDevPortDm(QWidget *parent, QTabWidget *tabs, int level)
     for (WDevPage *p : QList<WDevPage *>{addr, tcp, mot, dhcp, tcpPorts, udp, ip, arp})
         p->hide();
 
-    addPage(0, new WDevPortDmPar(parent, level), block);
-    addPage(1, new WDevPortDmPin(parent, level), block);
-    addPage(2, addr, block + DmAddrAt);
-    addPage(3, tcp, block + DmTcpAt);
-    addPage(4, mot, block + DmAppsAt);
-    addPage(5, dhcp, block + DmDhcpAt);
-    addPage(6, tcpPorts, block + DmTcpPortsAt);
-    addPage(7, udp, block + DmUdpAt);
-    addPage(8, ip, block + DmIpAt);
-    addPage(9, arp, block + DmArpAt);
+    const QList<WDevPage *> pages{par, pins, addr, tcp, mot, dhcp, tcpPorts, udp, ip, arp};
+    for (int key = 0; key < pages.size(); ++key)
+        addPage(key, pages.at(key), block + DmPartAt[key]);
 
     // Every connection is direct, and their order is part of the design:
     // a change has gone through all pages before the call that made it ends.
@@ -96,6 +90,14 @@ WDevPortDm::WDevPortDm(QWidget *parent, QTabWidget *tabs, int level)
 
     defaultModel = 6;
     setDefault();
+}
+
+void WDevPortDm::load(const quint8 *record)
+{
+    loadCommon(record);
+    const quint8 *block = record + CfgMap::PortDmOffset;
+    for (int key : DmLoadOrder)
+        loadPage(key, block + DmPartAt[key]);
 }
 
 void WDevPortDm::setModelDefault(int model)

@@ -9,7 +9,6 @@
 #include "tests/ports/portfixture.h"
 
 #include <QByteArray>
-#include <QtEndian>
 
 namespace portfix {
 
@@ -17,14 +16,10 @@ namespace portfix {
 // the GM control panel writes it, on a record whose bytes were all `fill`.
 inline QByteArray defaultRecord(quint8 fill)
 {
-    QByteArray r(CfgMap::PortSize, char(fill));
-    auto set = [&r](int at, const QByteArray &b) { r.replace(at, b.size(), b); };
-    auto u8 = [&r](int at, int v) { r[at] = char(v); };
-    auto u16 = [&set](int at, quint16 v) {
-        char b[2];
-        qToLittleEndian(v, b);
-        set(at, QByteArray(b, 2));
-    };
+    RecordBytes c(CfgMap::PortSize, fill);
+    auto set = [&c](int at, const QByteArray &b) { c.set(at, b); };
+    auto u8 = [&c](int at, int v) { c.u8(at, v); };
+    auto u16 = [&c](int at, quint16 v) { c.u16(at, v); };
     const quint16 keep = quint16(fill | fill << 8);
     u8(0, PortOff);
     u8(1, 0);
@@ -111,7 +106,7 @@ inline QByteArray defaultRecord(quint8 fill)
     set(io + 582, bytes({1, 3, 0, 0, 2, 0, 0}));
     set(io + 596, bytes({3, 0, 0, 1}));
     u16(io + 600, 5);
-    return r;
+    return c.bytes();
 }
 
 } // namespace portfix

@@ -4,6 +4,7 @@
 
 #include "app/tz740.h"
 #include "settings/common/mycombobox.h"
+#include "settings/common/tipaddredit.h"
 #include "settings/ports/portcfg.h"
 #include "settings/ports/wdevport.h"
 #include "settings/ports/wdevportgmppar.h"
@@ -45,6 +46,40 @@ const QList<QPair<int, int>> NeverWritten = {
     {CfgMap::PortTstOffset, 48},      // mode 127 block
 };
 
+// A DM radio port record away from every default, the radio's own link
+// included, over a record of 0xA5: a TCP client of 10.1.2.3:9001 or of a
+// named peer, DHCP client port 500, other ports, name, timers and counts.
+// `stored` gives the bytes a save writes back: the same, but the link's own
+// address zero (the link always takes its address by DHCP).
+QByteArray dmLinkRecord(bool byName, bool stored)
+{
+    RecordBytes c(CfgMap::PortSize, 0xA5);
+    c.u8(0, PortDm).u8(1, 5).u8(2, 0x1A).u8(3, 0).u16(4, 0).u16(6, 0x0081).u16(8, 38912);
+    const int dm = CfgMap::PortDmOffset;
+    c.u16(dm, 0x0013); // PTT by USB, detector "Speaker | CSQ"
+    c.set(dm + 2, bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    c.u8(dm + 20, 1).u16(dm + 22, 300);
+    c.set(dm + 24, QByteArray("Radio-7").leftJustified(64, '\0')).u16(dm + 88, 99).u16(dm + 90, 30);
+    c.set(dm + 92, stored ? QByteArray(12, '\0') : bytes({5, 0, 0, 10, 1, 0, 0, 10, 0, 0, 0, 255}));
+    c.u16(dm + 104, 1400).u16(dm + 106, 64);
+    const quint16 udp[13] = {500, quint16(byName ? 53 : 0), 0, 0, 0, 0, 0, 0, 0, 5001, 5002, 5003, 5004};
+    for (int row = 0; row < 13; ++row)
+        c.u16(dm + 108 + 2 * row, udp[row]);
+    c.u16(dm + 134, 1111).u16(dm + 136, 9000).u16(dm + 138, 2222);
+    for (int i = 0; i < 4; ++i)
+        c.u16(dm + 140 + 4 * i, quint16(5001 + i)).u16(dm + 142 + 4 * i, quint16(0x1111 * (i + 1)));
+    const int tcp = dm + 156;
+    if (byName)
+        c.set(tcp + 4, QByteArray("radio7.lan").leftJustified(16, '\0')).u16(tcp + 40, 0x0002);
+    else
+        c.set(tcp, bytes({3, 2, 1, 10})).u16(tcp + 40, 0x0000);
+    c.u16(tcp + 20, 9001).u16(tcp + 22, 777);
+    const quint16 timers[8] = {10000, 2000, 30, 500, 20, 7000, 100, 3000};
+    for (int i = 0; i < 8; ++i)
+        c.u16(tcp + 24 + 2 * i, timers[i]);
+    return c.bytes();
+}
+
 quint8 *portRecord(CfgFixture &f, int port = 0)
 {
     return f.at(CfgMap::PortOffset + CfgMap::PortSize * port);
@@ -85,7 +120,12 @@ private slots:
     void roundTrip();
     void notifications();
     void resetKeepsMode();
+    void dmLinkRoundTrip_data();
+    void dmLinkRoundTrip();
+    void dmDhcpClientRow_data();
+    void dmDhcpClientRow();
     void refusedSaveWritesNothing();
+    void dmRefusedPeerWritesNothing();
     void closeLeavesRecord();
     void modeSwitchRebuildsPages();
     void loadedValuesBeatModelDefaults();
@@ -309,6 +349,67 @@ void TstPortWindow::resetKeepsMode()
     QCOMPARE(int(r[1]), 0);
 }
 
+void TstPortWindow::dmLinkRoundTrip_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("byName");
+    for (int level : {1, 58314})
+        for (bool byName : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("level %1, peer by %2").arg(level).arg(byName ? "name" : "address")))
+                << level << byName;
+}
+
+// Every page of the radio's link keeps what the record holds: opened and
+// saved unchanged, the record comes back byte for byte, whether or not the
+// link pages are tabs.
+void TstPortWindow::dmLinkRoundTrip()
+{
+    QFETCH(int, level);
+    QFETCH(bool, byName);
+    CfgFixture f;
+    f.setBytes(Record, dmLinkRecord(byName, false));
+    harness::WarnCatcher warn;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), level);
+    host.show(w);
+    QCOMPARE(modelPage(w)->model(), 5);
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(host.closed, QList<int>{PortId});
+    QCOMPARE(f.bytes(Record, CfgMap::PortSize).toHex(), dmLinkRecord(byName, true).toHex());
+}
+
+void TstPortWindow::dmDhcpClientRow_data()
+{
+    QTest::addColumn<int>("in");
+    QTest::addColumn<int>("out");
+    // The link always takes its address by DHCP: a row of 0 gets the usual
+    // client port, never the DHCP page's lowest port.
+    QTest::newRow("0") << 0 << 68;
+    QTest::newRow("68") << 68 << 68;
+    QTest::newRow("own port kept") << 100 << 100;
+    QTest::newRow("above the range") << 2000 << 1000;
+}
+
+void TstPortWindow::dmDhcpClientRow()
+{
+    QFETCH(int, in);
+    QFETCH(int, out);
+    for (int level : {1, 58314}) {
+        CfgFixture f;
+        f.setBytes(Record, dmLinkRecord(false, true));
+        putPortU16(portRecord(f) + CfgMap::PortDmOffset + 108, quint16(in));
+        QByteArray want = f.bytes(Record, CfgMap::PortSize);
+        want[CfgMap::PortDmOffset + 108] = char(out & 0xFF);
+        want[CfgMap::PortDmOffset + 109] = char(out >> 8);
+        harness::WarnCatcher warn;
+        harness::WindowHost host;
+        WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), level);
+        host.show(w);
+        QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+        QCOMPARE(f.bytes(Record, CfgMap::PortSize).toHex(), want.toHex());
+    }
+}
+
 void TstPortWindow::refusedSaveWritesNothing()
 {
     CfgFixture f;
@@ -340,6 +441,37 @@ void TstPortWindow::refusedSaveWritesNothing()
     QCOMPARE(warn.count(), 1);
     QCOMPARE(host.closed, QList<int>{PortId});
     QCOMPARE(int(r[3]), 0);
+}
+
+// The radio link's peer is typed on the address page, which every access
+// mode offers; a peer that is no address refuses the save and nothing of the
+// record changes, although the head and earlier pages were stored before.
+void TstPortWindow::dmRefusedPeerWritesNothing()
+{
+    CfgFixture f;
+    f.setBytes(Record, dmLinkRecord(false, true));
+    const QByteArray before = f.bytes(Record, CfgMap::PortSize);
+    harness::WarnCatcher warn;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    TIpAddrEdit *peer = nullptr;
+    for (TIpAddrEdit *e : modelPage(w)->page(2)->findChildren<TIpAddrEdit *>())
+        if (e->text() == QStringLiteral("10.1.2.3"))
+            peer = e;
+    QVERIFY(peer);
+    modelPage(w)->ipControlBox->setCurrentValue(1);
+    peer->setText(QStringLiteral("10.1.2.300"));
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.count(), 1);
+    QVERIFY(host.closed.isEmpty());
+    QCOMPARE(f.bytes(Record, CfgMap::PortSize), before);
+
+    peer->setText(QStringLiteral("10.1.2.30"));
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(host.closed, QList<int>{PortId});
+    QCOMPARE(f.bytes(Record + CfgMap::PortDmOffset + 156, 4), bytes({30, 2, 1, 10}));
+    QCOMPARE(int(portRecord(f)[3]), 1);
 }
 
 void TstPortWindow::closeLeavesRecord()
