@@ -87,6 +87,10 @@ WDevPortDm::WDevPortDm(QWidget *parent, QTabWidget *tabs, int level)
     connect(ip, &WDevNetChIp::sgAddr, addr, &WDevNetChAddr::slIpAddr);
     connect(ip, &WDevNetChIp::sgMask, addr, &WDevNetChAddr::slIpMask);
     connect(ip, &WDevNetChIp::sgGate, addr, &WDevNetChAddr::slIpGate);
+    // The TCP link also learns how the server is named, as in a channel
+    // window; without it a name chosen on the address page would be stored
+    // as an address.
+    connect(addr, &WDevNetChAddr::sgDns, tcp, &WDevNetChTcp::slDns);
 
     defaultModel = 6;
     setDefault();

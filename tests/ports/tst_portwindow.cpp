@@ -13,6 +13,7 @@
 #include "settings/ports/wdevportmodel.h"
 #include "tests/harness/windowharness.h"
 #include "tests/ports/portdefaults.h"
+#include "tests/netch/netchtest.h"
 #include "tests/ports/portfixture.h"
 
 #include <QApplication>
@@ -126,6 +127,7 @@ private slots:
     void dmDhcpClientRow();
     void refusedSaveWritesNothing();
     void dmRefusedPeerWritesNothing();
+    void dmPeerByName();
     void closeLeavesRecord();
     void modeSwitchRebuildsPages();
     void loadedValuesBeatModelDefaults();
@@ -472,6 +474,31 @@ void TstPortWindow::dmRefusedPeerWritesNothing()
     QCOMPARE(host.closed, QList<int>{PortId});
     QCOMPARE(f.bytes(Record + CfgMap::PortDmOffset + 156, 4), bytes({30, 2, 1, 10}));
     QCOMPARE(int(portRecord(f)[3]), 1);
+}
+
+// On the address page, which every access mode offers, the user switches the
+// radio link's server to a name and types it: the TCP link stores the name.
+void TstPortWindow::dmPeerByName()
+{
+    CfgFixture f;
+    *portRecord(f) = PortDm;
+    harness::WarnCatcher warn;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    WDevPage *addr = modelPage(w)->page(2);
+    MyComboBox *naming = fieldAs<MyComboBox>(addr, QStringLiteral("Метод адресации"), 1);
+    TIpAddrEdit *peer = fieldAs<TIpAddrEdit>(addr, QStringLiteral("Сетевой адрес/имя"));
+    QVERIFY(naming && peer);
+    naming->setCurrentValue(IpAddrByName);
+    peer->setText(QStringLiteral("radio.lan"));
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.count(), 0);
+    QCOMPARE(host.closed, QList<int>{PortId});
+    const int dm = Record + CfgMap::PortDmOffset;
+    QCOMPARE(f.bytes(dm + 156 + 4, 16), QByteArray("radio.lan").leftJustified(16, '\0'));
+    QCOMPARE(f.bytes(dm + 156 + 40, 1), QByteArray("\x02", 1)); // client by name
+    QCOMPARE(f.bytes(dm + 108 + 2, 2), QByteArray("\x35\x00", 2)); // DNS row 53
 }
 
 void TstPortWindow::closeLeavesRecord()
