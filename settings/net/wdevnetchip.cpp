@@ -220,7 +220,10 @@ bool WDevNetChDhcp::store(quint8 *record)
 
 void WDevNetChDhcp::slPortSrc(quint8 row, quint16 port)
 {
-    if (row == NetCh::RowDhcp)
+    // A DHCP row of 0 means the link does not use DHCP. The field cannot show
+    // it; shown as 1 and reported back it would put DHCP on that link, so the
+    // field keeps its value and nothing goes back.
+    if (row == NetCh::RowDhcp && port != 0)
         clientPortSpin->setValue(port);
 }
 

@@ -21,6 +21,7 @@ class WDevPortDm : public WDevPortModel
     Q_OBJECT
 public:
     WDevPortDm(QWidget *parent, QTabWidget *tabs, int level);
+    void load(const quint8 *record) override;
     void setModelDefault(int model) override;
 };
 

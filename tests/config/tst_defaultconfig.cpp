@@ -12,6 +12,7 @@
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
 #include "source/accessmode.h"
+#include "tests/ports/portdefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,7 +57,8 @@ QList<WinRow> windows()
                        port == 0 ? "5276517655765476" "5600" : "5c765b76597658765d00", false};
         rows << WinRow{QStringLiteral("codec output 2") + p, 15, port, 0, 220 + 10 * port, 10,
                        port == 0 ? "2f762e7632763176" "3300" : "3976387636763576" "3a00", false};
-        rows << WinRow{QStringLiteral("radio port") + p, 12, port, 0, 260 + 1316 * port, 1316, QByteArray(), false};
+        rows << WinRow{QStringLiteral("radio port") + p, 12, port, 0, 260 + 1316 * port, 1316,
+                       portfix::defaultRecord(0).toHex(), false};
     }
     for (int j = 0; j < 4; ++j) {
         rows << WinRow{QStringLiteral("encoder %1").arg(j), 16, j, 0, 2932 + 10 * j, 10, "00000c000100003f003f", false};

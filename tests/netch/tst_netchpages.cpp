@@ -398,9 +398,11 @@ void TstNetChPages::dhcpPage()
     page.slPortSrc(1, 68);
     QCOMPARE(spy.count(), 0);
     page.slPortSrc(0, 68);
+    // Row 0 at 0 (no DHCP on the link) is not turned into a port.
     page.slPortSrc(0, 0);
+    QCOMPARE(ports(spy), (Ports{{0, 68}}));
     page.slPortSrc(0, 2000);
-    QCOMPARE(ports(spy), (Ports{{0, 68}, {0, 1}, {0, 1000}}));
+    QCOMPARE(ports(spy), (Ports{{0, 68}, {0, 1000}}));
 
     Block rec;
     std::memset(rec.b, 'n', 64);

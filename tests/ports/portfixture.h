@@ -36,6 +36,28 @@ inline QByteArray bytes(std::initializer_list<int> v)
     return b;
 }
 
+// Expected bytes of a record, built field by field (little-endian).
+class RecordBytes
+{
+public:
+    RecordBytes(int size, quint8 fill) : r(size, char(fill)) {}
+    RecordBytes &set(int at, const QByteArray &b)
+    {
+        r.replace(at, b.size(), b);
+        return *this;
+    }
+    RecordBytes &u8(int at, int v) { return set(at, QByteArray(1, char(v))); }
+    RecordBytes &u16(int at, quint16 v)
+    {
+        const char b[2] = {char(v & 0xFF), char(v >> 8)};
+        return set(at, QByteArray(b, 2));
+    }
+    QByteArray bytes() const { return r; }
+
+private:
+    QByteArray r;
+};
+
 } // namespace portfix
 
 #endif // PORTFIXTURE_H

@@ -263,10 +263,19 @@ void TstPortPages::dmTabsPerLevel_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QStringList>("tabs");
-    const QString mode = QStringLiteral("Режим");
-    QTest::newRow("user") << 1 << QStringList{mode, QStringLiteral("Параметры"), QStringLiteral("Контакты")};
-    QTest::newRow("firmware") << 2 << QStringList{mode, QStringLiteral("Параметры"), QStringLiteral("Контакты")};
-    QTest::newRow("service") << 58314 << QStringList{mode, QStringLiteral("Параметры"), QStringLiteral("Контакты")};
+    // Below the full service mode only the address and application pages of
+    // the radio's link are offered; in it every sub-page, in key order.
+    const QStringList user{QStringLiteral("Режим"), QStringLiteral("Параметры"), QStringLiteral("Контакты"),
+                           QStringLiteral("Сеть"), QStringLiteral("Приложения")};
+    QTest::newRow("user") << 1 << user;
+    QTest::newRow("firmware") << 2 << user;
+    QTest::newRow("service") << 58314
+                             << QStringList{QStringLiteral("Режим"), QStringLiteral("Параметры"),
+                                            QStringLiteral("Контакты"), QStringLiteral("Сеть"),
+                                            QStringLiteral("TCP"), QStringLiteral("Приложения"),
+                                            QStringLiteral("DHCP"), QStringLiteral("TCP Socket"),
+                                            QStringLiteral("UDP Socket"), QStringLiteral("IP"),
+                                            QStringLiteral("ARP")};
 }
 
 void TstPortPages::dmTabsPerLevel()
@@ -281,9 +290,14 @@ void TstPortPages::dmTabsPerLevel()
     for (int i = 0; i < h.tabs.count(); ++i)
         shown << h.tabs.tabText(i);
     QCOMPARE(shown, tabs);
-    // No sub-page is a window of its own.
-    for (int key : sel->modelPage()->pageKeys())
-        QVERIFY(!sel->modelPage()->page(key)->isWindow());
+    // No sub-page is a window of its own, and one that is not a tab is not
+    // drawn over the tabs either.
+    for (int key : sel->modelPage()->pageKeys()) {
+        WDevPage *p = sel->modelPage()->page(key);
+        QVERIFY(!p->isWindow());
+        if (h.tabs.indexOf(p) < 0)
+            QVERIFY2(p->isHidden(), qPrintable(p->objectName()));
+    }
 }
 
 void TstPortPages::pinPages_data()

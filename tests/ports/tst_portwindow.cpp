@@ -4,6 +4,7 @@
 
 #include "app/tz740.h"
 #include "settings/common/mycombobox.h"
+#include "settings/common/tipaddredit.h"
 #include "settings/ports/portcfg.h"
 #include "settings/ports/wdevport.h"
 #include "settings/ports/wdevportgmppar.h"
@@ -11,6 +12,8 @@
 #include "settings/ports/wdevportmode.h"
 #include "settings/ports/wdevportmodel.h"
 #include "tests/harness/windowharness.h"
+#include "tests/ports/portdefaults.h"
+#include "tests/netch/netchtest.h"
 #include "tests/ports/portfixture.h"
 
 #include <QApplication>
@@ -36,6 +39,7 @@ const QList<QPair<int, int>> NeverWritten = {
     {CfgMap::PortAudOffset + 46, 2},
     {CfgMap::PortDmOffset + 18, 2},   // DM reserved bytes
     {CfgMap::PortDmOffset + 21, 1},
+    {CfgMap::PortDmOffset + 198, 2},  // end of the DM link's TCP block
     {CfgMap::PortGmrOffset + 1, 1},   // GM transmitter reserved byte
     {CfgMap::PortIoOffset + 498, 56}, // radio IO bytes of no page
     {CfgMap::PortIoOffset + 568 + 7, 7}, // tails of the IO address records
@@ -43,50 +47,38 @@ const QList<QPair<int, int>> NeverWritten = {
     {CfgMap::PortTstOffset, 48},      // mode 127 block
 };
 
-// The record that building defaults leaves, on a record whose bytes were
-// all `fill`: every offered mode's block at its default model, port off, the
-// head as the GM control panel writes it.
-ByteCheck defaultRecord(quint8 fill)
+// A DM radio port record away from every default, the radio's own link
+// included, over a record of 0xA5: a TCP client of 10.1.2.3:9001 or of a
+// named peer, DHCP client port 500, other ports, name, timers and counts.
+// `stored` gives the bytes a save writes back: the same, but the link's own
+// address zero (the link always takes its address by DHCP).
+QByteArray dmLinkRecord(bool byName, bool stored)
 {
-    const quint16 keep = quint16(fill | fill << 8);
-    ByteCheck c(CfgMap::PortSize, fill);
-    c.setU8(0, PortOff).setU8(1, 0).setU8(2, 0x4A).setU8(3, 1).setU16(4, 0).setU16(6, 0).setU16(8, 38912);
-    const QByteArray modelNumber("M50RNF9AA2AN");
-
-    const int aud = CfgMap::PortAudOffset;
-    c.setU8(aud, 0).set(aud + 2, modelNumber).set(aud + 14, utf16(QStringLiteral("АУДИО ТРАНЗИТ"), 16));
-
+    RecordBytes c(CfgMap::PortSize, 0xA5);
+    c.u8(0, PortDm).u8(1, 5).u8(2, 0x1A).u8(3, 0).u16(4, 0).u16(6, 0x0081).u16(8, 38912);
     const int dm = CfgMap::PortDmOffset;
-    c.setU16(dm, quint16((keep & 0xFE00) | 0x0E));
+    c.u16(dm, 0x0013); // PTT by USB, detector "Speaker | CSQ"
     c.set(dm + 2, bytes({1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    // The DM radio's network link: the channel pages' own defaults.
-    c.ignore(dm + 20, 1).ignore(dm + 22, 178);
-
-    const int gmp = CfgMap::PortGmpOffset;
-    c.setU16(gmp, 0).setU8(gmp + 2, 64).setU8(gmp + 3, 50).set(gmp + 4, QByteArray(8, char(8)));
-    c.set(gmp + 12, modelNumber).set(gmp + 24, utf16(QStringLiteral("Оператор 1"), 16));
-
-    const int gmr = CfgMap::PortGmrOffset;
-    c.setU8(gmr, 1).setU16(gmr + 2, 120).set(gmr + 4, "M25RHF9AN5AE").set(gmr + 16, bytes({32, 8, 82, 1, 3, 1}));
-
-    const int mic = CfgMap::PortMicOffset;
-    c.setU16(mic, 0).setU16(mic + 2, 3).set(mic + 4, bytes({0, 0, 0, 0, 1, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    c.set(mic + 20, modelNumber).set(mic + 32, utf16(QStringLiteral("Оператор 1"), 16));
-
-    const int rep = CfgMap::PortRepOffset;
-    c.setU16(rep, quint16((keep & 0xFC00) | 0x06));
-    c.set(rep + 2, bytes({1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    c.set(rep + 18, utf16(QStringLiteral("Ретраслятор 1"), 16)).setU16(rep + 50, 300).set(rep + 52, modelNumber);
-
-    const int io = CfgMap::PortIoOffset;
-    c.setU16(io, quint16((keep & 0xFE00) | 0x07)).set(io + 2, QByteArray(16, '\0'));
-    for (int k = 0; k < 16; ++k)
-        c.set(io + 18 + 30 * k,
-              utf16(QStringLiteral("Ch%1: Канал %2").arg(k).arg(k == 0 ? 16 : k), 15));
-    c.set(io + 554, modelNumber).setU16(io + 566, 0);
-    c.set(io + 568, bytes({1, 3, 0, 0, 1, 0, 0})).set(io + 582, bytes({1, 3, 0, 0, 2, 0, 0}));
-    c.set(io + 596, bytes({3, 0, 0, 1})).setU16(io + 600, 5);
-    return c;
+    c.u8(dm + 20, 1).u16(dm + 22, 300);
+    c.set(dm + 24, QByteArray("Radio-7").leftJustified(64, '\0')).u16(dm + 88, 99).u16(dm + 90, 30);
+    c.set(dm + 92, stored ? QByteArray(12, '\0') : bytes({5, 0, 0, 10, 1, 0, 0, 10, 0, 0, 0, 255}));
+    c.u16(dm + 104, 1400).u16(dm + 106, 64);
+    const quint16 udp[13] = {500, quint16(byName ? 53 : 0), 0, 0, 0, 0, 0, 0, 0, 5001, 5002, 5003, 5004};
+    for (int row = 0; row < 13; ++row)
+        c.u16(dm + 108 + 2 * row, udp[row]);
+    c.u16(dm + 134, 1111).u16(dm + 136, 9000).u16(dm + 138, 2222);
+    for (int i = 0; i < 4; ++i)
+        c.u16(dm + 140 + 4 * i, quint16(5001 + i)).u16(dm + 142 + 4 * i, quint16(0x1111 * (i + 1)));
+    const int tcp = dm + 156;
+    if (byName)
+        c.set(tcp + 4, QByteArray("radio7.lan").leftJustified(16, '\0')).u16(tcp + 40, 0x0002);
+    else
+        c.set(tcp, bytes({3, 2, 1, 10})).u16(tcp + 40, 0x0000);
+    c.u16(tcp + 20, 9001).u16(tcp + 22, 777);
+    const quint16 timers[8] = {10000, 2000, 30, 500, 20, 7000, 100, 3000};
+    for (int i = 0; i < 8; ++i)
+        c.u16(tcp + 24 + 2 * i, timers[i]);
+    return c.bytes();
 }
 
 quint8 *portRecord(CfgFixture &f, int port = 0)
@@ -129,7 +121,13 @@ private slots:
     void roundTrip();
     void notifications();
     void resetKeepsMode();
+    void dmLinkRoundTrip_data();
+    void dmLinkRoundTrip();
+    void dmDhcpClientRow_data();
+    void dmDhcpClientRow();
     void refusedSaveWritesNothing();
+    void dmRefusedPeerWritesNothing();
+    void dmPeerByName();
     void closeLeavesRecord();
     void modeSwitchRebuildsPages();
     void loadedValuesBeatModelDefaults();
@@ -141,7 +139,7 @@ void TstPortWindow::defaultsGolden()
     CfgFixture f;
     f.fill(Record, CfgMap::PortSize, 0xA5);
     delete new WDevPort(nullptr, PortId, portCfgOf(f), 0);
-    HARNESS_COMPARE_BYTES(portRecord(f), defaultRecord(0xA5));
+    HARNESS_COMPARE_BYTES(portRecord(f), ByteCheck(defaultRecord(0xA5)));
 }
 
 void TstPortWindow::newConfigurationHoldsBothPorts()
@@ -149,8 +147,8 @@ void TstPortWindow::newConfigurationHoldsBothPorts()
     CfgFixture f;
     TZ740 main;
     main.defaultConfig(f.cfg());
-    HARNESS_COMPARE_BYTES(portRecord(f, 0), defaultRecord(0));
-    HARNESS_COMPARE_BYTES(portRecord(f, 1), defaultRecord(0));
+    HARNESS_COMPARE_BYTES(portRecord(f, 0), ByteCheck(defaultRecord(0)));
+    HARNESS_COMPARE_BYTES(portRecord(f, 1), ByteCheck(defaultRecord(0)));
 }
 
 void TstPortWindow::modeWord_data()
@@ -353,6 +351,67 @@ void TstPortWindow::resetKeepsMode()
     QCOMPARE(int(r[1]), 0);
 }
 
+void TstPortWindow::dmLinkRoundTrip_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("byName");
+    for (int level : {1, 58314})
+        for (bool byName : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("level %1, peer by %2").arg(level).arg(byName ? "name" : "address")))
+                << level << byName;
+}
+
+// Every page of the radio's link keeps what the record holds: opened and
+// saved unchanged, the record comes back byte for byte, whether or not the
+// link pages are tabs.
+void TstPortWindow::dmLinkRoundTrip()
+{
+    QFETCH(int, level);
+    QFETCH(bool, byName);
+    CfgFixture f;
+    f.setBytes(Record, dmLinkRecord(byName, false));
+    harness::WarnCatcher warn;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), level);
+    host.show(w);
+    QCOMPARE(modelPage(w)->model(), 5);
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(host.closed, QList<int>{PortId});
+    QCOMPARE(f.bytes(Record, CfgMap::PortSize).toHex(), dmLinkRecord(byName, true).toHex());
+}
+
+void TstPortWindow::dmDhcpClientRow_data()
+{
+    QTest::addColumn<int>("in");
+    QTest::addColumn<int>("out");
+    // The link always takes its address by DHCP: a row of 0 gets the usual
+    // client port, never the DHCP page's lowest port.
+    QTest::newRow("0") << 0 << 68;
+    QTest::newRow("68") << 68 << 68;
+    QTest::newRow("own port kept") << 100 << 100;
+    QTest::newRow("above the range") << 2000 << 1000;
+}
+
+void TstPortWindow::dmDhcpClientRow()
+{
+    QFETCH(int, in);
+    QFETCH(int, out);
+    for (int level : {1, 58314}) {
+        CfgFixture f;
+        f.setBytes(Record, dmLinkRecord(false, true));
+        putPortU16(portRecord(f) + CfgMap::PortDmOffset + 108, quint16(in));
+        QByteArray want = f.bytes(Record, CfgMap::PortSize);
+        want[CfgMap::PortDmOffset + 108] = char(out & 0xFF);
+        want[CfgMap::PortDmOffset + 109] = char(out >> 8);
+        harness::WarnCatcher warn;
+        harness::WindowHost host;
+        WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), level);
+        host.show(w);
+        QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+        QCOMPARE(f.bytes(Record, CfgMap::PortSize).toHex(), want.toHex());
+    }
+}
+
 void TstPortWindow::refusedSaveWritesNothing()
 {
     CfgFixture f;
@@ -384,6 +443,62 @@ void TstPortWindow::refusedSaveWritesNothing()
     QCOMPARE(warn.count(), 1);
     QCOMPARE(host.closed, QList<int>{PortId});
     QCOMPARE(int(r[3]), 0);
+}
+
+// The radio link's peer is typed on the address page, which every access
+// mode offers; a peer that is no address refuses the save and nothing of the
+// record changes, although the head and earlier pages were stored before.
+void TstPortWindow::dmRefusedPeerWritesNothing()
+{
+    CfgFixture f;
+    f.setBytes(Record, dmLinkRecord(false, true));
+    const QByteArray before = f.bytes(Record, CfgMap::PortSize);
+    harness::WarnCatcher warn;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    TIpAddrEdit *peer = nullptr;
+    for (TIpAddrEdit *e : modelPage(w)->page(2)->findChildren<TIpAddrEdit *>())
+        if (e->text() == QStringLiteral("10.1.2.3"))
+            peer = e;
+    QVERIFY(peer);
+    modelPage(w)->ipControlBox->setCurrentValue(1);
+    peer->setText(QStringLiteral("10.1.2.300"));
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.count(), 1);
+    QVERIFY(host.closed.isEmpty());
+    QCOMPARE(f.bytes(Record, CfgMap::PortSize), before);
+
+    peer->setText(QStringLiteral("10.1.2.30"));
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(host.closed, QList<int>{PortId});
+    QCOMPARE(f.bytes(Record + CfgMap::PortDmOffset + 156, 4), bytes({30, 2, 1, 10}));
+    QCOMPARE(int(portRecord(f)[3]), 1);
+}
+
+// On the address page, which every access mode offers, the user switches the
+// radio link's server to a name and types it: the TCP link stores the name.
+void TstPortWindow::dmPeerByName()
+{
+    CfgFixture f;
+    *portRecord(f) = PortDm;
+    harness::WarnCatcher warn;
+    harness::WindowHost host;
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    WDevPage *addr = modelPage(w)->page(2);
+    MyComboBox *naming = fieldAs<MyComboBox>(addr, QStringLiteral("Метод адресации"), 1);
+    TIpAddrEdit *peer = fieldAs<TIpAddrEdit>(addr, QStringLiteral("Сетевой адрес/имя"));
+    QVERIFY(naming && peer);
+    naming->setCurrentValue(IpAddrByName);
+    peer->setText(QStringLiteral("radio.lan"));
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.count(), 0);
+    QCOMPARE(host.closed, QList<int>{PortId});
+    const int dm = Record + CfgMap::PortDmOffset;
+    QCOMPARE(f.bytes(dm + 156 + 4, 16), QByteArray("radio.lan").leftJustified(16, '\0'));
+    QCOMPARE(f.bytes(dm + 156 + 40, 1), QByteArray("\x02", 1)); // client by name
+    QCOMPARE(f.bytes(dm + 108 + 2, 2), QByteArray("\x35\x00", 2)); // DNS row 53
 }
 
 void TstPortWindow::closeLeavesRecord()
