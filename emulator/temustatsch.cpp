@@ -77,9 +77,14 @@ TEmuStatsCh &TEmuStatsCh::of(TEmuDevice *device)
     return *s;
 }
 
+bool TEmuStatsCh::handlesConnection(quint8 kind)
+{
+    return kind >= ChKindFirst && kind <= ChKindLast;
+}
+
 bool TEmuStatsCh::handlesChannel(const TEmuHeader &h)
 {
-    return (h.module == ChModuleNet || h.module == ChModuleHdlc) && h.kind >= ChKindFirst && h.kind <= ChKindLast;
+    return (h.module == ChModuleNet || h.module == ChModuleHdlc) && handlesConnection(h.kind);
 }
 
 bool TEmuStatsCh::handlesDecoder(const TEmuHeader &h)

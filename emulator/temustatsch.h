@@ -23,6 +23,7 @@ class TEmuStatsCh : public QObject
 public:
     // The statistics of `device` (made on first use, owned by the device).
     static TEmuStatsCh &of(TEmuDevice *device);
+    static bool handlesConnection(quint8 kind);
     static bool handlesChannel(const TEmuHeader &h);
     static bool handlesDecoder(const TEmuHeader &h);
 

@@ -1,5 +1,7 @@
 #include "emulator/temustatsport.h"
 
+#include "emulator/temustatsch.h"
+
 #include "emulator/temudevice.h"
 #include "emulator/temulog.h"
 #include "emulator/temustatsnet.h"
@@ -77,8 +79,13 @@ bool TEmuStatsPort::phase(qint64 period) const
 
 QByteArray TEmuStatsPort::answer(const TEmuHeader &h, const QByteArray &payload)
 {
-    if (h.module != ModulePort)
+    if (h.module != ModulePort) {
+        // Connection records (LCP, TCP, RTP) come from the same code as the
+        // main networks', kept apart by module.
+        if (TEmuStatsCh::handlesConnection(h.kind))
+            return TEmuStatsCh::of(device).answer(h, payload);
         return nets[h.module == ModulePortNet1 ? 1 : 0]->answer(h, payload);
+    }
 
     QString line = QStringLiteral("stats %1 %2 %3").arg(h.module).arg(h.kind).arg(h.index);
     if (!payload.isEmpty())

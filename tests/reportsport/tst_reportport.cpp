@@ -388,7 +388,7 @@ void TstReportPort::replyKeys()
     QCOMPARE(w.keys, QList<quint32>({21u | 1u << 8 | 1u << 16, 19u | 11u << 8 | 3u << 16 | 7u << 24, 20u | 9u << 8 | 2u << 24,
                                      19u | 7u << 8 | 1u << 16, 22u | 2u << 8 | 1u << 16,
                                      21u | 3u << 8 | 1u << 16}));
-    QCOMPARE(tabTitles(&w), QStringList({"Общая", "DHCP", "CDC", "XCMP"}));
+    QCOMPARE(tabTitles(&w), QStringList({"Общая", "TCP", "DHCP", "CDC", "XCMP"}));
 
     // Once the port serves no radio, late replies of the radio's records
     // make no page.

@@ -109,7 +109,7 @@ void TstReportPortEmu::switchingTheModeRebuildsThePages()
     auto detach = qScopeGuard([&w] { w.detach(); });
     QVERIFY(w.startButton()->isEnabled());
     w.startButton()->click();
-    const QStringList radioTabs = {"Общая", "XCMP", "XNL", "DHCP", "UDP", "IP", "ARP", "MAC", "RNDIS", "CDC", "OTG"};
+    const QStringList radioTabs = {"Общая", "XCMP", "XNL", "TCP", "DHCP", "UDP", "IP", "ARP", "MAC", "RNDIS", "CDC", "OTG"};
     QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), radioTabs, 10000);
     QCOMPARE(firstPageClass(&w), QStringLiteral("WDevReportPortDm"));
     QCOMPARE(w.modeWord(), quint16(0x0002));
