@@ -63,6 +63,8 @@ CNwThread::CNwThread(CIODevice *drv, CIODevice *lp)
     stack = nwCreate(this, driver, loop);
     if (stack)
         stack->start();
+    if (stack && stack->tcpSessions())
+        stack->tcpSessions()->setAckHold(true);
     moveToThread(this);
 }
 
@@ -98,6 +100,11 @@ void CNwThread::run()
     slowTimer->setInterval(SlowTickMs);
     connect(fastTimer, SIGNAL(timeout()), this, SLOT(slTmrFast()));
     connect(slowTimer, SIGNAL(timeout()), this, SLOT(slTmrSlow()));
+    ackTimer = new QTimer;
+    ackTimer->setSingleShot(true);
+    ackTimer->setTimerType(Qt::PreciseTimer);
+    ackTimer->setInterval(AckHoldMs);
+    connect(ackTimer, &QTimer::timeout, this, [this] { sendHeldAck(); });
     fastTimer->start();
     slowTimer->start();
     slDrvSts();
@@ -113,9 +120,11 @@ void CNwThread::run()
     disconnect(this, SIGNAL(sgRtpReceive()), nullptr, nullptr);
     fastTimer->stop();
     slowTimer->stop();
+    ackTimer->stop();
     delete fastTimer;
     delete slowTimer;
-    fastTimer = slowTimer = nullptr;
+    delete ackTimer;
+    fastTimer = slowTimer = ackTimer = nullptr;
     if (driver)
         disconnect(driver, nullptr, this, nullptr);
     if (loop)
@@ -192,6 +201,24 @@ void CNwThread::slDrvRead()
     StackLock lock(this);
     if (stack)
         stack->driverRead();
+    holdAck();
+}
+
+// Under the mutex, on this thread: a pushed reply whose acknowledgement the
+// session holds back gets it by the host's next request or, failing that,
+// when the hold ends.
+void CNwThread::holdAck()
+{
+    NwTcp *tcp = stack ? stack->tcpSessions() : nullptr;
+    if (ackTimer && tcp && tcp->holdsAck() && !ackTimer->isActive())
+        ackTimer->start();
+}
+
+void CNwThread::sendHeldAck()
+{
+    StackLock lock(this);
+    if (stack && stack->tcpSessions())
+        stack->tcpSessions()->sendHeldAcks();
 }
 
 void CNwThread::slLoopRead()

@@ -34,6 +34,10 @@ public:
         StreamChannel = 5,
         FastTickMs = 20,
         SlowTickMs = 1000,
+        // How long the acknowledgement of a pushed reply waits for the next
+        // request to carry it: long enough for the host's answer, short
+        // against any retransmission time of the controller.
+        AckHoldMs = 5,
         MaxControl = 1458, // one control message, header included
         MaxStream = 1460   // one stream payload
     };
@@ -119,11 +123,14 @@ private:
     void tcpReady();
     void tcpReceive();
     void rtpReadyCheck();
+    void holdAck();
+    void sendHeldAck();
 
     CIODevice *driver;
     CIODevice *loop;
     QTimer *fastTimer = nullptr;
     QTimer *slowTimer = nullptr;
+    QTimer *ackTimer = nullptr;
     NwStack *stack = nullptr;
     std::atomic<bool> tcpUp{false};
     std::atomic<bool> rtpUp{false};

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -41,14 +42,17 @@ constexpr int FirmwareSize = 256 * 1024;
 inline std::function<bool(quint64 *carried, quint64 *needed)> lineBytes;
 inline double lineRate = 0;
 
+// Runs the event loop as the program's would: woken by each event (a reply,
+// a timer), never polling, so the wait adds no time of its own. The tick
+// only lets the time limit be checked when nothing happens.
 inline bool waitFinished(WDevTask *t, int ms)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!t->isFinished() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::usleep(50);
-    }
+    QTimer tick;
+    tick.start(100);
+    while (!t->isFinished() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return t->isFinished();
 }
 

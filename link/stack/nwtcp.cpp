@@ -63,6 +63,7 @@ struct NwTcp::Session
     quint8 probesLeft;
     quint32 counters[Counters];
     quint8 notify;
+    quint8 ackHeld; // the acknowledgement of pushed data waits for the host's answer
 };
 
 struct NwTcp::Iface
@@ -194,6 +195,7 @@ void NwTcp::reset(Session *s)
     s->rtoEst = s->lastSend = 0;
     s->srtt8 = s->dev4 = 0;
     s->notify = 0;
+    s->ackHeld = 0;
     s->state = Closed;
     if (wasConnected)
         m_root->tcpState(s->iface, s->index, false);
@@ -229,14 +231,48 @@ int NwTcp::sendSegment(Session *s, quint8 flags, quint32 seq, quint32 ack, const
         return 0;
     ++s->counters[SegmentsSent];
     s->counters[BytesSent] += n;
-    if (flags & Ack)
-        s->tAck = 0; // any acknowledgement satisfies a delayed one
+    if (flags & Ack) {
+        // Any acknowledgement satisfies a delayed or held one.
+        s->tAck = 0;
+        s->ackHeld = 0;
+    }
     return 1;
 }
 
 int NwTcp::sendAck(Session *s)
 {
     return sendSegment(s, Ack, s->sndNxt, s->rcvNxt, nullptr, 0, false);
+}
+
+void NwTcp::ackOrHold(Session *s, bool hold)
+{
+    if (hold)
+        s->ackHeld = 1;
+    else
+        sendAck(s);
+}
+
+bool NwTcp::holdsAck() const
+{
+    for (quint8 i = 0; i < m_ifaceCount; ++i)
+        for (quint8 k = 0; m_ifaces[i] && k < m_ifaces[i]->count; ++k)
+            if (Session *s = m_ifaces[i]->sessions[k]; s && s->ackHeld)
+                return true;
+    return false;
+}
+
+void NwTcp::sendHeldAcks()
+{
+    for (quint8 i = 0; i < m_ifaceCount; ++i) {
+        for (quint8 k = 0; m_ifaces[i] && k < m_ifaces[i]->count; ++k) {
+            Session *s = m_ifaces[i]->sessions[k];
+            if (!s || !s->ackHeld)
+                continue;
+            s->ackHeld = 0;
+            if (s->linkUp && s->state == Connected)
+                sendAck(s);
+        }
+    }
 }
 
 void NwTcp::connect(Session *s)
@@ -822,9 +858,14 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
                 s->probesLeft = quint8(s->probeCount);
             }
         }
+        // Only the push asks for this acknowledgement: it may wait for the
+        // host's answer, which carries it (the delayed-ACK tick set here
+        // bounds the wait).
+        bool holdable = false;
         if ((flags & Psh) && !dropped) {
             s->tAck = 1;
             s->notify = s->rx->used() ? 1 : s->notify;
+            holdable = m_ackHold && !ackDue && s->state == Connected && qint32(n) > 0;
             ackDue = true;
         }
         if (flags & Ack) {
@@ -854,7 +895,7 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
                 if (s->retxLeft == s->retryCount && !(flags & Fin)) {
                     int sent = sendData(s);
                     if (!sent && ackDue)
-                        sendAck(s);
+                        ackOrHold(s, holdable);
                     return;
                 }
             } else {
@@ -891,7 +932,7 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
             return;
         }
         if (ackDue)
-            sendAck(s);
+            ackOrHold(s, holdable);
         return;
     }
 

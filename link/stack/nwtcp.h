@@ -41,6 +41,13 @@ public:
     void resetCounters(quint8 iface, quint8 session);
     // 60-byte status record; 0 for an unknown session.
     quint16 readStatus(quint8 iface, quint8 session, quint8 *buffer) const;
+    // Holding back the acknowledgement of pushed data: with it on, a pushed
+    // segment is not acknowledged at once but by the host's next data
+    // segment, by sendHeldAcks() or at the next fast tick, whichever comes
+    // first. Off (the default), it is acknowledged at once.
+    void setAckHold(bool on) { m_ackHold = on; }
+    bool holdsAck() const;
+    void sendHeldAcks();
     // masks: per TCP port row, the interfaces whose port is the destination.
     int receive(const quint32 *masks, quint32 src, quint16 srcPort, const quint8 *segment, quint16 length);
 
@@ -60,6 +67,7 @@ private:
     void parseOptions(Session *s, const quint8 *seg, quint16 h);
     int sendSegment(Session *s, quint8 flags, quint32 seq, quint32 ack, const quint8 *data, quint16 n, bool mss);
     int sendAck(Session *s);
+    void ackOrHold(Session *s, bool hold);
     int sendData(Session *s);
     void retransmit(Session *s);
     void store(Session *s, const quint8 *data, quint16 n);
@@ -69,6 +77,7 @@ private:
 
     NwStack *m_root = nullptr;
     quint8 m_ifaceCount = 0;
+    bool m_ackHold = false;
     struct Iface;
     Iface **m_ifaces = nullptr;
 };

@@ -385,6 +385,71 @@ private slots:
         QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
     }
 
+    // With the hold on, the acknowledgement of a pushed reply waits for what
+    // ends the hold first: the host's answer (which carries it), the host's
+    // flush, or the delayed-ACK tick. Without the hold it goes out at once.
+    void heldAcknowledgement_data()
+    {
+        QTest::addColumn<bool>("hold");
+        QTest::addColumn<QString>("then"); // answer, flush or tick
+        QTest::newRow("no hold") << false << QString();
+        QTest::newRow("answer carries it") << true << QStringLiteral("answer");
+        QTest::newRow("flush") << true << QStringLiteral("flush");
+        QTest::newRow("tick") << true << QStringLiteral("tick");
+    }
+
+    void heldAcknowledgement()
+    {
+        QFETCH(bool, hold);
+        QFETCH(QString, then);
+        Rig r;
+        QVERIFY(r.connect());
+        NwTcp *tcp = r.stack->tcpSessions();
+        tcp->setAckHold(hold);
+        r.peerSend(lengthPrefixed("reply"));
+        QCOMPARE(r.host.messages, (QList<QByteArray>{"reply"}));
+        QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(tcp->holdsAck(), hold);
+        if (!hold) {
+            QCOMPARE(out.size(), 1);
+            QCOMPARE(out[0].flags, quint8(0x10));
+            QCOMPARE(out[0].ack, r.peerSeq);
+            return;
+        }
+        QVERIFY(out.isEmpty());
+        if (then == QLatin1String("answer"))
+            QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage("next"))), 1);
+        else if (then == QLatin1String("flush"))
+            tcp->sendHeldAcks();
+        else
+            r.fastTicks(1);
+        out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].ack, r.peerSeq);
+        QCOMPARE(out[0].payload, then == QLatin1String("answer") ? lengthPrefixed("next") : QByteArray());
+        QVERIFY(!tcp->holdsAck());
+        // No other acknowledgement goes out for it.
+        tcp->sendHeldAcks();
+        r.fastTicks(10);
+        for (const Parsed &p : tcpOnly(r.takeSent()))
+            QVERIFY(!p.payload.isEmpty());
+    }
+
+    // What needs an answer at once is never held: a segment out of order
+    // gets its duplicate ACK straight away.
+    void outOfOrderIsNotHeld()
+    {
+        Rig r;
+        QVERIFY(r.connect());
+        r.stack->tcpSessions()->setAckHold(true);
+        r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, r.peerSeq + 100, r.stackSeq, 0x18, 8192,
+                                            QByteArray(), lengthPrefixed("later"))));
+        const QList<Parsed> out = tcpOnly(r.takeSent());
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out[0].ack, r.peerSeq);
+        QVERIFY(!r.stack->tcpSessions()->holdsAck());
+    }
+
     void acceptabilityOfSegments_data()
     {
         QTest::addColumn<int>("offset");   // sequence number less receive next
