@@ -1,7 +1,10 @@
 #include "app/wwinsub.h"
 
+#include "app/textroom.h"
+
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -25,6 +28,12 @@ void WWinSub::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     emit sgClose(winId);
+}
+
+void WWinSub::showEvent(QShowEvent *event)
+{
+    QMdiSubWindow::showEvent(event);
+    fitTextRoom(this);
 }
 
 void WWinSub::slQuit()

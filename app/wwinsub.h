@@ -6,6 +6,7 @@
 
 class QByteArray;
 class QCloseEvent;
+class QShowEvent;
 class QWidget;
 
 // Base of every child window of the main window's document area. A child
@@ -39,6 +40,8 @@ protected slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Widens what the window shows where a text would be cut.
+    void showEvent(QShowEvent *event) override;
 
     // Kind in bits 0-15, index in bits 16-23, group in bits 24-31.
     int winId;

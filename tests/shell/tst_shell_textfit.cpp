@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QSet>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -43,6 +44,28 @@ QStringList shownProblems(QWidget *w)
         w->layout()->activate();
     QCoreApplication::processEvents();
     return textFitProblems(w);
+}
+
+// The same for every page of every tab widget of a window, each shown in
+// turn as the user clicks through them; the page shown first is shown again.
+QStringList everyPageProblems(QWidget *w)
+{
+    QStringList out = shownProblems(w);
+    for (QTabWidget *tabs : w->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(w))
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown)
+                continue;
+            tabs->setCurrentIndex(i);
+            for (const QString &p : shownProblems(w))
+                if (!out.contains(p))
+                    out << p;
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    return out;
 }
 } // namespace
 
@@ -200,12 +223,15 @@ void TstShellTextFit::everyWindowKind()
             continue;
         opened.insert(kind);
         w.documentArea()->setActiveSubWindow(sub);
-        const QStringList cut = shownProblems(sub);
+        const QStringList cut = everyPageProblems(sub);
         for (const QString &c : cut)
             problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
         w.slWinClose(id);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // A failure message is cut short: name every text on a line of its own.
+    for (const QString &p : problems)
+        qWarning("%s", qPrintable(p));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     QVERIFY2(boxProblems.isEmpty(), qPrintable(boxProblems.join('\n')));
 

@@ -1,0 +1,224 @@
+#include "app/textroom.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <QTextDocument>
+
+namespace {
+
+// Width of the longest line of `text`.
+int textWidth(const QFontMetrics &fm, const QString &text)
+{
+    int w = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+// A button text as drawn: "&x" shows x, "&&" shows "&".
+QString drawnText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        out += text.at(i);
+    }
+    return out;
+}
+
+int labelShort(const QLabel *l)
+{
+    if (l->text().isEmpty() || l->wordWrap())
+        return 0;
+    QString text = l->text();
+    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument doc;
+        doc.setDefaultFont(l->font());
+        doc.setHtml(text);
+        text = doc.toPlainText();
+    }
+    int room = l->contentsRect().width() - 2 * l->margin();
+    int indent = l->indent();
+    if (indent < 0 && l->frameWidth() > 0)
+        indent = l->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0 && (l->alignment() & (Qt::AlignLeft | Qt::AlignRight)))
+        room -= indent;
+    return textWidth(l->fontMetrics(), text) - room;
+}
+
+int buttonShort(QAbstractButton *b)
+{
+    const QString text = drawnText(b->text());
+    if (text.isEmpty())
+        return 0;
+    const int need = textWidth(b->fontMetrics(), text) + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.icon = b->icon();
+    opt.iconSize = b->iconSize();
+    QStyle *s = b->style();
+    if (qobject_cast<QPushButton *>(b)) {
+        const int frame = s->pixelMetric(QStyle::PM_ButtonMargin, &opt, b) / 2
+                          + s->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b);
+        return need - (b->width() - 2 * frame);
+    }
+    if (qobject_cast<QCheckBox *>(b))
+        return need - s->subElementRect(QStyle::SE_CheckBoxContents, &opt, b).width();
+    if (qobject_cast<QRadioButton *>(b))
+        return need - s->subElementRect(QStyle::SE_RadioButtonContents, &opt, b).width();
+    return 0;
+}
+
+int comboShort(QComboBox *c)
+{
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    opt.iconSize = c->iconSize();
+    const int room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+    int need = 0;
+    for (int i = 0; i < c->count(); ++i)
+        need = qMax(need, c->fontMetrics().horizontalAdvance(c->itemText(i))
+                              + (c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4));
+    return need - room;
+}
+
+int groupShort(QGroupBox *g)
+{
+    const QString text = drawnText(g->title());
+    if (text.isEmpty())
+        return 0;
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (g->isCheckable())
+        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+    opt.textAlignment = g->alignment();
+    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    return g->fontMetrics().horizontalAdvance(text) - qMin(label.width(), g->width() - label.x());
+}
+
+// Pixels the text of `w` lacks, 0 when it fits or `w` shows no text.
+int shortOf(QWidget *w)
+{
+    if (QLabel *l = qobject_cast<QLabel *>(w))
+        return labelShort(l);
+    if (QAbstractButton *b = qobject_cast<QAbstractButton *>(w))
+        return buttonShort(b);
+    if (QComboBox *c = qobject_cast<QComboBox *>(w))
+        return comboShort(c);
+    if (QGroupBox *g = qobject_cast<QGroupBox *>(w))
+        return groupShort(g);
+    return 0;
+}
+
+// Lets pending layout work run so that every geometry is current.
+void settle(QWidget *top)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (top->layout())
+        top->layout()->activate();
+    for (QWidget *w : top->findChildren<QWidget *>())
+        if (w->layout() && w->isVisibleTo(top))
+            w->layout()->activate();
+}
+
+// Raises the least and greatest width of `w` to at least `width`.
+void allowWidth(QWidget *w, int width)
+{
+    if (w->maximumWidth() < width)
+        w->setMaximumWidth(width);
+    if (w->minimumWidth() < width)
+        w->setMinimumWidth(width);
+}
+
+// Widens `w` by `missing` pixels, and each enclosing widget up to `top` by as
+// much where its layout then needs more room than it has. A layout may be
+// short of room already where every text fits: it gets no more than `missing`.
+void widen(QWidget *w, int missing, QWidget *top)
+{
+    allowWidth(w, w->width() + missing);
+    for (QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        int need;
+        if (QLayout *l = a->layout()) {
+            l->invalidate();
+            need = l->totalMinimumSize().width();
+        } else {
+            need = a->minimumSizeHint().width();
+        }
+        const int width = qMin(need, qMax(a->width(), a->minimumWidth()) + missing);
+        if (width > a->maximumWidth())
+            a->setMaximumWidth(width);
+        // A minimum set by hand hides the layout's own.
+        if (a->minimumWidth() > 0 && a->minimumWidth() < width)
+            a->setMinimumWidth(width);
+        const bool placed = a != top && a->parentWidget() && a->parentWidget()->layout();
+        if (!placed && a->width() < width)
+            a->resize(width, a->height());
+        if (a == top)
+            break;
+    }
+}
+
+// Fits the widgets `top` shows now; a few rounds, as a widened grid may
+// hand its room out unevenly at first.
+void fitShown(QWidget *top)
+{
+    for (int round = 0; round < 16; ++round) {
+        settle(top);
+        QList<QPair<QWidget *, int>> cut;
+        for (QWidget *w : top->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(top))
+                continue;
+            const int missing = shortOf(w);
+            if (missing > 0)
+                cut.append({w, missing});
+        }
+        if (cut.isEmpty())
+            return;
+        for (const auto &c : cut)
+            widen(c.first, c.second, top);
+    }
+    settle(top);
+}
+
+} // namespace
+
+void fitTextRoom(QWidget *top)
+{
+    if (!top || !top->isVisible())
+        return;
+    fitShown(top);
+    for (QTabWidget *tabs : top->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(top) || tabs->count() < 2)
+            continue;
+        const int shown = tabs->currentIndex();
+        const bool wasBlocked = tabs->blockSignals(true);
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown)
+                continue;
+            tabs->setCurrentIndex(i);
+            fitShown(top);
+        }
+        tabs->setCurrentIndex(shown);
+        tabs->blockSignals(wasBlocked);
+    }
+    settle(top);
+}
