@@ -1,12 +1,15 @@
 #include "app/textroom.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -15,6 +18,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 
@@ -205,8 +209,14 @@ void fitTextRoom(QWidget *top)
 {
     if (!top || !top->isVisible())
         return;
+    // Visiting the pages moves the focus off a page that hides; it comes back.
+    QPointer<QWidget> focus = QApplication::focusWidget();
     fitShown(top);
     for (QTabWidget *tabs : top->findChildren<QTabWidget *>()) {
+        if (!tabs->property("textRoomWatched").toBool()) {
+            tabs->setProperty("textRoomWatched", true);
+            QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [tabs] { refitTextRoom(tabs); });
+        }
         if (!tabs->isVisibleTo(top) || tabs->count() < 2)
             continue;
         const int shown = tabs->currentIndex();
@@ -221,4 +231,21 @@ void fitTextRoom(QWidget *top)
         tabs->blockSignals(wasBlocked);
     }
     settle(top);
+    if (focus && focus->isVisible() && top->isAncestorOf(focus))
+        focus->setFocus();
+}
+
+void refitTextRoom(QWidget *inside)
+{
+    QWidget *top = inside;
+    while (top && !qobject_cast<QMdiSubWindow *>(top) && !top->isWindow())
+        top = top->parentWidget();
+    if (!top || !top->isVisible() || top->property("textRoomPending").toBool())
+        return;
+    top->setProperty("textRoomPending", true);
+    QTimer::singleShot(0, top, [top] {
+        top->setProperty("textRoomPending", false);
+        if (top->isVisible())
+            fitShown(top);
+    });
 }

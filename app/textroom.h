@@ -14,8 +14,14 @@ class QWidget;
 // widget is visited (the tab widgets' own signals stay silent), and the page
 // shown before is shown again.
 //
-// Call it on a visible window after its contents are built; it may be called
-// again after the contents change. Hidden widgets are not looked at.
+// Call it on a visible window after its contents are built. Hidden widgets
+// are not looked at.
 void fitTextRoom(QWidget *top);
+
+// After the contents of a window changed (rows that come and go, combo box
+// items added, another tab page shown): fits what the document-area window
+// holding `inside` shows, once the event loop runs. Nothing while that window
+// is hidden; showing it fits it whole.
+void refitTextRoom(QWidget *inside);
 
 #endif // TEXTROOM_H

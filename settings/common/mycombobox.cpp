@@ -1,11 +1,16 @@
 #include "settings/common/mycombobox.h"
 
+#include "app/textroom.h"
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 
 MyComboBox::MyComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    // Items added to a shown box may need more room than it has.
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] { refitTextRoom(this); });
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { refitTextRoom(this); });
 }
 
 int MyComboBox::currentValue() const

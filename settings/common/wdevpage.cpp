@@ -1,5 +1,7 @@
 #include "settings/common/wdevpage.h"
 
+#include "app/textroom.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -129,6 +131,7 @@ void addPageSection(QVBoxLayout *box, QWidget *w)
     box->addWidget(w, 4);
     w->show();
     box->update();
+    refitTextRoom(w);
 }
 
 void WDevPage::addSection(QWidget *w)
@@ -162,6 +165,7 @@ void WDevPage::insertSection(int key, QWidget *w)
     keys.insert(qBound(0, at, keys.size()), key);
     w->show();
     box->update();
+    refitTextRoom(this);
 }
 
 void WDevPage::removeSection(QWidget *w)
@@ -174,6 +178,7 @@ void WDevPage::removeSection(QWidget *w)
     box->removeWidget(w);
     w->hide();
     box->update();
+    refitTextRoom(this);
 }
 
 void WDevPage::toLatin1Field(const QString &s, char *dst, quint16 size)

@@ -223,7 +223,21 @@ void TstShellTextFit::everyWindowKind()
             continue;
         opened.insert(kind);
         w.documentArea()->setActiveSubWindow(sub);
-        const QStringList cut = everyPageProblems(sub);
+        QStringList cut = everyPageProblems(sub);
+        // Rows that come and go with a choice: every choice of every combo
+        // box the window shows, one after the other, the others as they are.
+        for (QComboBox *combo : sub->findChildren<QComboBox *>()) {
+            if (!combo->isVisibleTo(sub) || !combo->isEnabled())
+                continue;
+            const int was = combo->currentIndex();
+            for (int i = 0; i < combo->count(); ++i) {
+                combo->setCurrentIndex(i);
+                for (const QString &p : shownProblems(sub))
+                    if (!cut.contains(p))
+                        cut << combo->itemText(i) + ": " + p;
+            }
+            combo->setCurrentIndex(was);
+        }
         for (const QString &c : cut)
             problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
         w.slWinClose(id);
