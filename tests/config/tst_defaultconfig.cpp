@@ -4,15 +4,17 @@
 // identical.
 //
 // The windows are listed once, in the order in which the main window builds
-// a new configuration. A row whose expected bytes are empty is opened and
-// saved but its section's defaults are not compared (yet).
+// a new configuration. In the expected bytes "." marks digits not compared:
+// random filler and the time of building.
 
 #include "shellhelpers.h"
 
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
 #include "source/accessmode.h"
+#include "tests/netch/netchdefaults.h"
 #include "tests/ports/portdefaults.h"
+#include "tests/settingswin/devdefaults.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +29,7 @@ struct WinRow
     int group;
     int offset;          // the window's section in the record
     int size;
-    QByteArray expected; // hex of the section's defaults; empty: not compared
+    QByteArray expected; // hex of the section's defaults
     bool serviceOnly;    // opened only in the full service mode
 };
 // Rows with kind 0 share the window of the row before them.
@@ -44,10 +46,25 @@ QByteArray inputDefaults(int port)
     return out;
 }
 
+// `hex` with the bytes at..at+len-1 not compared.
+QByteArray ignoring(QByteArray hex, int at, int len)
+{
+    return hex.replace(2 * at, 2 * len, QByteArray(2 * len, '.'));
+}
+
+QByteArray channelDefaults(int channel)
+{
+    const netchfix::Rec r = netchfix::defaultRecord(channel >= 8 ? NetChService : NetChRadio);
+    return QByteArray(reinterpret_cast<const char *>(r.b()), CfgMap::NetChSize).toHex();
+}
+
 QList<WinRow> windows()
 {
+    const QByteArray netName = "Z740-" + QByteArray::number(TDevDsc::defaultHw().serialNumber).rightJustified(4, '0');
+    const QByteArray net = devfix::netDefaults(0, netName);
     QList<WinRow> rows;
-    rows << WinRow{QStringLiteral("board"), 28, 0, 0, 0, 124, QByteArray(), false};
+    rows << WinRow{QStringLiteral("board"), 28, 0, 0, 0, 124,
+                   ignoring(devfix::boardHead(0).toHex(), devfix::StampTimeOffset, devfix::StampTimeSize), false};
     rows << WinRow{QStringLiteral("codec registers"), 11, 0, 0, 124, 40,
                    "0000018002006500660204" "2c057c06740b0103a3070a08c009000c5025e0260628802a4a2b002c00", true};
     for (int port = 0; port < 2; ++port) {
@@ -66,14 +83,16 @@ QList<WinRow> windows()
     }
     for (int k = 0; k < 8; ++k)
         rows << WinRow{QStringLiteral("decoder %1").arg(k), 17, k, 0, 2972 + 6 * k, 6, "00003c000000", false};
-    rows << WinRow{QStringLiteral("arp"), 5, 0, 0, 3020, 2, QByteArray(), false};
-    rows << WinRow{QStringLiteral("network"), 6, 0, 0, 3020, 84, QByteArray(), false};
-    rows << WinRow{QStringLiteral("user"), 9, 0, 0, 6620, 65, QByteArray(), false};
+    rows << WinRow{QStringLiteral("arp"), 5, 0, 0, 3020, 2, net.left(2).toHex(), false};
+    rows << WinRow{QStringLiteral("network"), 6, 0, 0, 3020, 84, net.toHex(), false};
+    // The ciphered name and password carry random filler.
+    rows << WinRow{QStringLiteral("user"), 9, 0, 0, 6620, 65,
+                   ignoring((char(devfix::UserFlagsDefault) + QByteArray(64, '\0')).toHex(), 1, 64), false};
     for (int ch = 0; ch < 12; ++ch)
         rows << WinRow{QStringLiteral("channel %1").arg(ch), 7, ch, ch >= 8 ? 2 : 0, 3104 + 292 * ch, 292,
-                       QByteArray(), ch > 8};
-    rows << WinRow{QStringLiteral("switch"), 8, 0, 0, 6608, 8, QByteArray(), false};
-    rows << WinRow{QStringLiteral("phy"), 10, 0, 0, 6616, 4, QByteArray(), false};
+                       channelDefaults(ch), ch > 8};
+    rows << WinRow{QStringLiteral("switch"), 8, 0, 0, 6608, 8, devfix::muxDefaults().toHex(), false};
+    rows << WinRow{QStringLiteral("phy"), 10, 0, 0, 6616, 4, devfix::phyDefaults(0).toHex(), false};
     rows << WinRow{QStringLiteral("recorder"), 18, 0, 0, 240, 20, "3c983d983f9840984109" "43004400460047004800", false};
     return rows;
 }
@@ -90,6 +109,17 @@ QByteArray record(const TZ740 &w)
     return QByteArray(reinterpret_cast<const char *>(w.config()->data()), CfgMap::TotalSize);
 }
 
+// The hex of `bytes` with the digits that `expected` does not compare
+// marked as there.
+QByteArray comparable(const QByteArray &bytes, const QByteArray &expected)
+{
+    QByteArray hex = bytes.toHex();
+    for (int i = 0; i < hex.size() && i < expected.size(); ++i)
+        if (expected[i] == '.')
+            hex[i] = '.';
+    return hex;
+}
+
 QList<WWinSub *> subWindows(const TZ740 &w)
 {
     return w.findChildren<WWinSub *>();
@@ -100,21 +130,37 @@ class TstDefaultConfig : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { shellInitApp(); }
+    void initTestCase();
     void sectionDefaults_data();
     void sectionDefaults();
     void savedUnchanged_data();
     void savedUnchanged();
     void fileRoundTrip();
+
+private:
+    QByteArray newRecord;   // of a new configuration
+    QByteArray builtRecord; // of the builder used alone
 };
+
+// Every section row compares against the same two records, built once.
+void TstDefaultConfig::initTestCase()
+{
+    shellInitApp();
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.newConfig();
+    QVERIFY(w.config());
+    newRecord = record(w);
+    TDevCfg direct;
+    w.defaultConfig(&direct);
+    builtRecord = QByteArray(reinterpret_cast<const char *>(direct.data()), CfgMap::TotalSize);
+}
 
 void TstDefaultConfig::sectionDefaults_data()
 {
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("expected");
     for (const WinRow &r : windows()) {
-        if (r.expected.isEmpty())
-            continue;
         QVERIFY2(r.expected.size() == 2 * r.size, qPrintable(r.name));
         QTest::newRow(qPrintable(r.name)) << r.offset << r.expected;
     }
@@ -124,15 +170,9 @@ void TstDefaultConfig::sectionDefaults()
 {
     QFETCH(int, offset);
     QFETCH(QByteArray, expected);
-    BoxAnswerer boxes;
-    TZ740 w;
-    w.newConfig();
-    QVERIFY(w.config());
-    QCOMPARE(record(w).mid(offset, expected.size() / 2).toHex(), expected);
+    QCOMPARE(comparable(newRecord.mid(offset, expected.size() / 2), expected), expected);
     // The builder used alone gives the same record.
-    TDevCfg direct;
-    w.defaultConfig(&direct);
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(direct.data()) + offset, expected.size() / 2).toHex(), expected);
+    QCOMPARE(comparable(builtRecord.mid(offset, expected.size() / 2), expected), expected);
 }
 
 void TstDefaultConfig::savedUnchanged_data()

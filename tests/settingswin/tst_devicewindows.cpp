@@ -12,6 +12,7 @@
 #include "source/math/txtea.h"
 #include "source/termsettings.h"
 #include "tests/harness/windowharness.h"
+#include "tests/settingswin/devdefaults.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -72,7 +73,7 @@ void TstDeviceWindows::phyDefaults()
     CfgFixture f;
     f.fill(CfgMap::PhyOffset, CfgMap::PhySize, 0xA5);
     delete new WDevPhy(nullptr, PhyId, phyCfg(f.cfg()), 0);
-    QCOMPARE(f.bytes(CfgMap::PhyOffset, 4), QByteArray("\x00\x00\x05\xA5", 4));
+    QCOMPARE(f.bytes(CfgMap::PhyOffset, 4), devfix::phyDefaults(0xA5));
 }
 
 void TstDeviceWindows::phyNormalisations_data()
@@ -137,7 +138,7 @@ void TstDeviceWindows::userDefaults()
     delete new WDevUser(nullptr, UserId, userCfg(f.cfg()), 0);
     QCOMPARE(*f.at(CfgMap::UserOffset - 1), quint8(0xA5));
     QCOMPARE(*f.at(CfgMap::UserOffset + CfgMap::UserSize), quint8(0xA5));
-    QCOMPARE(*f.at(CfgMap::UserOffset), quint8(1));
+    QCOMPARE(*f.at(CfgMap::UserOffset), devfix::UserFlagsDefault);
     const QByteArray name = decipher(f.at(CfgMap::UserOffset + 1));
     const QByteArray password = decipher(f.at(CfgMap::UserOffset + 33));
     QCOMPARE(name.left(8), QByteArray("admin\0\0\0", 8));
@@ -251,11 +252,8 @@ void TstDeviceWindows::boardDefaults()
     f.fill(0, CfgMap::StampOffset + CfgMap::StampSize, 0xA5);
     f.fill(CfgMap::BoardTextOffset, CfgMap::BoardTextSize, 0xA5);
     delete new WDevBoard(nullptr, BoardId, f.cfg(), 0);
-    ByteCheck head(CfgMap::StampOffset + CfgMap::StampSize, 0xA5);
-    head.set(CfgMap::DscHwOffset, QByteArray(reinterpret_cast<const char *>(&TDevDsc::defaultHw()), 32));
-    head.set(CfgMap::DscSwOffset, QByteArray(reinterpret_cast<const char *>(&TDevDsc::defaultSw()), 65));
-    head.set(CfgMap::DscUidOffset, QByteArray(reinterpret_cast<const char *>(&TDevDsc::defaultUid()), 12));
-    head.setU16(112, 257).setU8(114, 0).ignore(116, 7);
+    ByteCheck head(devfix::boardHead(0xA5));
+    head.ignore(devfix::StampTimeOffset, devfix::StampTimeSize);
     HARNESS_COMPARE_BYTES(f.at(0), head);
     const TCfgStamp &s = f.cfg()->stamp;
     QVERIFY(s.year >= 2024);

@@ -7,6 +7,7 @@
 #include "settings/net/wdevnetdhcp.h"
 #include "settings/net/wdevnetmux.h"
 #include "tests/harness/windowharness.h"
+#include "tests/settingswin/devdefaults.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -84,9 +85,9 @@ void TstNetWindows::arpDefaults()
     CfgFixture f;
     f.fill(CfgMap::NetOffset, CfgMap::NetSize, 0xA5);
     delete new WDevNetArp(nullptr, ArpId, arpHoldCfg(f.cfg()), 0);
-    ByteCheck c(CfgMap::NetSize, 0xA5);
-    c.setU16(0, 120);
-    HARNESS_COMPARE_BYTES(f.at(CfgMap::NetOffset), c);
+    QByteArray net(CfgMap::NetSize, char(0xA5));
+    devfix::putArpDefaults(net);
+    HARNESS_COMPARE_BYTES(f.at(CfgMap::NetOffset), ByteCheck(net));
 }
 
 void TstNetWindows::dhcpDefaults_data()
@@ -107,11 +108,9 @@ void TstNetWindows::dhcpDefaults()
     CfgFixture f;
     f.fill(CfgMap::NetOffset, CfgMap::NetSize, 0xA5);
     delete new WDevNetDhcp(nullptr, DhcpId, netCfg(f.cfg()), quint16(serial), 0);
-    ByteCheck c(CfgMap::NetSize, 0xA5);
-    QByteArray field(64, '\0');
-    field.replace(0, name.size(), name.toLatin1());
-    c.set(2, field).setU16(66, 67).setU16(68, 10).setU32(72, 0).setU16(76, 53).setU16(78, 5).setU8(80, 1);
-    HARNESS_COMPARE_BYTES(f.at(CfgMap::NetOffset), c);
+    QByteArray net(CfgMap::NetSize, char(0xA5));
+    devfix::putDhcpDefaults(net, name.toLatin1());
+    HARNESS_COMPARE_BYTES(f.at(CfgMap::NetOffset), ByteCheck(net));
 }
 
 void TstNetWindows::muxDefaults()
@@ -119,9 +118,8 @@ void TstNetWindows::muxDefaults()
     CfgFixture f;
     f.fill(CfgMap::MuxOffset - 1, CfgMap::MuxSize + 2, 0xA5);
     delete new WDevNetMux(nullptr, MuxId, muxCfg(f.cfg()), 0);
-    ByteCheck c(CfgMap::MuxSize + 2, 2);
-    c.setU8(0, 0xA5).setU8(CfgMap::MuxSize + 1, 0xA5);
-    HARNESS_COMPARE_BYTES(f.at(CfgMap::MuxOffset - 1), c);
+    const QByteArray edge(1, char(0xA5));
+    HARNESS_COMPARE_BYTES(f.at(CfgMap::MuxOffset - 1), ByteCheck(edge + devfix::muxDefaults() + edge));
 }
 
 void TstNetWindows::unchangedRoundTrip_data()
