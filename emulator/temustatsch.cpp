@@ -4,7 +4,7 @@
 #include "emulator/temulog.h"
 
 #include <QDateTime>
-#include <QRandomGenerator>
+#include "emulator/temubytes.h"
 
 namespace {
 
@@ -15,29 +15,6 @@ constexpr quint8 ChKindFirst = 9;
 constexpr quint8 ChKindLast = 14;
 constexpr quint8 Decoders = 8;
 constexpr quint32 NtpFromUnix = 2208988800u;
-
-// Little-endian byte writers.
-void chU8(QByteArray &b, quint32 v)
-{
-    b.append(char(v & 0xFF));
-}
-
-void chU16(QByteArray &b, quint32 v)
-{
-    chU8(b, v);
-    chU8(b, v >> 8);
-}
-
-void chU32(QByteArray &b, quint32 v)
-{
-    chU16(b, v);
-    chU16(b, v >> 16);
-}
-
-quint32 chRandom(quint32 below)
-{
-    return below ? QRandomGenerator::global()->bounded(below) : 0;
-}
 
 quint32 chAddress(int a, int b, int c, int d)
 {
@@ -154,97 +131,97 @@ QByteArray TEmuStatsCh::lcpRecord(quint16 module, quint8 channel, Lcp &s)
 {
     // Connected most of the time; now and then the peer goes away and the
     // connection is made again.
-    if (s.state == 2 && chRandom(20) == 0)
+    if (s.state == 2 && EmuBytes::some(20) == 0)
         s.state = 0;
     else if (s.state < 2 && ++s.state == 2)
         ++s.connections;
-    const quint32 n = 1 + chRandom(20);
+    const quint32 n = 1 + EmuBytes::some(20);
     s.dataTx += n;
-    s.dataTxBytes += n * (40 + chRandom(200));
+    s.dataTxBytes += n * (40 + EmuBytes::some(200));
     s.dataRx += n;
-    s.dataRxBytes += n * (40 + chRandom(200));
-    s.retransmits += chRandom(2);
+    s.dataRxBytes += n * (40 + EmuBytes::some(200));
+    s.retransmits += EmuBytes::some(2);
     s.audioTx += 50;
     s.audioTxBytes += 50 * 172;
     s.audioRx += 50;
     s.audioRxBytes += 50 * 172;
-    s.audioLost += chRandom(3);
+    s.audioLost += EmuBytes::some(3);
 
     QByteArray b;
-    chU32(b, chOwnAddress(module));
-    chU32(b, chPeerAddress(module, channel));
-    chU16(b, 5000 + channel);
-    chU16(b, 5000);
-    chU16(b, s.state);
-    chU16(b, 2048);                 // send buffer size
-    chU16(b, chRandom(2049));       // used
-    chU16(b, 0);
-    chU32(b, s.connections);
-    chU32(b, 0x00000400u + chRandom(0x4000)); // mean delay, 16.16 s
-    chU32(b, s.dataTx);
-    chU32(b, s.dataTxBytes);
-    chU32(b, s.retransmits);
-    chU32(b, 200 + chRandom(800));  // retransmission timer, ms
-    chU32(b, s.dataRx);
-    chU32(b, s.dataRxBytes);
-    chU32(b, s.audioTx);
-    chU32(b, s.audioTxBytes);
-    chU32(b, s.audioRx);
-    chU32(b, s.audioRxBytes);
-    chU32(b, s.audioLost);
+    EmuBytes::putU32(b, chOwnAddress(module));
+    EmuBytes::putU32(b, chPeerAddress(module, channel));
+    EmuBytes::putU16(b, 5000 + channel);
+    EmuBytes::putU16(b, 5000);
+    EmuBytes::putU16(b, s.state);
+    EmuBytes::putU16(b, 2048);                 // send buffer size
+    EmuBytes::putU16(b, EmuBytes::some(2049));       // used
+    EmuBytes::putU16(b, 0);
+    EmuBytes::putU32(b, s.connections);
+    EmuBytes::putU32(b, 0x00000400u + EmuBytes::some(0x4000)); // mean delay, 16.16 s
+    EmuBytes::putU32(b, s.dataTx);
+    EmuBytes::putU32(b, s.dataTxBytes);
+    EmuBytes::putU32(b, s.retransmits);
+    EmuBytes::putU32(b, 200 + EmuBytes::some(800));  // retransmission timer, ms
+    EmuBytes::putU32(b, s.dataRx);
+    EmuBytes::putU32(b, s.dataRxBytes);
+    EmuBytes::putU32(b, s.audioTx);
+    EmuBytes::putU32(b, s.audioTxBytes);
+    EmuBytes::putU32(b, s.audioRx);
+    EmuBytes::putU32(b, s.audioRxBytes);
+    EmuBytes::putU32(b, s.audioLost);
     return b;
 }
 
 QByteArray TEmuStatsCh::tcpRecord(quint16 module, quint8 channel, quint8 connection, Tcp &s)
 {
     // Connected, with a short round of closing and opening again now and then.
-    if (s.state == 4 && chRandom(30) == 0)
+    if (s.state == 4 && EmuBytes::some(30) == 0)
         s.state = 7;
     else if (s.state != 4 && ++s.state >= 10) {
         s.state = 4;
         ++s.connections;
     }
-    const quint32 n = 1 + chRandom(10);
+    const quint32 n = 1 + EmuBytes::some(10);
     s.tx += n;
-    s.txBytes += n * (8 + chRandom(300));
+    s.txBytes += n * (8 + EmuBytes::some(300));
     s.rx += n;
-    s.rxBytes += n * (8 + chRandom(300));
-    s.rxErrors += chRandom(10) == 0;
-    s.ackErrors += chRandom(10) == 0;
-    s.retransmits += chRandom(4) == 0;
+    s.rxBytes += n * (8 + EmuBytes::some(300));
+    s.rxErrors += EmuBytes::some(10) == 0;
+    s.ackErrors += EmuBytes::some(10) == 0;
+    s.retransmits += EmuBytes::some(4) == 0;
 
     QByteArray b;
-    chU32(b, chOwnAddress(module));
-    chU32(b, chPeerAddress(module, channel));
-    chU32(b, 0x00000100u + chRandom(0x2000)); // delay, 16.16 s
-    chU16(b, 100 + chRandom(900));            // retransmission timer, ms
-    chU16(b, 4001 + connection);
-    chU16(b, 49152 + channel * 8 + connection);
-    chU16(b, s.state);
-    chU16(b, 1460);
-    chU16(b, chRandom(1461));
-    chU16(b, 1460);
-    chU16(b, chRandom(1461));
-    chU32(b, s.connections);
-    chU32(b, s.txBytes);
-    chU32(b, s.tx);
-    chU32(b, s.rxBytes);
-    chU32(b, s.rx);
-    chU32(b, s.rxErrors);
-    chU32(b, s.ackErrors);
-    chU32(b, s.retransmits);
+    EmuBytes::putU32(b, chOwnAddress(module));
+    EmuBytes::putU32(b, chPeerAddress(module, channel));
+    EmuBytes::putU32(b, 0x00000100u + EmuBytes::some(0x2000)); // delay, 16.16 s
+    EmuBytes::putU16(b, 100 + EmuBytes::some(900));            // retransmission timer, ms
+    EmuBytes::putU16(b, 4001 + connection);
+    EmuBytes::putU16(b, 49152 + channel * 8 + connection);
+    EmuBytes::putU16(b, s.state);
+    EmuBytes::putU16(b, 1460);
+    EmuBytes::putU16(b, EmuBytes::some(1461));
+    EmuBytes::putU16(b, 1460);
+    EmuBytes::putU16(b, EmuBytes::some(1461));
+    EmuBytes::putU32(b, s.connections);
+    EmuBytes::putU32(b, s.txBytes);
+    EmuBytes::putU32(b, s.tx);
+    EmuBytes::putU32(b, s.rxBytes);
+    EmuBytes::putU32(b, s.rx);
+    EmuBytes::putU32(b, s.rxErrors);
+    EmuBytes::putU32(b, s.ackErrors);
+    EmuBytes::putU32(b, s.retransmits);
     return b;
 }
 
 QByteArray TEmuStatsCh::rtpRecord(quint16 module, quint8 channel, quint8 connection, Rtp &s)
 {
     if (!s.ssrcTx) {
-        s.ssrcTx = 1 + chRandom(0xFFFFFFFEu);
-        s.ssrcRx = 1 + chRandom(0xFFFFFFFEu);
-        s.txSeq = chRandom(65536);
-        s.rxSeq = chRandom(65536);
+        s.ssrcTx = 1 + EmuBytes::some(0xFFFFFFFEu);
+        s.ssrcRx = 1 + EmuBytes::some(0xFFFFFFFEu);
+        s.txSeq = EmuBytes::some(65536);
+        s.rxSeq = EmuBytes::some(65536);
     }
-    const quint32 sent = 40 + chRandom(20), got = 40 + chRandom(20), lost = chRandom(3);
+    const quint32 sent = 40 + EmuBytes::some(20), got = 40 + EmuBytes::some(20), lost = EmuBytes::some(3);
     s.txSeq = (s.txSeq + sent) & 0xFFFF;
     s.tx += sent;
     s.txBytes += sent * 172;
@@ -257,53 +234,53 @@ QByteArray TEmuStatsCh::rtpRecord(quint16 module, quint8 channel, quint8 connect
     const quint32 ntpSeconds = quint32(ms / 1000) + NtpFromUnix;
     const quint32 ntpFraction = quint32((quint64(ms % 1000) << 32) / 1000);
     const quint32 port = 30000 + quint32(channel) * 10 + connection * 2;
-    const quint32 jitter = chRandom(0x00010000u);
+    const quint32 jitter = EmuBytes::some(0x00010000u);
 
     QByteArray b;
     // Sent stream.
-    chU32(b, chPeerAddress(module, channel));
-    chU32(b, port);
-    chU32(b, s.ssrcTx);
-    chU32(b, 96 + connection);
-    chU32(b, s.txSeq);
-    chU32(b, s.tx);
-    chU32(b, s.txBytes);
+    EmuBytes::putU32(b, chPeerAddress(module, channel));
+    EmuBytes::putU32(b, port);
+    EmuBytes::putU32(b, s.ssrcTx);
+    EmuBytes::putU32(b, 96 + connection);
+    EmuBytes::putU32(b, s.txSeq);
+    EmuBytes::putU32(b, s.tx);
+    EmuBytes::putU32(b, s.txBytes);
     // Received stream.
-    chU32(b, chOwnAddress(module));
-    chU32(b, port);
-    chU32(b, s.ssrcRx);
-    chU32(b, 96 + connection);
-    chU32(b, s.rxSeq);
-    chU32(b, s.rx);
-    chU32(b, s.rxLost);
-    chU32(b, jitter);
-    chU32(b, s.rxBytes);
+    EmuBytes::putU32(b, chOwnAddress(module));
+    EmuBytes::putU32(b, port);
+    EmuBytes::putU32(b, s.ssrcRx);
+    EmuBytes::putU32(b, 96 + connection);
+    EmuBytes::putU32(b, s.rxSeq);
+    EmuBytes::putU32(b, s.rx);
+    EmuBytes::putU32(b, s.rxLost);
+    EmuBytes::putU32(b, jitter);
+    EmuBytes::putU32(b, s.rxBytes);
     // Receiver report block: fraction lost in the top byte, cumulative lost below.
     const quint32 fraction = s.rx ? qMin<quint32>(255, lost * 256 / (got + lost)) : 0;
-    chU32(b, (fraction << 24) | (s.rxLost & 0x00FFFFFFu));
-    chU32(b, s.rxSeq);
-    chU32(b, jitter);
-    chU32(b, ((ntpSeconds - 1) << 16) | (ntpFraction >> 16)); // LSR: the report a second ago
-    chU32(b, 0x00010000u);                                     // DLSR: one second
+    EmuBytes::putU32(b, (fraction << 24) | (s.rxLost & 0x00FFFFFFu));
+    EmuBytes::putU32(b, s.rxSeq);
+    EmuBytes::putU32(b, jitter);
+    EmuBytes::putU32(b, ((ntpSeconds - 1) << 16) | (ntpFraction >> 16)); // LSR: the report a second ago
+    EmuBytes::putU32(b, 0x00010000u);                                     // DLSR: one second
     // Sender information.
-    chU32(b, ntpSeconds);
-    chU32(b, ntpFraction);
-    chU32(b, quint32(clock.elapsed() * 8)); // 8 kHz RTP clock
-    chU32(b, s.tx);
-    chU32(b, s.txBytes);
+    EmuBytes::putU32(b, ntpSeconds);
+    EmuBytes::putU32(b, ntpFraction);
+    EmuBytes::putU32(b, quint32(clock.elapsed() * 8)); // 8 kHz RTP clock
+    EmuBytes::putU32(b, s.tx);
+    EmuBytes::putU32(b, s.txBytes);
     return b;
 }
 
 QByteArray TEmuStatsCh::decRecord(Dec &s)
 {
-    const quint32 got = 40 + chRandom(20), lost = chRandom(3);
+    const quint32 got = 40 + EmuBytes::some(20), lost = EmuBytes::some(3);
     s.decoded += got;
     s.lost += lost;
     QByteArray b;
-    chU32(b, chRandom(0x00000800u));     // jitter, 16.16 s (up to about 31 ms)
-    chU32(b, 480);                       // 60 ms
-    chU32(b, 160 + chRandom(160));       // 20 to 40 ms
-    chU32(b, s.decoded);
-    chU32(b, s.lost);
+    EmuBytes::putU32(b, EmuBytes::some(0x00000800u));     // jitter, 16.16 s (up to about 31 ms)
+    EmuBytes::putU32(b, 480);                       // 60 ms
+    EmuBytes::putU32(b, 160 + EmuBytes::some(160));       // 20 to 40 ms
+    EmuBytes::putU32(b, s.decoded);
+    EmuBytes::putU32(b, s.lost);
     return b;
 }

@@ -6,7 +6,7 @@
 #include "emulator/temulog.h"
 #include "emulator/temustatsnet.h"
 
-#include <QRandomGenerator>
+#include "emulator/temubytes.h"
 
 namespace {
 
@@ -14,29 +14,6 @@ constexpr quint16 ModulePortNet0 = 19;
 constexpr quint16 ModulePortNet1 = 20;
 constexpr quint16 ModulePort = 21;
 constexpr quint8 PortNetKindLast = 14;
-
-// Little-endian byte writers.
-void putPortU8(QByteArray &b, quint32 v)
-{
-    b.append(char(v & 0xFF));
-}
-
-void putPortU16(QByteArray &b, quint32 v)
-{
-    putPortU8(b, v);
-    putPortU8(b, v >> 8);
-}
-
-void putPortU32(QByteArray &b, quint32 v)
-{
-    putPortU16(b, v);
-    putPortU16(b, v >> 16);
-}
-
-quint32 portRandom(quint32 below)
-{
-    return below ? QRandomGenerator::global()->bounded(below) : 0;
-}
 
 // Volts in units of 1/4096 V.
 quint32 volts(double v)
@@ -110,7 +87,7 @@ QByteArray TEmuStatsPort::portRecord(int port)
     const quint8 model = quint8(device->knobs.number(qPrintable(prefix + QStringLiteral("model"))));
     Port &p = ports[port];
     // Now and then the synchronisation starts over.
-    if (portRandom(20) == 0)
+    if (EmuBytes::some(20) == 0)
         ++p.syncResets;
     return head(mode, model, p) + modeRecord(mode, model, p);
 }
@@ -121,19 +98,19 @@ QByteArray TEmuStatsPort::head(quint8 mode, quint8 model, Port &p) const
     const quint32 flags = 0x01u                      // BAT line
                           | (phase(7000) ? 0x02u : 0) // link, lost now and then
                           | (phase(1500) ? 0x08u : 0) // signal detector
-                          | (portRandom(2) ? 0x10u : 0);
+                          | (EmuBytes::some(2) ? 0x10u : 0);
     QByteArray b;
-    putPortU8(b, mode);
-    putPortU8(b, model);
-    putPortU8(b, flags);
-    putPortU8(b, 0);
-    putPortU32(b, phase(5000) ? 0x03u : 0x07u);         // IP connections
-    putPortU32(b, 2048);                               // buffer size
-    putPortU32(b, 200 + portRandom(1600));             // buffer used
-    putPortU32(b, p.syncResets);
-    putPortU32(b, quint32(clock.elapsed() * 32 / 1000)); // 31.25 ms units
-    putPortU32(b, volts(13.2) - 100 + portRandom(200)); // BAT
-    putPortU32(b, volts(0.5) + portRandom(volts(2.0))); // RSSI or VDD
+    EmuBytes::putU8(b, mode);
+    EmuBytes::putU8(b, model);
+    EmuBytes::putU8(b, flags);
+    EmuBytes::putU8(b, 0);
+    EmuBytes::putU32(b, phase(5000) ? 0x03u : 0x07u);         // IP connections
+    EmuBytes::putU32(b, 2048);                               // buffer size
+    EmuBytes::putU32(b, 200 + EmuBytes::some(1600));             // buffer used
+    EmuBytes::putU32(b, p.syncResets);
+    EmuBytes::putU32(b, quint32(clock.elapsed() * 32 / 1000)); // 31.25 ms units
+    EmuBytes::putU32(b, volts(13.2) - 100 + EmuBytes::some(200)); // BAT
+    EmuBytes::putU32(b, volts(0.5) + EmuBytes::some(volts(2.0))); // RSSI or VDD
     return b;
 }
 
@@ -141,79 +118,79 @@ QByteArray TEmuStatsPort::modeRecord(quint8 mode, quint8 model, Port &p) const
 {
     const quint32 ip = phase(5000) ? 0x03u : 0x07u;
     auto masks = [&](QByteArray &b, int count) {
-        putPortU32(b, ip);                             // remote devices
-        putPortU32(b, phase(1500) ? ip & 0x01u : 0);   // signal detector
-        putPortU32(b, phase(2500) ? 0x02u : 0);        // transmitter control
+        EmuBytes::putU32(b, ip);                             // remote devices
+        EmuBytes::putU32(b, phase(1500) ? ip & 0x01u : 0);   // signal detector
+        EmuBytes::putU32(b, phase(2500) ? 0x02u : 0);        // transmitter control
         if (count > 3)
-            putPortU32(b, phase(3500) ? 0x01u : 0);    // PTT key
+            EmuBytes::putU32(b, phase(3500) ? 0x01u : 0);    // PTT key
     };
-    p.rxErrors += portRandom(3);
-    p.retries += portRandom(2);
+    p.rxErrors += EmuBytes::some(3);
+    p.retries += EmuBytes::some(2);
     p.pttTimer = quint16(p.pttTimer ? p.pttTimer - 1 : 30);
-    const quint32 contacts = portRandom(256);
+    const quint32 contacts = EmuBytes::some(256);
     QByteArray b;
     switch (mode) {
     case 0: // APX radio
-        putPortU8(b, portRandom(32) & 0x1E);
+        EmuBytes::putU8(b, EmuBytes::some(32) & 0x1E);
         b.append(3, '\0');
-        putPortU32(b, phase(3500) ? 0x01u : 0);        // control terminal PTT
-        putPortU32(b, contacts);
+        EmuBytes::putU32(b, phase(3500) ? 0x01u : 0);        // control terminal PTT
+        EmuBytes::putU32(b, contacts);
         break;
     case 1:   // audio transit
     case 127: // test
         masks(b, 3);
-        putPortU8(b, phase(1500) ? 0x02 : 0);          // VOX
+        EmuBytes::putU8(b, phase(1500) ? 0x02 : 0);          // VOX
         b.append(3, '\0');
         break;
     case 2: // DM radio
         masks(b, 4);
-        putPortU8(b, portRandom(256) & 0x78);          // SPKR, CALL, CSQ, VOX
-        putPortU8(b, phase(3500) ? 0x01 : 0);          // radio PTT
+        EmuBytes::putU8(b, EmuBytes::some(256) & 0x78);          // SPKR, CALL, CSQ, VOX
+        EmuBytes::putU8(b, phase(3500) ? 0x01 : 0);          // radio PTT
         b.append(6, '\0');
         break;
     case 3: // GM control panel
         masks(b, 3);
-        putPortU32(b, p.rxErrors);
-        putPortU32(b, p.retries);
-        putPortU8(b, portRandom(32) & 0x1C);           // VOX, PTT, HOOK
-        putPortU8(b, 0);
-        putPortU16(b, phase(7000) ? 5 : 4);            // working, or sending data
-        putPortU16(b, model);
-        putPortU16(b, 512);
-        putPortU16(b, portRandom(400));
-        putPortU16(b, 0);
+        EmuBytes::putU32(b, p.rxErrors);
+        EmuBytes::putU32(b, p.retries);
+        EmuBytes::putU8(b, EmuBytes::some(32) & 0x1C);           // VOX, PTT, HOOK
+        EmuBytes::putU8(b, 0);
+        EmuBytes::putU16(b, phase(7000) ? 5 : 4);            // working, or sending data
+        EmuBytes::putU16(b, model);
+        EmuBytes::putU16(b, 512);
+        EmuBytes::putU16(b, EmuBytes::some(400));
+        EmuBytes::putU16(b, 0);
         break;
     case 4: // GM radio
         masks(b, 4);
-        putPortU32(b, p.rxErrors);
-        putPortU32(b, p.retries);
-        putPortU8(b, (phase(1500) ? 0x08 : 0) | 0x04); // VOX, VDD
-        putPortU8(b, 0);
-        putPortU16(b, phase(3500) ? 1 : 0);            // PTT
-        putPortU16(b, phase(7000) ? 2 : 1);            // working, or switching on
-        putPortU16(b, 0);
-        putPortU16(b, 512);
-        putPortU16(b, portRandom(400));
+        EmuBytes::putU32(b, p.rxErrors);
+        EmuBytes::putU32(b, p.retries);
+        EmuBytes::putU8(b, (phase(1500) ? 0x08 : 0) | 0x04); // VOX, VDD
+        EmuBytes::putU8(b, 0);
+        EmuBytes::putU16(b, phase(3500) ? 1 : 0);            // PTT
+        EmuBytes::putU16(b, phase(7000) ? 2 : 1);            // working, or switching on
+        EmuBytes::putU16(b, 0);
+        EmuBytes::putU16(b, 512);
+        EmuBytes::putU16(b, EmuBytes::some(400));
         break;
     case 5: // handset terminal
         masks(b, 3);
-        putPortU8(b, portRandom(16) & 0x0E);           // PTT, HOOK, VOX
-        putPortU8(b, 0);
-        putPortU16(b, contacts);
+        EmuBytes::putU8(b, EmuBytes::some(16) & 0x0E);           // PTT, HOOK, VOX
+        EmuBytes::putU8(b, 0);
+        EmuBytes::putU16(b, contacts);
         break;
     case 6: // repeater
         masks(b, 4);
-        putPortU8(b, portRandom(8) & 0x06);            // CSQ, VOX
-        putPortU8(b, 0);
-        putPortU16(b, p.pttTimer);
-        putPortU16(b, contacts);
-        putPortU16(b, 0);
+        EmuBytes::putU8(b, EmuBytes::some(8) & 0x06);            // CSQ, VOX
+        EmuBytes::putU8(b, 0);
+        EmuBytes::putU16(b, p.pttTimer);
+        EmuBytes::putU16(b, contacts);
+        EmuBytes::putU16(b, 0);
         break;
     case 7: // radio on the IO lines
         masks(b, 4);
-        putPortU8(b, portRandom(8) & 0x06);            // CSQ, VOX
-        putPortU8(b, 0);
-        putPortU16(b, contacts);
+        EmuBytes::putU8(b, EmuBytes::some(8) & 0x06);            // CSQ, VOX
+        EmuBytes::putU8(b, 0);
+        EmuBytes::putU16(b, contacts);
         break;
     default: // off: the head alone
         break;
