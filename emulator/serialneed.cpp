@@ -1,28 +1,25 @@
 #include "emulator/serialneed.h"
 
-namespace {
-quint16 be16(const quint8 *p) { return quint16((p[0] << 8) | p[1]); }
-quint32 be32(const quint8 *p) { return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3]; }
-} // namespace
+#include "link/stack/nwutil.h"
 
 void TLineNeed::frame(const quint8 *eth, int len, int lineBytes)
 {
-    if (len < 14 + 20 || be16(eth + 12) != 0x0800)
+    if (len < 14 + 20 || nwGet16(eth + 12) != 0x0800)
         return;
     const quint8 *ip = eth + 14;
     const int ihl = (ip[0] & 0x0F) * 4;
-    const int ipLen = be16(ip + 2);
+    const int ipLen = nwGet16(ip + 2);
     if ((ip[0] >> 4) != 4 || ihl < 20 || ip[9] != 6 || ipLen > len - 14 || ipLen < ihl + 20)
         return;
-    if ((be16(ip + 6) & 0x3FFF) != 0)
+    if ((nwGet16(ip + 6) & 0x3FFF) != 0)
         return; // fragments: not used on this line
     const quint8 *tcp = ip + ihl;
     const int off = (tcp[12] >> 4) * 4;
     if (off < 20 || ihl + off > ipLen)
         return;
-    const quint32 seq = be32(tcp + 4);
+    const quint32 seq = nwGet32(tcp + 4);
     const quint8 flags = tcp[13];
-    const quint64 key = (quint64(be32(ip + 12)) << 32 ^ be32(ip + 16)) * 31 + ((quint64(be16(tcp)) << 16) | be16(tcp + 2));
+    const quint64 key = (quint64(nwGet32(ip + 12)) << 32 ^ nwGet32(ip + 16)) * 31 + ((quint64(nwGet16(tcp)) << 16) | nwGet16(tcp + 2));
     if (flags & 0x02) { // SYN: a new connection on these ports
         nextSeq.insert(key, seq + 1);
         return;

@@ -53,3 +53,11 @@ void error(const QString &line)
 }
 
 } // namespace EmuLog
+
+void EmuLog::statsRequest(quint16 module, quint8 kind, quint8 index, const QByteArray &payload)
+{
+    QString line = QStringLiteral("stats %1 %2 %3").arg(module).arg(kind).arg(index);
+    if (!payload.isEmpty())
+        line += QLatin1Char(' ') + QString::fromLatin1(payload.toHex());
+    event(line);
+}

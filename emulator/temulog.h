@@ -1,6 +1,7 @@
 #ifndef TEMULOG_H
 #define TEMULOG_H
 
+#include <QByteArray>
 #include <QString>
 
 // Output of the emulator. Events are single machine-readable lines on
@@ -14,6 +15,8 @@ void setEvents(bool on);
 bool traceOn();
 void trace(const QString &line);
 void event(const QString &line);
+// The event "stats MODULE KIND INDEX [HEX]" of a statistics request.
+void statsRequest(quint16 module, quint8 kind, quint8 index, const QByteArray &payload);
 void error(const QString &line);
 } // namespace EmuLog
 

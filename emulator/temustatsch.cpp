@@ -76,10 +76,7 @@ TEmuStatsCh::TEmuStatsCh(TEmuDevice *device) : QObject(device), device(device)
 
 QByteArray TEmuStatsCh::answer(const TEmuHeader &h, const QByteArray &payload)
 {
-    QString line = QStringLiteral("stats %1 %2 %3").arg(h.module).arg(h.kind).arg(h.index);
-    if (!payload.isEmpty())
-        line += QLatin1Char(' ') + QString::fromLatin1(payload.toHex());
-    EmuLog::event(line);
+    EmuLog::statsRequest(h.module, h.kind, h.index, payload);
 
     if (h.module == ChModuleDecoder) {
         if (h.index >= Decoders)

@@ -273,10 +273,7 @@ QByteArray TEmuStatsGeneral::rndisRecord(const Port &p, quint8 index) const
 
 QByteArray TEmuStatsGeneral::answer(const TEmuHeader &h, const QByteArray &payload)
 {
-    QString line = QStringLiteral("stats %1 %2 %3").arg(h.module).arg(h.kind).arg(h.index);
-    if (!payload.isEmpty())
-        line += QLatin1Char(' ') + QString::fromLatin1(payload.toHex());
-    EmuLog::event(line);
+    EmuLog::statsRequest(h.module, h.kind, h.index, payload);
 
     Port &p = ports[h.index & 1];
     if (h.module == ModulePort)

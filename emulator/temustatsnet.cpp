@@ -190,10 +190,7 @@ QByteArray TEmuStatsNet::dnsRecord(const Stack &s) const
 
 QByteArray TEmuStatsNet::answer(const TEmuHeader &h, const QByteArray &payload)
 {
-    QString line = QStringLiteral("stats %1 %2 %3").arg(h.module).arg(h.kind).arg(h.index);
-    if (!payload.isEmpty())
-        line += QLatin1Char(' ') + QString::fromLatin1(payload.toHex());
-    EmuLog::event(line);
+    EmuLog::statsRequest(h.module, h.kind, h.index, payload);
 
     age();
     Stack &s = stack(h.module);

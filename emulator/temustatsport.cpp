@@ -64,10 +64,7 @@ QByteArray TEmuStatsPort::answer(const TEmuHeader &h, const QByteArray &payload)
         return nets[h.module == ModulePortNet1 ? 1 : 0]->answer(h, payload);
     }
 
-    QString line = QStringLiteral("stats %1 %2 %3").arg(h.module).arg(h.kind).arg(h.index);
-    if (!payload.isEmpty())
-        line += QLatin1Char(' ') + QString::fromLatin1(payload.toHex());
-    EmuLog::event(line);
+    EmuLog::statsRequest(h.module, h.kind, h.index, payload);
     if (h.index > 1)
         return QByteArray();
     if (h.kind == 0) {

@@ -254,6 +254,7 @@ void TEmuStreams::slTrace()
 {
     const qint64 rate = device->knobs.number("trace-rate");
     const int size = int(device->knobs.number("trace-size"));
+    const bool echo = device->knobs.flag("trace-echo");
     for (int i = 0; i < Indexes; ++i) {
         Trace &t = trace[i];
         if (!t.on)
@@ -282,7 +283,7 @@ void TEmuStreams::slTrace()
                 break;
             ++frameSeq;
             ++t.sent;
-            if (device->knobs.flag("trace-echo"))
+            if (echo)
                 EmuLog::event(QStringLiteral("trace-frame %1 %2").arg(i).arg(QString::fromLatin1(frame.toHex())));
         }
     }

@@ -137,10 +137,7 @@ void WDevNetDhcp::slDnsMode(int index)
 
 void WDevNetDhcp::load(const quint8 *b)
 {
-    int n = 0;
-    while (n < NetNameSize && b[NetNameOff + n] != 0)
-        ++n;
-    nameEdit->setText(QString::fromLatin1(reinterpret_cast<const char *>(b + NetNameOff), n));
+    nameEdit->setText(WDevPage::fromLatin1Field(reinterpret_cast<const char *>(b + NetNameOff), NetNameSize));
     dhcpPort->setValue(qFromLittleEndian<quint16>(b + DhcpPortOff));
     dhcpWait->setValue(qFromLittleEndian<quint16>(b + DhcpWaitOff));
     dnsMode->setCurrentValue(b[DnsModeOff]);
@@ -155,9 +152,7 @@ bool WDevNetDhcp::store(quint8 *b)
     quint32 dns = 0;
     if (!dnsServer->getAddr(&dns))
         return false;
-    const QByteArray name = nameEdit->text().toLatin1().left(NetNameMax);
-    std::memset(b + NetNameOff, 0, NetNameSize);
-    std::memcpy(b + NetNameOff, name.constData(), size_t(name.size()));
+    WDevPage::toLatin1Field(nameEdit->text().left(NetNameMax), reinterpret_cast<char *>(b + NetNameOff), NetNameSize);
     qToLittleEndian<quint16>(quint16(dhcpPort->value()), b + DhcpPortOff);
     qToLittleEndian<quint16>(quint16(dhcpWait->value()), b + DhcpWaitOff);
     b[DnsModeOff] = quint8(dnsMode->currentValue());
