@@ -1,6 +1,9 @@
 #ifndef WSETTINGSWARN_H
 #define WSETTINGSWARN_H
 
+#include <QtGlobal>
+
+#include <cstring>
 #include <functional>
 
 class QMessageBox;
@@ -14,5 +17,21 @@ void warnInvalidParams(QWidget *window);
 // record the warning this way); nullptr restores the modal box.
 using SettingsWarnHook = std::function<void(QMessageBox *box)>;
 void setSettingsWarnHook(SettingsWarnHook hook);
+
+// Stores a section through a copy: `store` writes the copy and says whether
+// every value was accepted; only then is the copy written back, so a refused
+// save leaves the section as it was. A null section is refused.
+template <int Size, class Store>
+bool storeThroughCopy(quint8 *section, Store store)
+{
+    if (!section)
+        return false;
+    quint8 copy[Size];
+    std::memcpy(copy, section, Size);
+    if (!store(copy))
+        return false;
+    std::memcpy(section, copy, Size);
+    return true;
+}
 
 #endif // WSETTINGSWARN_H

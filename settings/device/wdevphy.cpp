@@ -83,21 +83,16 @@ void WDevPhy::slDefault()
 
 void WDevPhy::slSave()
 {
-    // The pages store into a copy; the record changes only when all accept.
-    quint8 copy[CfgMap::PhySize];
-    bool ok = record && pages[0];
-    if (ok) {
-        std::memcpy(copy, record, sizeof copy);
+    // The record changes only when every page accepts.
+    const bool ok = pages[0] && storeThroughCopy<CfgMap::PhySize>(record, [this](quint8 *copy) {
         for (WDevPhyPage *p : pages)
-            if (!p || !p->store(copy)) {
-                ok = false;
-                break;
-            }
-    }
+            if (!p || !p->store(copy))
+                return false;
+        return true;
+    });
     if (!ok) {
         warnInvalidParams(this);
         return;
     }
-    std::memcpy(record, copy, sizeof copy);
     emit sgClose(winId);
 }

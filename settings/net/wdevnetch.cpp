@@ -197,15 +197,14 @@ void WDevNetCh::loadPages()
 
 bool WDevNetCh::storePages()
 {
-    quint8 copy[NetCh::Size];
-    std::memcpy(copy, record, sizeof copy);
-    for (int i = 0; i < PageCount; ++i) {
-        const int at = blockOffset(i);
-        if (at >= 0 && !pages[i]->store(copy + at))
-            return false;
-    }
-    std::memcpy(record, copy, sizeof copy);
-    return true;
+    return storeThroughCopy<NetCh::Size>(record, [this](quint8 *copy) {
+        for (int i = 0; i < PageCount; ++i) {
+            const int at = blockOffset(i);
+            if (at >= 0 && !pages[i]->store(copy + at))
+                return false;
+        }
+        return true;
+    });
 }
 
 void WDevNetCh::updateTabs()

@@ -166,12 +166,9 @@ void WDevNetDhcp::slSave()
 {
     if (!block)
         return;
-    quint8 copy[CfgMap::NetSize];
-    std::memcpy(copy, block, sizeof copy);
-    if (!store(copy)) {
+    if (!storeThroughCopy<CfgMap::NetSize>(block, [this](quint8 *copy) { return store(copy); })) {
         warnInvalidParams(this);
         return;
     }
-    std::memcpy(block, copy, sizeof copy);
     emit sgClose(winId);
 }

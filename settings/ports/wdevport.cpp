@@ -89,18 +89,11 @@ quint16 WDevPort::mode() const
 
 void WDevPort::slSave()
 {
-    // The pages store into a copy; a refusal leaves the record as it was.
-    quint8 copy[CfgMap::PortSize];
-    bool ok = record != nullptr;
-    if (ok) {
-        std::memcpy(copy, record, sizeof copy);
-        ok = modeSel->store(copy);
-    }
-    if (!ok) {
+    // A refusal leaves the record as it was.
+    if (!storeThroughCopy<CfgMap::PortSize>(record, [this](quint8 *copy) { return modeSel->store(copy); })) {
         warnInvalidParams(this);
         return;
     }
-    std::memcpy(record, copy, sizeof copy);
     emit sgClose(winId);
 }
 
