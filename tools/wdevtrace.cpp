@@ -194,8 +194,11 @@ void WDevTrace::readData(QByteArray &msg)
         return;
     const QByteArray frame = msg.mid(1 + LinkHeaderSize);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString line = traceLine(now.time(), h.index, frame);
-    if (displayBox->isChecked())
+    // The text line only where it goes: on screen or into a text file.
+    const bool shown = displayBox->isChecked();
+    const bool textFile = file.isOpen() && file.kind() == TTraceFile::Text;
+    const QString line = shown || textFile ? traceLine(now.time(), h.index, frame) : QString();
+    if (shown)
         showLine(line);
     if (!file.isOpen())
         return;
