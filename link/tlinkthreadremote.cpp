@@ -198,14 +198,17 @@ void TLinkThreadRemote::getRtpParams(TRtpParams &own)
 void TLinkThreadRemote::setRtpParams(const TRtpParams &peer)
 {
     const QString peerAddr = tcp->peerAddress();
+    // Listen before the session starts: its first lines and datagrams can
+    // come before this thread would get to connecting afterwards, and a
+    // signal sent to nobody would leave them waiting for the next one.
+    connect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
+    connect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()), Qt::UniqueConnection);
     if (!rtp->startChannel(rtpChannel, peerAddr, peer.ssrc, cfg.port, peer.payloadType)) {
         putMessage(QStringLiteral("RTP->") + tr("Ошибка подключения") + QStringLiteral(" RTP: ")
                    + QStringLiteral("SSRC=") + QString::number(peer.ssrc) + QStringLiteral(" ")
                    + (peerAddr.isEmpty() ? QStringLiteral("-") : peerAddr));
         return;
     }
-    connect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
-    connect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()), Qt::UniqueConnection);
 }
 
 void TLinkThreadRemote::slRtpConnect()

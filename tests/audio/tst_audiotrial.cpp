@@ -49,6 +49,8 @@ private:
         // state once, and each change unchecks the trial button.
         const bool up = QTest::qWaitFor(
             [&] { return link.isConnected() && log.has(QStringLiteral("RTP->Открыто соединение")); }, 15000);
+        if (!up)
+            qWarning("link %s; log:\n%s", link.isConnected() ? "up" : "down", qPrintable(log.lines.join(QLatin1Char('\n'))));
         // Let the state changes still queued reach everyone.
         QTest::qWait(200);
         return up;
