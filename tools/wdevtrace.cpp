@@ -13,6 +13,7 @@
 #include <QSpacerItem>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 enum {
@@ -34,7 +35,13 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, win
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(5);
     display = new QTextEdit(main);
+    // Trace lines never need undoing: a history of them would only grow.
+    display->setUndoRedoEnabled(false);
     box->addWidget(display);
+    displayTimer = new QTimer(this);
+    displayTimer->setSingleShot(true);
+    displayTimer->setInterval(DisplayDelayMs);
+    connect(displayTimer, &QTimer::timeout, this, [this] { flushDisplay(); });
 
     QVBoxLayout *column = new QVBoxLayout();
     column->setSpacing(2);
@@ -111,6 +118,8 @@ void WDevTrace::slRun(bool on)
 
 void WDevTrace::slRst()
 {
+    pendingLines.clear();
+    displayTimer->stop();
     display->clear();
 }
 
@@ -221,13 +230,36 @@ void WDevTrace::readData(QByteArray &msg)
 
 void WDevTrace::showLine(const QString &line)
 {
+    pendingLines.append(line);
+    // More than the display keeps: the oldest would only be dropped again.
+    if (pendingLines.size() > MaxLines)
+        pendingLines.removeFirst();
+    if (!displayTimer->isActive())
+        displayTimer->start();
+}
+
+void WDevTrace::flushDisplay()
+{
+    if (pendingLines.isEmpty())
+        return;
+    // Newest first, each line its own paragraph, in one insertion at the top.
+    QString text;
+    int size = 0;
+    for (const QString &l : qAsConst(pendingLines))
+        size += l.size() + 1;
+    text.reserve(size);
+    for (int i = pendingLines.size() - 1; i >= 0; --i) {
+        text += pendingLines.at(i);
+        text += QLatin1Char('\r');
+    }
+    pendingLines.clear();
     display->moveCursor(QTextCursor::Start);
-    display->insertPlainText(line + QLatin1Char('\r'));
+    display->insertPlainText(text);
     QTextDocument *doc = display->document();
     // Lines and the empty paragraph that ends the document.
     if (doc->blockCount() <= MaxLines + 1)
         return;
-    QTextCursor oldest(doc->lastBlock().previous());
+    QTextCursor oldest(doc->findBlockByNumber(MaxLines));
     oldest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     oldest.removeSelectedText();
 }

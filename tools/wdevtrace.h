@@ -5,10 +5,12 @@
 #include "tools/ttracefile.h"
 
 #include <QPointer>
+#include <QStringList>
 
 class QCheckBox;
 class QPushButton;
 class QTextEdit;
+class QTimer;
 class TLink;
 
 // Window kind 27: switches the controller's byte tracing of the radio port
@@ -21,12 +23,17 @@ class WDevTrace : public WWinSub, public WWinData
 public:
     // The display keeps at most this many lines; the oldest go first.
     enum { MaxLines = 10000 };
+    // Lines reach the display in batches, at most this long after their
+    // frame: one insertion for many frames keeps up with a busy channel.
+    enum { DisplayDelayMs = 100 };
 
     WDevTrace(QWidget *parent, int winId, TLink *link);
     ~WDevTrace() override;
 
     void detach() override;
     void readData(QByteArray &msg) override;
+    // Lines received but not yet on the display.
+    bool displayPending() const { return !pendingLines.isEmpty(); }
 
 signals:
     void sgLog(QString text);
@@ -45,6 +52,7 @@ private:
     void setChannel(int channel, bool on);
     void sendSwitch(int channel, bool on);
     void showLine(const QString &line);
+    void flushDisplay();
     void dropFile();
 
     QPointer<TLink> link;
@@ -56,6 +64,8 @@ private:
     QPushButton *resetButton = nullptr;
     QPushButton *closeButton = nullptr;
     QTextEdit *display = nullptr;
+    QStringList pendingLines; // oldest first
+    QTimer *displayTimer = nullptr;
     TTraceFile file;
     bool radioSkipNoted = false;
     bool registered = false;

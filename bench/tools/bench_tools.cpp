@@ -8,6 +8,7 @@
 //    .pcap file with the display on: frames the emulator sent and frames in
 //    the file, and the CPU time of the GUI thread.
 #include "../../tests/emulator/emutest.h"
+#include "../../tests/tools/toolhelpers.h"
 
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
@@ -138,20 +139,10 @@ void trace(QMdiArea &area, TLink *link, EmuProcess &emu, const QString &path, do
         std::fprintf(stderr, "the window was not exposed\n");
     withText<QCheckBox>(w, QStringLiteral("LAN (RX)"))->setChecked(true);
     withText<QCheckBox>(w, QString::fromUtf8("Дисплей"))->setChecked(true);
-    // Answer the file dialog with the capture's path.
-    QTimer answer;
-    answer.setInterval(10);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            if (QLineEdit *e = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                e->setText(path);
-            if (d->selectedFiles().value(0) == path)
-                static_cast<QDialog *>(d)->done(QDialog::Accepted);
-        }
-    });
-    answer.start();
-    withText<QCheckBox>(w, QString::fromUtf8("Файл"))->setChecked(true);
-    answer.stop();
+    {
+        DialogAnswers answer({path});
+        withText<QCheckBox>(w, QString::fromUtf8("Файл"))->setChecked(true);
+    }
     emu.command(QStringLiteral("set trace-rate 1000"));
     emu.command(QStringLiteral("set trace-size 500"));
     const double cpu0 = threadCpu();

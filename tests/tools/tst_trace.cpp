@@ -25,8 +25,11 @@ namespace {
 constexpr int TraceKind = 27;
 const QString Radio = QString::fromUtf8("Радио");
 
+// The display once the lines on their way to it have arrived.
 QStringList displayLines(WDevTrace *w)
 {
+    if (!QTest::qWaitFor([w] { return !w->displayPending(); }, 5000))
+        qWarning("the display did not take its lines");
     QString text = w->findChild<QTextEdit *>()->toPlainText();
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -199,6 +202,8 @@ void TstTrace::newestFirst()
     QVERIFY(lines[0].endsWith("LAN Tx=>0x03, "));
     QVERIFY(lines[1].endsWith("LAN Rx=>0x02, "));
     QVERIFY(lines[2].endsWith("Port Rx=>0x01, "));
+    // Trace lines leave no undo history behind to grow without end.
+    QVERIFY(!w->findChild<QTextEdit *>()->document()->isUndoAvailable());
     // Without "Дисплей" nothing more is shown.
     box(QStringLiteral("Дисплей"))->setChecked(false);
     feed(3, "\x04");
