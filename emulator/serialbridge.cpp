@@ -30,6 +30,25 @@ qint64 nowNs()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// A timer's wake-up comes tens of microseconds late, which a real line does
+// not add to each frame: the timers are set this much early and the last
+// stretch is waited out here.
+constexpr qint64 WakeEarlyNs = 100000;
+
+// The time now, once the first chunk of `queue` is due or at least
+// WakeEarlyNs away.
+template <typename Queue>
+qint64 waitDue(const Queue &queue)
+{
+    qint64 now = nowNs();
+    if (queue.isEmpty())
+        return now;
+    const qint64 due = queue.first().due;
+    while (now < due && due - now <= WakeEarlyNs)
+        now = nowNs();
+    return now;
+}
+
 QString sysError(const char *what)
 {
     return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
@@ -257,7 +276,7 @@ void TSerialBridge::arm(int fd, const QList<Chunk> &queue)
     itimerspec its;
     std::memset(&its, 0, sizeof its);
     if (!queue.isEmpty()) {
-        const qint64 due = qMax<qint64>(queue.first().due, 1);
+        const qint64 due = qMax<qint64>(queue.first().due - WakeEarlyNs, 1);
         its.it_value.tv_sec = time_t(due / 1000000000);
         its.it_value.tv_nsec = long(due % 1000000000);
     }
@@ -300,7 +319,7 @@ void TSerialBridge::slInDue()
 // Feeds what has crossed the line from the terminal to the deframer.
 void TSerialBridge::deliverIn()
 {
-    const qint64 now = nowNs();
+    const qint64 now = waitDue(inQueue);
     while (!inQueue.isEmpty() && inQueue.first().due <= now) {
         Chunk c = inQueue.takeFirst();
         inQueued -= c.bytes.size();
@@ -326,7 +345,7 @@ void TSerialBridge::slOutDue()
 // Hands what has crossed the line toward the terminal to the pty.
 void TSerialBridge::deliverOut()
 {
-    const qint64 now = nowNs();
+    const qint64 now = waitDue(outQueue);
     while (!outQueue.isEmpty() && outQueue.first().due <= now) {
         Chunk c = outQueue.takeFirst();
         outQueued -= c.bytes.size();
