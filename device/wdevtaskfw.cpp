@@ -47,6 +47,9 @@ WDevTaskFw::WDevTaskFw(QWidget *parent, int winId, TLink *link, int mode)
     setWindowIcon(QIcon(":/images/db_serv.png"));
     stepTimer.stop();
     stepTimer.setSingleShot(true);
+    // The flash waits are minimums: a coarse timer may end the 100 ms erase
+    // wait up to 5 ms early (a second wake-up for the rest) or 5 ms late.
+    stepTimer.setTimerType(Qt::PreciseTimer);
     file.clear();
     devModel = "Z-740";
     st = StFailed;
