@@ -55,6 +55,7 @@ private slots:
     void acceptance_data();
     void acceptance();
     void newestFirst();
+    void displayIsBounded_data();
     void displayIsBounded();
     void resetClearsDisplay();
     void files_data();
@@ -210,25 +211,41 @@ void TstTrace::newestFirst()
     QCOMPARE(displayLines(w).size(), 3);
 }
 
+void TstTrace::displayIsBounded_data()
+{
+    // Frames fed between the display's updates: one batch beyond the bound,
+    // or a batch that pushes lines already shown out at the bottom.
+    QTest::addColumn<QList<int>>("batches");
+    QTest::newRow("one batch") << QList<int>{WDevTrace::MaxLines + 3};
+    QTest::newRow("shown lines pushed out") << QList<int>{WDevTrace::MaxLines - 2, 5};
+}
+
 void TstTrace::displayIsBounded()
 {
+    QFETCH(QList<int>, batches);
     make();
     box(QStringLiteral("Дисплей"))->setChecked(true);
     setChannels(0x4);
     startButton()->setChecked(true);
-    const int n = WDevTrace::MaxLines + 3;
-    for (int i = 0; i < n; ++i) {
-        QByteArray f(2, '\0');
-        f[0] = char(i >> 8);
-        f[1] = char(i);
-        feed(2, f);
+    int n = 0;
+    for (int count : batches) {
+        for (int i = 0; i < count; ++i, ++n) {
+            QByteArray f(2, '\0');
+            f[0] = char(n >> 8);
+            f[1] = char(n);
+            feed(2, f);
+        }
+        displayLines(w);
     }
     const QStringList lines = displayLines(w);
     QCOMPARE(lines.size(), int(WDevTrace::MaxLines));
     const auto tail = [](int i) { return QStringLiteral("0x%1, 0x%2, ").arg(i >> 8 & 255, 2, 16, QLatin1Char('0')).arg(i & 255, 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"); };
     QVERIFY2(lines.first().endsWith(tail(n - 1)), qPrintable(lines.first()));
+    QVERIFY2(lines.at(1).endsWith(tail(n - 2)), qPrintable(lines.at(1)));
     // The three oldest went.
     QVERIFY2(lines.last().endsWith(tail(3)), qPrintable(lines.last()));
+    // One empty paragraph ends the document, as after any insertion.
+    QVERIFY(w->findChild<QTextEdit *>()->toPlainText().endsWith(QLatin1Char('\n')));
 }
 
 void TstTrace::resetClearsDisplay()
