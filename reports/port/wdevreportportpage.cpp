@@ -79,6 +79,17 @@ WGraphicsLed *WDevReportPortPage::contactLamps(QWidget *grid, double width)
     return leds;
 }
 
+WGraphicsLed *WDevReportPortPage::connectorRows(QWidget *grid, double width)
+{
+    voltage1 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" BAT, ") + tr("напряжение В") + QStringLiteral(":"), voltage1);
+    voltage2 = valueLabel(grid);
+    addRow(grid, tr("Контакт") + QStringLiteral(" RSSI, ") + tr("напряжение В") + QStringLiteral(":"), voltage2);
+    WGraphicsLed *contacts = contactLamps(grid, width);
+    addRow(grid, tr("Активный уровень контактов") + QStringLiteral(":"), contacts);
+    return contacts;
+}
+
 QProgressBar *WDevReportPortPage::bar(QWidget *grid, double width)
 {
     QProgressBar *b = new QProgressBar(grid);

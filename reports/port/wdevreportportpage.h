@@ -50,6 +50,9 @@ protected:
     static WGraphicsLed *lamps(QWidget *grid, double width, quint8 count, bool numbered);
     // Eight lamps carrying the connector contact numbers.
     static WGraphicsLed *contactLamps(QWidget *grid, double width);
+    // The radio connector rows: BAT and RSSI voltages (into voltage1 and
+    // voltage2) and the contacts' active levels, whose lamps are returned.
+    WGraphicsLed *connectorRows(QWidget *grid, double width);
     // A bar `width` pixels wide, 0-100.
     static QProgressBar *bar(QWidget *grid, double width);
     // Title row "<b><bold>title</b>", the two sections between lines, and

@@ -66,12 +66,7 @@ WDevReportPortSm::WDevReportPortSm(QWidget *tabs, int mode)
     detLed = signalLeds;
     detIndex = 2;
     addRow(grid, tr("Cигналы") + QStringLiteral(", CSQ|VOX|DET:"), signalLeds);
-    voltage1 = valueLabel(grid);
-    addRow(grid, tr("Контакт") + QStringLiteral(" BAT, ") + tr("напряжение В") + QStringLiteral(":"), voltage1);
-    voltage2 = valueLabel(grid);
-    addRow(grid, tr("Контакт") + QStringLiteral(" RSSI, ") + tr("напряжение В") + QStringLiteral(":"), voltage2);
-    contacts = contactLamps(grid, w);
-    addRow(grid, tr("Активный уровень контактов") + QStringLiteral(":"), contacts);
+    contacts = connectorRows(grid, w);
     headBar = bar(grid, w);
     addRow(grid, tr("Загрузка буфера команд") + QStringLiteral(":"), headBar);
     finish(tr("Режим интерфейса") + QStringLiteral(" - RADIO IO"), common, grid);
@@ -112,12 +107,7 @@ WDevReportPortApx::WDevReportPortApx(QWidget *tabs, int mode)
     detLed = signalLeds;
     detIndex = 4;
     addRow(grid, tr("Cигналы") + QStringLiteral(", SPKR|CALL|CSQ|VOX|DET:"), signalLeds);
-    voltage1 = valueLabel(grid);
-    addRow(grid, tr("Контакт") + QStringLiteral(" BAT, ") + tr("напряжение В") + QStringLiteral(":"), voltage1);
-    voltage2 = valueLabel(grid);
-    addRow(grid, tr("Контакт") + QStringLiteral(" RSSI, ") + tr("напряжение В") + QStringLiteral(":"), voltage2);
-    contacts = contactLamps(grid, w);
-    addRow(grid, tr("Активный уровень контактов") + QStringLiteral(":"), contacts);
+    contacts = connectorRows(grid, w);
     finish(tr("Режим интерфейса") + QStringLiteral(" MOTOROLA APX"), first, grid);
     setBaseSize(sizeHint());
 }
@@ -147,12 +137,7 @@ WDevReportPortRep::WDevReportPortRep(QWidget *tabs, int mode)
     detLed = signalLeds;
     detIndex = 2;
     addRow(grid, tr("Cигналы") + QStringLiteral(", CSQ|VOX|DET:"), signalLeds);
-    voltage1 = valueLabel(grid);
-    addRow(grid, tr("Контакт") + QStringLiteral(" BAT, ") + tr("напряжение В") + QStringLiteral(":"), voltage1);
-    voltage2 = valueLabel(grid);
-    addRow(grid, tr("Контакт") + QStringLiteral(" RSSI, ") + tr("напряжение В") + QStringLiteral(":"), voltage2);
-    contacts = contactLamps(grid, w);
-    addRow(grid, tr("Активный уровень контактов") + QStringLiteral(":"), contacts);
+    contacts = connectorRows(grid, w);
     headBar = bar(grid, w);
     addRow(grid, tr("Загрузка буфера команд") + QStringLiteral(":"), headBar);
     finish(tr("Режим интерфейса РЕТРАНСЛЯТОР"), common, grid);

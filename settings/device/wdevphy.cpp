@@ -1,11 +1,10 @@
 #include "settings/device/wdevphy.h"
 
 #include "device/tdevcfg.h"
+#include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/device/wdevphymode.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QTabWidget>
@@ -22,27 +21,11 @@ WDevPhy::WDevPhy(QWidget *parent, int winId, TPhyCfg *phy, int mode)
     v->setContentsMargins(7, 5, 7, 5);
     v->setSpacing(2);
 
-    QWidget *row = new QWidget(body);
-    QVBoxLayout *rv = new QVBoxLayout(row);
-    rv->setContentsMargins(0, 0, 0, 0);
-    QFrame *line = new QFrame(row);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    rv->addWidget(line);
-    QHBoxLayout *h = new QHBoxLayout();
-    h->setContentsMargins(0, 0, 0, 0);
-    rv->addLayout(h);
-    QPushButton *reset = new QPushButton(tr("Сброс"), row);
-    QPushButton *save = new QPushButton(tr("Сохранить"), row);
-    QPushButton *quit = new QPushButton(tr("Закрыть"), row);
-    h->addSpacing(72);
-    for (QPushButton *b : {reset, save, quit}) {
-        b->setFixedSize(75, 23);
-        b->setAutoDefault(false);
-        h->addWidget(b);
-    }
-    h->addSpacing(72);
-    row->setFixedHeight(row->sizeHint().height());
+    SettingsButtons buttons;
+    QWidget *row = createButtonRow(body, 410, &buttons);
+    QPushButton *reset = buttons.reset;
+    QPushButton *save = buttons.save;
+    QPushButton *quit = buttons.quit;
 
     tabs = new QTabWidget(body);
     tabs->setDocumentMode(true);

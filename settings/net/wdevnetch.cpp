@@ -1,6 +1,7 @@
 #include "settings/net/wdevnetch.h"
 
 #include "device/tdevcfg.h"
+#include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/net/wdevnetchaddr.h"
 #include "settings/net/wdevnetchip.h"
@@ -11,7 +12,6 @@
 #include "source/accessmode.h"
 
 #include <QBoxLayout>
-#include <QFrame>
 #include <QIcon>
 #include <QPushButton>
 #include <QTabWidget>
@@ -36,26 +36,11 @@ WDevNetCh::WDevNetCh(QWidget *parent, int winId, TNetChCfg *channelRecord, int l
     setLayout(body);
     const QRect area = contentsRect();
 
-    buttonBar = new QWidget(this);
-    QVBoxLayout *bar = new QVBoxLayout(buttonBar);
-    bar->setContentsMargins(0, 0, 0, 0);
-    QFrame *line = new QFrame(buttonBar);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedSize(area.width() - 40, 2);
-    bar->addWidget(line);
-    QHBoxLayout *row = new QHBoxLayout();
-    defaultButton = new QPushButton(tr("Сброс"), buttonBar);
-    saveButton = new QPushButton(tr("Сохранить"), buttonBar);
-    closeButton = new QPushButton(tr("Закрыть"), buttonBar);
-    row->addSpacing(72);
-    for (QPushButton *b : {defaultButton, saveButton, closeButton}) {
-        b->setFixedSize(75, 23);
-        row->addWidget(b);
-    }
-    row->addSpacing(72);
-    bar->addLayout(row);
-    buttonBar->setFixedSize(buttonBar->sizeHint());
+    SettingsButtons buttons;
+    buttonBar = createButtonRow(this, area.width(), &buttons);
+    defaultButton = buttons.reset;
+    saveButton = buttons.save;
+    closeButton = buttons.quit;
     buttonBar->setCursor(Qt::ArrowCursor);
 
     tabs = new QTabWidget(this);

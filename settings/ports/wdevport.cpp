@@ -1,11 +1,10 @@
 #include "settings/ports/wdevport.h"
 
 #include "device/tdevcfg.h"
+#include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/ports/wdevportmode.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QTabWidget>
@@ -27,27 +26,11 @@ WDevPort::WDevPort(QWidget *parent, int winId, TDevPortCfg *port, int mode)
     v->setContentsMargins(7, 5, 7, 5);
     v->setSpacing(2);
 
-    QWidget *panel = new QWidget(body);
-    QVBoxLayout *pv = new QVBoxLayout(panel);
-    pv->setContentsMargins(0, 0, 0, 0);
-    QFrame *line = new QFrame(panel);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    pv->addWidget(line);
-    QHBoxLayout *h = new QHBoxLayout();
-    h->setContentsMargins(0, 0, 0, 0);
-    pv->addLayout(h);
-    QPushButton *reset = new QPushButton(tr("Сброс"), panel);
-    QPushButton *save = new QPushButton(tr("Сохранить"), panel);
-    QPushButton *quit = new QPushButton(tr("Закрыть"), panel);
-    h->addSpacing(72);
-    for (QPushButton *b : {reset, save, quit}) {
-        b->setFixedSize(75, 23);
-        b->setAutoDefault(false);
-        h->addWidget(b);
-    }
-    h->addSpacing(72);
-    panel->setFixedSize(panel->sizeHint());
+    SettingsButtons buttons;
+    QWidget *panel = createButtonRow(body, Width, &buttons);
+    QPushButton *reset = buttons.reset;
+    QPushButton *save = buttons.save;
+    QPushButton *quit = buttons.quit;
 
     tabs = new QTabWidget(body);
     tabs->setDocumentMode(true);
