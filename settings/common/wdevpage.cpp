@@ -13,19 +13,7 @@
 WDevPage::WDevPage(QWidget *parent, int level)
     : QWidget(nullptr), level(level), active(true)
 {
-    box = new QVBoxLayout();
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->setAlignment(Qt::AlignTop);
-    const QRect r = parent ? parent->contentsRect() : QRect();
-    pageWidth = r.width();
-    setMinimumSize(r.width(), r.height());
-    setFixedWidth(r.width());
-    setContentsMargins(0, 0, 0, 0);
-    setCursor(Qt::ArrowCursor);
-    setParent(parent);
-    delete layout();
-    setLayout(box);
+    box = setUpPage(this, parent, &pageWidth);
 }
 
 void WDevPage::load(const quint8 *record)
@@ -46,6 +34,24 @@ void WDevPage::setDefault()
 void WDevPage::setModel(int model)
 {
     Q_UNUSED(model);
+}
+
+QVBoxLayout *setUpPage(QWidget *page, QWidget *parent, int *width)
+{
+    QVBoxLayout *box = new QVBoxLayout();
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    box->setAlignment(Qt::AlignTop);
+    const QRect r = parent ? parent->contentsRect() : QRect();
+    *width = r.width();
+    page->setMinimumSize(r.width(), r.height());
+    page->setFixedWidth(r.width());
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setCursor(Qt::ArrowCursor);
+    page->setParent(parent);
+    delete page->layout();
+    page->setLayout(box);
+    return box;
 }
 
 QWidget *createPageGrid(QWidget *page, int width, const QVector<double> &ratios)

@@ -73,8 +73,12 @@ private:
     int pageWidth;
 };
 
-// The grid and section steps of WDevPage for page bases of their own (the
-// PHY pages): a grid `width` wide on `page`, and a section appended to `box`.
+// The set-up, grid and section steps of WDevPage for page bases of their own
+// (the PHY pages). setUpPage sizes `page` to `parent`'s contents and makes it
+// `parent`'s child with a top-aligned vertical layout (no margins, no
+// spacing), which it returns, the page's width going into `width`; then a
+// grid `width` wide on `page`, and a section appended to `box`.
+QVBoxLayout *setUpPage(QWidget *page, QWidget *parent, int *width);
 QWidget *createPageGrid(QWidget *page, int width, const QVector<double> &ratios);
 void addPageSection(QVBoxLayout *box, QWidget *w);
 

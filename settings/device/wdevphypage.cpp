@@ -7,19 +7,7 @@
 WDevPhyPage::WDevPhyPage(QWidget *parent, int level)
     : QWidget(nullptr), level(level)
 {
-    box = new QVBoxLayout();
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(0);
-    box->setAlignment(Qt::AlignTop);
-    const QRect r = parent ? parent->contentsRect() : QRect();
-    pageWidth = r.width();
-    setMinimumSize(r.width(), r.height());
-    setFixedWidth(r.width());
-    setContentsMargins(0, 0, 0, 0);
-    setCursor(Qt::ArrowCursor);
-    setParent(parent);
-    delete layout();
-    setLayout(box);
+    box = setUpPage(this, parent, &pageWidth);
 }
 
 void WDevPhyPage::load(const quint8 *record)
