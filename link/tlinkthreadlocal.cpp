@@ -163,9 +163,14 @@ void TLinkThreadLocal::setRtpParams(const TRtpParams &peer)
 {
     if (!nw)
         return;
-    if (nw->startRtp(nw->peerAddress(), peer.payloadType, peer.ssrc)) {
-        connect(nw, SIGNAL(sgRtpConnect()), this, SLOT(slRtpConnect()), Qt::UniqueConnection);
-        connect(nw, SIGNAL(sgRtpReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
+    // Listen before the channel starts: the network thread may report it
+    // connected, or hand over its first packets, before this thread would
+    // get to connecting afterwards.
+    connect(nw, SIGNAL(sgRtpConnect()), this, SLOT(slRtpConnect()), Qt::UniqueConnection);
+    connect(nw, SIGNAL(sgRtpReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
+    if (!nw->startRtp(nw->peerAddress(), peer.payloadType, peer.ssrc)) {
+        disconnect(nw, SIGNAL(sgRtpConnect()), this, SLOT(slRtpConnect()));
+        disconnect(nw, SIGNAL(sgRtpReceive()), this, SLOT(slRtpReceive()));
     }
 }
 
