@@ -204,10 +204,11 @@ void TLinkThreadRemote::setRtpParams(const TRtpParams &peer)
     connect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
     connect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()), Qt::UniqueConnection);
     if (!rtp->startChannel(rtpChannel, peerAddr, peer.ssrc, cfg.port, peer.payloadType)) {
+        disconnect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()));
+        disconnect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()));
         putMessage(QStringLiteral("RTP->") + tr("Ошибка подключения") + QStringLiteral(" RTP: ")
                    + QStringLiteral("SSRC=") + QString::number(peer.ssrc) + QStringLiteral(" ")
                    + (peerAddr.isEmpty() ? QStringLiteral("-") : peerAddr));
-        return;
     }
 }
 
