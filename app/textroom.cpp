@@ -1,6 +1,7 @@
 #include "app/textroom.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -15,10 +17,14 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +49,8 @@ QString drawnText(const QString &text)
     }
     return out;
 }
+
+void fitTexts(QWidget *top);
 
 int labelShort(const QLabel *l)
 {
@@ -119,9 +127,35 @@ int groupShort(QGroupBox *g)
     return g->fontMetrics().horizontalAdvance(text) - qMin(label.width(), g->width() - label.x());
 }
 
+// A line edit shows its whole text (a masked one every place of its mask)
+// in its contents less the text margins and 2 pixels either side.
+int lineEditShort(QLineEdit *e)
+{
+    const QString text = e->displayText();
+    if (text.isEmpty())
+        return 0;
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->contentsRect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    opt.features = QStyleOptionFrame::None;
+    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins m = e->textMargins();
+    const int room = r.width() - m.left() - m.right() - 4;
+    return e->fontMetrics().horizontalAdvance(text) + 1 - room;
+}
+
 // Pixels the text of `w` lacks, 0 when it fits or `w` shows no text.
 int shortOf(QWidget *w)
 {
+    if (QAbstractSpinBox *box = qobject_cast<QAbstractSpinBox *>(w)) {
+        QLineEdit *e = box->findChild<QLineEdit *>();
+        return e ? lineEditShort(e) : 0;
+    }
+    if (QLineEdit *e = qobject_cast<QLineEdit *>(w))
+        return qobject_cast<QAbstractSpinBox *>(e->parentWidget()) ? 0 : lineEditShort(e);
     if (QLabel *l = qobject_cast<QLabel *>(w))
         return labelShort(l);
     if (QAbstractButton *b = qobject_cast<QAbstractButton *>(w))
@@ -181,9 +215,102 @@ void widen(QWidget *w, int missing, QWidget *top)
     }
 }
 
+int depthUnder(const QWidget *w, const QWidget *top)
+{
+    int d = 0;
+    for (const QWidget *p = w; p && p != top; p = p->parentWidget())
+        ++d;
+    return d;
+}
+
+// Whether `w` is placed by its parent's layout (else by hand or by a widget
+// of Qt's own, such as a tab widget placing its page stack).
+bool placedByLayout(const QWidget *w)
+{
+    const QWidget *p = w->parentWidget();
+    return p && p->layout() && p->layout()->indexOf(const_cast<QWidget *>(w)) >= 0;
+}
+
+// A tab page is made as tall as its whole tab widget; where its rows fit
+// the room under the tab bar, it takes that room.
+void fitPagesToTabs(QWidget *top)
+{
+    for (QTabWidget *tabs : top->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(top))
+            continue;
+        QWidget *stack = tabs->currentWidget() ? tabs->currentWidget()->parentWidget() : nullptr;
+        if (!stack)
+            continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget *page = tabs->widget(i);
+            const int room = stack->height();
+            if (page->minimumHeight() <= room)
+                continue;
+            const int need = page->layout() ? page->layout()->totalMinimumSize().height() : 0;
+            if (need <= room)
+                page->setMinimumHeight(room);
+        }
+    }
+}
+
+// Where a layout (or a tab widget's page) needs more room than its widget
+// may take, the widget may take what is needed, and so on up to the window,
+// which grows by what it lacks. Nothing grows where everything fits.
+bool fitLayouts(QWidget *top)
+{
+    bool grew = false;
+    fitPagesToTabs(top);
+    settle(top);
+    QList<QWidget *> all;
+    for (QWidget *w : top->findChildren<QWidget *>())
+        if (w->isVisibleTo(top) && !w->isWindow() && (w->layout() || qobject_cast<QTabWidget *>(w)))
+            all << w;
+    std::stable_sort(all.begin(), all.end(), [top](const QWidget *a, const QWidget *b) {
+        return depthUnder(a, top) > depthUnder(b, top);
+    });
+    for (QWidget *w : all) {
+        QSize need;
+        if (QLayout *l = w->layout()) {
+            l->invalidate();
+            need = l->totalMinimumSize();
+        } else {
+            need = w->minimumSizeHint();
+        }
+        if (w->maximumWidth() < need.width())
+            w->setMaximumWidth(need.width());
+        if (w->maximumHeight() < need.height())
+            w->setMaximumHeight(need.height());
+        // A minimum set by hand hides the layout's own.
+        if (w->minimumWidth() > 0 && w->minimumWidth() < need.width())
+            w->setMinimumWidth(need.width());
+        if (w->minimumHeight() > 0 && w->minimumHeight() < need.height())
+            w->setMinimumHeight(need.height());
+        if (!placedByLayout(w) && (w->width() < need.width() || w->height() < need.height())) {
+            w->resize(w->size().expandedTo(need));
+            grew = true;
+        }
+    }
+    settle(top);
+    const QSize need = top->minimumSizeHint();
+    if (need.isValid() && (top->width() < need.width() || top->height() < need.height())) {
+        top->setMinimumSize(top->minimumSize().expandedTo(need));
+        top->resize(top->size().expandedTo(need));
+        grew = true;
+    }
+    settle(top);
+    return grew;
+}
+
 // Fits the widgets `top` shows now; a few rounds, as a widened grid may
 // hand its room out unevenly at first.
 void fitShown(QWidget *top)
+{
+    fitTexts(top);
+    for (int round = 0; round < 4 && fitLayouts(top); ++round)
+        fitTexts(top);
+}
+
+void fitTexts(QWidget *top)
 {
     for (int round = 0; round < 16; ++round) {
         settle(top);
@@ -194,6 +321,16 @@ void fitShown(QWidget *top)
             const int missing = shortOf(w);
             if (missing > 0)
                 cut.append({w, missing});
+            // A tab widget shows all its tabs at once, none behind arrows.
+            QTabBar *bar = qobject_cast<QTabBar *>(w);
+            QTabWidget *tabs = bar ? qobject_cast<QTabWidget *>(bar->parentWidget()) : nullptr;
+            if (tabs) {
+                int all = 0;
+                for (int i = 0; i < bar->count(); ++i)
+                    all += bar->isTabVisible(i) ? bar->tabRect(i).width() : 0;
+                if (all > bar->width())
+                    cut.append({tabs, all - bar->width()});
+            }
         }
         if (cut.isEmpty())
             return;

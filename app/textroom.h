@@ -3,16 +3,21 @@
 
 class QWidget;
 
-// Gives every text of a shown window the room it needs to be read whole.
+// Gives every text of a shown window the room it needs to be read whole, and
+// every part of it the room its layout needs.
 //
 // Windows are laid out in fixed pixel sizes; with a font wider than the one
 // they were drawn for, a label, a button, a check or radio box, a group box
-// title or a combo box item may come out cut. This widens each such widget by
-// exactly what its text lacks, then every enclosing widget (grids, pages, tab
-// widgets, the window itself) by what its layout now needs. Widths where the
-// text fits stay as they are; heights never change. Every page of every tab
-// widget is visited (the tab widgets' own signals stay silent), and the page
-// shown before is shown again.
+// title, a combo box item, or the text of a line edit or spin box (a masked
+// edit: every place of its mask) may come out cut. This widens each such
+// widget by exactly what its text lacks, then every enclosing widget (grids,
+// pages, tab widgets, the window itself) by what its layout now needs. Where
+// a layout holds more than its widget may take (rows that came with a
+// choice, a page taller than its tab widget's room), the widget and the
+// window grow by what they lack, in width and in height. Sizes where
+// everything fits stay as they are. Every page of every tab widget is
+// visited (the tab widgets' own signals stay silent), and the page shown
+// before is shown again.
 //
 // Call it on a visible window after its contents are built. Hidden widgets
 // are not looked at.

@@ -18,6 +18,7 @@
 #include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
+#include "app/textroom.h"
 #include "settings/common/wsettingswarn.h"
 #include "source/math/fields.h"
 
@@ -203,6 +204,13 @@ void WLinkConnect::fitSize()
     const QSize s = sizeHint().expandedTo(QSize(DialogWidth, 0));
     setMinimumSize(s);
     resize(s);
+    refitTextRoom(this);
+}
+
+void WLinkConnect::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fitTextRoom(this);
 }
 
 bool WLinkConnect::networkShown() const

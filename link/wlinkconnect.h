@@ -54,6 +54,10 @@ private slots:
     void slExit();
     void slEnter();
 
+protected:
+    // Widens what the dialog shows where a text would be cut.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *createSection(QWidget **grid);
     void addRow(QWidget *grid, const QString &label, QWidget *value);

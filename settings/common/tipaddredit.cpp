@@ -24,22 +24,29 @@ void TIpAddrEdit::setType(int t)
         clear();
         setMaxLength(15);
         setInputMask(QStringLiteral("000.000.000.000;"));
-        setText(dotted(addr));
+        showText(dotted(addr));
         mode = t;
     } else if (t == IpAddrByName) {
         clear();
         setInputMask(QString());
         setMaxLength(maxLen);
-        setText(name);
+        showText(name);
         mode = t;
     }
+}
+
+void TIpAddrEdit::showText(const QString &text)
+{
+    // The text from its first character, whatever room the field has.
+    setText(text);
+    setCursorPosition(0);
 }
 
 void TIpAddrEdit::setAddr(quint32 a)
 {
     addr = a;
     if (mode == IpAddrByAddress)
-        setText(dotted(a));
+        showText(dotted(a));
 }
 
 bool TIpAddrEdit::parseAddr(const QString &text, quint32 *out)
@@ -84,7 +91,7 @@ void TIpAddrEdit::setName(const QString &s)
 {
     name = s;
     if (mode == IpAddrByName)
-        setText(s);
+        showText(s);
 }
 
 bool TIpAddrEdit::getName(QString *out)

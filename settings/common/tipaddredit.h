@@ -38,6 +38,8 @@ public:
     static bool parseAddr(const QString &text, quint32 *out);
 
 private:
+    void showText(const QString &text);
+
     int mode;
     int maxLen;
     quint32 addr;

@@ -48,6 +48,8 @@ WDevPort::WDevPort(QWidget *parent, int winId, TDevPortCfg *port, int mode)
     if (accessMode == 0) {
         if (record)
             modeSel->saveDefaults(record);
+        // Never a tab: it is not shown loose over the tab bar either.
+        modeSel->hide();
         close();
         return;
     }

@@ -1,17 +1,27 @@
 #ifndef TEXTFIT_H
 #define TEXTFIT_H
 
-// Checks that every text a window shows is readable whole in the room it is
-// given: labels, buttons, check and radio boxes, group box titles, tab titles,
-// combo box items and tree items. Call it on a shown window (its layout must
-// have run); it returns one line per text that does not fit, naming the
-// widget, the text and both widths. Hidden widgets are not looked at: they
-// show nothing.
+// Checks that a window shows whole what it holds, as the user sees it:
+//   - every text is readable whole in the room it is given: labels, buttons,
+//     check and radio boxes, group box titles, tab titles, combo box items and
+//     tree items;
+//   - every line edit and spin box shows its text from the first character
+//     (as drawn, after its last paint), and the text fits it;
+//   - every widget lies inside the visible area of each of its ancestors up
+//     to its window (inside a document-area window: under its title bar and
+//     inside its frame); what a scroll area scrolls is not held to its view;
+//   - no two sibling widgets overlap, but where a window stacks them on
+//     purpose (stackedOnPurpose).
+// Call it on a shown window (its layout must have run); it returns one line
+// per fault, naming the window, the tab page and the widget path, the text
+// and the sizes. Hidden widgets are not looked at: they show nothing.
 //
 //     const QStringList cut = textFitProblems(window);
 //     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,14 +29,19 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
+#include <QStackedWidget>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,14 +49,44 @@
 
 namespace textfit {
 
+inline QString plainTab(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    return text;
+}
+
+// The tab title of `page` when it is a page of a tab widget, else empty.
+inline QString tabTitle(const QWidget *page)
+{
+    const QStackedWidget *stack = qobject_cast<const QStackedWidget *>(page->parentWidget());
+    const QTabWidget *tabs = stack ? qobject_cast<const QTabWidget *>(stack->parentWidget()) : nullptr;
+    if (!tabs)
+        return QString();
+    const int i = tabs->indexOf(const_cast<QWidget *>(page));
+    return i < 0 ? QString() : tabs->tabText(i);
+}
+
+// The window a widget belongs to: a document-area window or a top level.
+inline bool isWindowOf(const QWidget *w)
+{
+    return w->isWindow() || qobject_cast<const QMdiSubWindow *>(w);
+}
+
+// Path of a widget from its window down: each step by its object name or
+// class, a tab page with its title in brackets, the window with its title.
 inline QString who(const QWidget *w)
 {
     QString path;
     for (const QWidget *p = w; p; p = p->parentWidget()) {
-        const QString name = p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
-                                                        : p->objectName();
+        QString name = p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
+                                                 : p->objectName();
+        const QString tab = tabTitle(p);
+        if (!tab.isEmpty())
+            name += QStringLiteral("[%1]").arg(plainTab(tab));
+        if (isWindowOf(p) && !p->windowTitle().isEmpty())
+            name += QStringLiteral("\"%1\"").arg(p->windowTitle());
         path = path.isEmpty() ? name : name + "/" + path;
-        if (p->isWindow())
+        if (isWindowOf(p))
             break;
     }
     return path;
@@ -205,6 +250,12 @@ inline void checkGroup(QStringList &out, QGroupBox *g)
 
 inline void checkTabs(QStringList &out, QTabBar *bar)
 {
+    // Every tab in view at once: none behind the scroll arrows.
+    int all = 0;
+    for (int i = 0; i < bar->count(); ++i)
+        all += bar->isTabVisible(i) ? bar->tabRect(i).width() : 0;
+    if (all > bar->width())
+        out << QStringLiteral("%1: tabs need %2 px, have %3 px").arg(who(bar)).arg(all).arg(bar->width());
     if (bar->elideMode() == Qt::ElideNone && !bar->usesScrollButtons())
         return; // the tabs take the width their texts need
     for (int i = 0; i < bar->count(); ++i) {
@@ -213,6 +264,129 @@ inline void checkTabs(QStringList &out, QTabBar *bar)
         check(out, bar, QStringLiteral("tab %1").arg(i), text,
               bar->fontMetrics().horizontalAdvance(text) + iconW, bar->tabRect(i).width() - 8);
     }
+}
+
+
+// A line edit (a spin box's own one included) must show its text from the
+// first character and hold it whole. What is drawn is what the edit's last
+// paint scrolled to; the edit is rendered once so that the paint has run.
+inline void checkLineEdit(QStringList &out, QLineEdit *e)
+{
+    const QString text = e->displayText();
+    if (text.isEmpty())
+        return;
+    // The text's room as the edit's paint computes it.
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->contentsRect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    if (e->isReadOnly())
+        opt.state |= QStyle::State_ReadOnly;
+    opt.features = QStyleOptionFrame::None;
+    QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins tm = e->textMargins();
+    r.adjust(tm.left(), tm.top(), -tm.right(), -tm.bottom());
+    const int margin = 2; // the edit's own inner margin on either side
+    const int room = r.width() - 2 * margin;
+    // A masked edit shows every place of its mask, blanks included.
+    const int need = e->fontMetrics().horizontalAdvance(text) + 1;
+    const QWidget *shown = qobject_cast<QAbstractSpinBox *>(e->parentWidget()) ? e->parentWidget() : e;
+    if (need > room)
+        out << QStringLiteral("%1: %2 text \"%3\" needs %4 px, has %5 px")
+                   .arg(who(shown), QLatin1String(shown == e ? "line edit" : "spin box"), text)
+                   .arg(need).arg(room);
+    e->grab();
+    const int first = e->cursorPositionAt(QPoint(r.x() + margin + 1, r.center().y()));
+    if (first != 0)
+        out << QStringLiteral("%1: %2 shows \"%3\" from character %4, not from the first")
+                   .arg(who(shown), QLatin1String(shown == e ? "line edit" : "spin box"), text)
+                   .arg(first + 1);
+}
+
+// The area of `a` its children can be seen in: a document-area window's
+// inside under its title bar, else the whole widget.
+inline QRect visibleArea(const QWidget *a)
+{
+    if (qobject_cast<const QMdiSubWindow *>(a))
+        return a->contentsRect();
+    return a->rect();
+}
+
+// Whether `a` is the view of a scroll area: what it shows may be scrolled.
+inline bool isScrollView(const QWidget *a)
+{
+    const QAbstractScrollArea *area = qobject_cast<const QAbstractScrollArea *>(a->parentWidget());
+    return area && area->viewport() == a;
+}
+
+// The nearest ancestor of `w` (up to its window) whose visible area does not
+// hold all of `w`, or null.
+inline const QWidget *leftAncestor(const QWidget *w, QRect *where)
+{
+    if (isWindowOf(w) || w->rect().isEmpty())
+        return nullptr;
+    for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
+        const QRect r(w->mapTo(a, QPoint(0, 0)), w->size());
+        if (!visibleArea(a).contains(r)) {
+            *where = r;
+            return a;
+        }
+        if (isWindowOf(a) || isScrollView(a))
+            break;
+    }
+    return nullptr;
+}
+
+// A widget is named when it sticks out and its parent does not: the children
+// of a widget that sticks out go with it.
+inline void checkInside(QStringList &out, const QWidget *w)
+{
+    QRect r;
+    const QWidget *a = leftAncestor(w, &r);
+    if (!a)
+        return;
+    QRect pr;
+    if (w->parentWidget() && leftAncestor(w->parentWidget(), &pr))
+        return;
+    const QRect area = visibleArea(a);
+    out << QStringLiteral("%1: at %2,%3 %4x%5 sticks out of %6 (visible %7,%8 %9x%10)")
+               .arg(who(w)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+               .arg(who(a)).arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+}
+
+// The places where windows stack sibling widgets on purpose. Qt's own
+// compound widgets lay out their parts themselves: a tab widget's bar laps
+// over its pages' frame by the style's overlap.
+inline bool stackedOnPurpose(const QWidget *a, const QWidget *b)
+{
+    const QWidget *parent = a->parentWidget();
+    if (qobject_cast<const QTabWidget *>(parent))
+        return true;
+    Q_UNUSED(b);
+    return false;
+}
+
+inline void checkSiblings(QStringList &out, const QWidget *parent, const QWidget *root)
+{
+    QList<const QWidget *> kids;
+    for (QObject *o : parent->children()) {
+        const QWidget *k = qobject_cast<const QWidget *>(o);
+        if (k && !isWindowOf(k) && k->isVisibleTo(root) && !k->geometry().isEmpty())
+            kids << k;
+    }
+    for (int i = 0; i < kids.size(); ++i)
+        for (int j = i + 1; j < kids.size(); ++j) {
+            const QRect both = kids.at(i)->geometry().intersected(kids.at(j)->geometry());
+            if (both.isEmpty() || stackedOnPurpose(kids.at(i), kids.at(j)))
+                continue;
+            out << QStringLiteral("%1 and %2 overlap at %3,%4 %5x%6")
+                       .arg(who(kids.at(i)), kids.at(j)->objectName().isEmpty()
+                                                 ? QString::fromLatin1(kids.at(j)->metaObject()->className())
+                                                 : kids.at(j)->objectName())
+                       .arg(both.x()).arg(both.y()).arg(both.width()).arg(both.height());
+        }
 }
 
 } // namespace textfit
@@ -237,6 +411,11 @@ inline QStringList textFitProblems(QWidget *root)
             textfit::checkGroup(out, g);
         else if (QTabBar *tb = qobject_cast<QTabBar *>(w))
             textfit::checkTabs(out, tb);
+        else if (QLineEdit *e = qobject_cast<QLineEdit *>(w))
+            textfit::checkLineEdit(out, e);
+        if (w != root)
+            textfit::checkInside(out, w);
+        textfit::checkSiblings(out, w, root);
     }
     return out;
 }

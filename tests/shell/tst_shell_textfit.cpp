@@ -3,6 +3,7 @@
 // readable whole in the room its window gives it.
 
 #include "shellhelpers.h"
+#include "tests/harness/windowharness.h"
 #include "textfit.h"
 
 #include "app/appsetup.h"
@@ -26,6 +27,7 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -46,6 +48,15 @@ QStringList shownProblems(QWidget *w)
     return textFitProblems(w);
 }
 
+void addNew(QStringList &out, const QStringList &found, const QString &state = QString())
+{
+    for (const QString &p : found) {
+        const QString line = state.isEmpty() ? p : state + ": " + p;
+        if (!out.contains(line))
+            out << line;
+    }
+}
+
 // The same for every page of every tab widget of a window, each shown in
 // turn as the user clicks through them; the page shown first is shown again.
 QStringList everyPageProblems(QWidget *w)
@@ -59,13 +70,67 @@ QStringList everyPageProblems(QWidget *w)
             if (i == shown)
                 continue;
             tabs->setCurrentIndex(i);
-            for (const QString &p : shownProblems(w))
-                if (!out.contains(p))
-                    out << p;
+            addNew(out, shownProblems(w));
         }
         tabs->setCurrentIndex(shown);
     }
     return out;
+}
+
+// What a window holds now: every widget under it by class, and every tab
+// title. A choice that changes it brings rows, pages or tabs of its own.
+QStringList contentsOf(QWidget *w)
+{
+    QStringList out;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        out << QString::fromLatin1(c->metaObject()->className()) + (c->isVisibleTo(w) ? "+" : "-");
+    for (QTabWidget *tabs : w->findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            out << tabs->tabText(i);
+    return out;
+}
+
+// Chooses item `i` of a combo box as the user does.
+void choose(QComboBox *combo, int i)
+{
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    QCoreApplication::processEvents();
+}
+
+// Every page of a window, then every choice of every combo box it shows, one
+// after the other, the others as they are; where a choice changes what the
+// window holds (a port mode with its model list and pages), the combo boxes
+// of that state are gone through as well, down to `depth` choices deep.
+void exploreChoices(QWidget *w, QStringList &out, const QString &state, int depth,
+                    const QSet<QComboBox *> &chosen = {})
+{
+    addNew(out, everyPageProblems(w), state);
+    if (depth == 0)
+        return;
+    QList<QPointer<QComboBox>> combos;
+    for (QComboBox *combo : w->findChildren<QComboBox *>())
+        if (combo->isVisibleTo(w) && combo->isEnabled() && !chosen.contains(combo))
+            combos << combo;
+    for (const QPointer<QComboBox> &combo : combos) {
+        if (!combo || !combo->isVisibleTo(w) || !combo->isEnabled())
+            continue;
+        const int was = combo->currentIndex();
+        const QStringList before = contentsOf(w);
+        for (int i = 0; i < combo->count() && combo; ++i) {
+            if (i == was)
+                continue;
+            const QString text = combo->itemText(i);
+            choose(combo, i);
+            const QString here = state.isEmpty() ? text : state + " > " + text;
+            if (depth > 1 && contentsOf(w) != before)
+                exploreChoices(w, out, here, depth - 1, QSet<QComboBox *>(chosen) << combo.data());
+            else
+                addNew(out, everyPageProblems(w), here);
+        }
+        if (combo && combo->currentIndex() != was)
+            choose(combo, was);
+    }
 }
 } // namespace
 
@@ -130,7 +195,7 @@ void TstShellTextFit::helperFindsCutTexts()
     // once with enough.
     for (int room : {40, 400}) {
         QWidget top;
-        top.setFixedSize(420, 300);
+        top.setFixedSize(480, 300);
         QLabel label(QStringLiteral("Пользовательские настройки"), &top);
         label.setGeometry(0, 0, room, 20);
         QPushButton button(QStringLiteral("&Записать конфигурацию"), &top);
@@ -174,9 +239,42 @@ void TstShellTextFit::fontIsInstalled()
     QCOMPARE(QApplication::font().stretch(), 75);
 }
 
+namespace {
+// The statistics windows: they show what the controller or the link reports,
+// and are checked filled with their widest values on their own.
+bool isStatistics(int kind)
+{
+    return (kind >= 19 && kind <= 25) || (kind >= 30 && kind <= 32);
+}
+
+// Every window the tree offers (every index and group), and every kind once
+// more at index 0.
+QList<int> windowIds(TZ740 &w)
+{
+    QSet<int> ids;
+    for (int kind = 1; kind <= 32; ++kind) {
+        ids.insert(TZ740::makeId(kind));
+        for (int group = 0; group < 4; ++group)
+            for (int index = 0; index < 16; ++index)
+                if (w.itemOf(TZ740::makeId(kind, index, group)))
+                    ids.insert(TZ740::makeId(kind, index, group));
+    }
+    QList<int> sorted = ids.values();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+void settleClosed()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
 void TstShellTextFit::everyWindowKind_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::newRow("defaults") << int(ModeDefaults);
     QTest::newRow("user") << int(ModeUser);
     QTest::newRow("firmware") << int(ModeFirmware);
     QTest::newRow("service") << int(ModeService);
@@ -198,23 +296,12 @@ void TstShellTextFit::everyWindowKind()
     const QStringList treeCut = shownProblems(&w);
     QVERIFY2(treeCut.isEmpty(), qPrintable(treeCut.join('\n')));
 
-    // Every window the tree offers (every index and group), and every kind
-    // once more at index 0: what the factory makes for them must fit.
-    QSet<int> ids;
-    for (int kind = 1; kind <= 32; ++kind) {
-        ids.insert(TZ740::makeId(kind));
-        for (int group = 0; group < 4; ++group)
-            for (int index = 0; index < 16; ++index)
-                if (w.itemOf(TZ740::makeId(kind, index, group)))
-                    ids.insert(TZ740::makeId(kind, index, group));
-    }
-    QList<int> sorted = ids.values();
-    std::sort(sorted.begin(), sorted.end());
-
     QSet<int> opened;
     QStringList problems;
-    for (int id : sorted) {
+    for (int id : windowIds(w)) {
         const int kind = id & 0xFFFF;
+        if (isStatistics(kind))
+            continue;
         if (kind == 3)
             WDevTaskFw::setTestFile(dir.filePath("fw.bin"));
         w.slWinOpen(id);
@@ -223,38 +310,43 @@ void TstShellTextFit::everyWindowKind()
             continue;
         opened.insert(kind);
         w.documentArea()->setActiveSubWindow(sub);
-        QStringList cut = everyPageProblems(sub);
-        // Rows that come and go with a choice: every choice of every combo
-        // box the window shows, one after the other, the others as they are.
-        for (QComboBox *combo : sub->findChildren<QComboBox *>()) {
-            if (!combo->isVisibleTo(sub) || !combo->isEnabled())
-                continue;
-            const int was = combo->currentIndex();
-            for (int i = 0; i < combo->count(); ++i) {
-                combo->setCurrentIndex(i);
-                for (const QString &p : shownProblems(sub))
-                    if (!cut.contains(p))
-                        cut << combo->itemText(i) + ": " + p;
+        // Every page, every choice of every combo box and what those choices
+        // bring (a port mode's model list, a model's pages).
+        QStringList cut;
+        exploreChoices(sub, cut, QString(), 3);
+        // Fields read anew: after "Сброс", and after "Сохранить" when the
+        // window is opened again.
+        if (harness::click(sub, QStringLiteral("Сброс")))
+            addNew(cut, everyPageProblems(sub), QStringLiteral("after Сброс"));
+        if (harness::click(sub, QStringLiteral("Сохранить"))) {
+            settleClosed();
+            if (!w.window(id))
+                w.slWinOpen(id);
+            if (WWinSub *again = w.window(id)) {
+                w.documentArea()->setActiveSubWindow(again);
+                addNew(cut, everyPageProblems(again), QStringLiteral("after Сохранить"));
             }
-            combo->setCurrentIndex(was);
         }
         for (const QString &c : cut)
             problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
         w.slWinClose(id);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleClosed();
     }
-    // A failure message is cut short: name every text on a line of its own.
+    // A failure message is cut short: name every fault on a line of its own.
     for (const QString &p : problems)
         qWarning("%s", qPrintable(p));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     QVERIFY2(boxProblems.isEmpty(), qPrintable(boxProblems.join('\n')));
 
+    if (mode == ModeDefaults)
+        return; // the defaults mode builds windows to store their defaults only
     // Nothing is left out unnoticed: every kind made a window except the
-    // reset, which is a question box (checked through the box hook).
+    // reset, which is a question box (checked through the box hook), and the
+    // statistics windows, checked on their own.
     for (int kind = 1; kind <= 32; ++kind) {
         if (kind == 4)
             QVERIFY(boxTexts.contains("Выполнить сброс контроллера ?"));
-        else
+        else if (!isStatistics(kind))
             QVERIFY2(opened.contains(kind), qPrintable(QStringLiteral("window kind %1 did not open").arg(kind)));
     }
 }
