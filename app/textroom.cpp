@@ -273,8 +273,23 @@ bool fitLayouts(QWidget *top)
         if (QLayout *l = w->layout()) {
             l->invalidate();
             need = l->totalMinimumSize();
-        } else {
-            need = w->minimumSizeHint();
+        } else if (QTabWidget *tabs = qobject_cast<QTabWidget *>(w)) {
+            // The tab widget grows by what its page lacks in the room it
+            // gives the page.
+            QWidget *page = tabs->currentWidget();
+            QWidget *stack = page ? page->parentWidget() : nullptr;
+            if (!stack)
+                continue;
+            // The page stack as the tab widget places it (a widened page may
+            // have stretched it for the moment).
+            QEvent relayout(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(tabs, &relayout);
+            const QSize pageMin(page->minimumWidth() > 0 ? page->minimumWidth() : page->minimumSizeHint().width(),
+                                page->minimumHeight() > 0 ? page->minimumHeight()
+                                                          : page->minimumSizeHint().height());
+            need = tabs->size() + (pageMin - stack->size()).expandedTo(QSize(0, 0));
+            if (need == tabs->size())
+                continue;
         }
         if (w->maximumWidth() < need.width())
             w->setMaximumWidth(need.width());

@@ -210,9 +210,12 @@ void TstReportUsb::rndisPage()
     QCOMPARE(page->valueOf(WDevReportPortUsbRndis::Speed), QString::number(quint32(0xFFFFFFFFu * 100u)));
     QCOMPARE(page->valueOf(WDevReportPortUsbRndis::Mac), QStringLiteral("FF:EE:DD:CC:BB:AA"));
 
-    // Bars are as wide as 35 % of the page, less 2.
+    // Bars are as wide as 35 % of the page as built (the grid's second
+    // column), less 2; the page may have grown since to hold its grid.
     auto *bar = page->findChild<QProgressBar *>();
-    QCOMPARE(bar->minimumWidth(), int(page->width() * 0.35 - 2));
+    auto *grid = qobject_cast<QGridLayout *>(bar->parentWidget()->layout());
+    QVERIFY(grid);
+    QCOMPARE(bar->minimumWidth(), grid->columnMinimumWidth(1) - 2);
     QCOMPARE(bar->maximumHeight(), 20);
 }
 

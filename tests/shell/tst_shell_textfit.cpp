@@ -12,6 +12,9 @@
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
 #include "device/wdevtaskfw.h"
+#include "reports/common/wreportpoll.h"
+#include "reports/port/treportport.h"
+#include "tests/reports/reporttest.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "link/wlinkconnect.h"
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QLayout>
+#include <QTimer>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QDir>
@@ -146,6 +150,8 @@ private slots:
     void fontIsInstalled();
     void everyWindowKind_data();
     void everyWindowKind();
+    void statisticsWindows_data();
+    void statisticsWindows();
     void connectionDialog();
     void serviceDialog();
     void questionBoxes();
@@ -349,6 +355,89 @@ void TstShellTextFit::everyWindowKind()
         else if (!isStatistics(kind))
             QVERIFY2(opened.contains(kind), qPrintable(QStringLiteral("window kind %1 did not open").arg(kind)));
     }
+}
+
+
+namespace {
+// Answers every request a statistics window sends with a record of `fill`
+// bytes as long as a reply may be, the port record led by `head` (the port
+// mode and model), and lets the window poll again: the pages its first
+// replies bring ask for records of their own.
+void fillStatistics(WReportPoll *w, quint8 fill, const QByteArray &head)
+{
+    QList<TReportRequest> asked;
+    WReportPoll::setRequestTap([&asked](int, WReportPoll::Source, const TReportRequest &r) { asked << r; });
+    for (int round = 0; round < 3; ++round) {
+        asked.clear();
+        QMetaObject::invokeMethod(w, "slTmr");
+        const QList<TReportRequest> now = asked;
+        for (const TReportRequest &r : now) {
+            QByteArray payload(LinkMaxPayload, char(fill));
+            if (r.code == 21 && r.command == 1)
+                payload.replace(0, head.size(), head);
+            QByteArray msg = replyMsg(r.code, r.command, r.index, payload.size(), payload);
+            w->readData(msg);
+        }
+        QCoreApplication::processEvents();
+    }
+    WReportPoll::setRequestTap(nullptr);
+}
+} // namespace
+
+void TstShellTextFit::statisticsWindows_data()
+{
+    everyWindowKind_data();
+}
+
+void TstShellTextFit::statisticsWindows()
+{
+    // Every statistics window the tree offers, its pages filled with the
+    // widest values a record can carry (all bits set; the high bit alone in
+    // every byte, the widest signed values), the port window once for every
+    // port mode: every page, as the user clicks through them, shows them
+    // whole.
+    QFETCH(int, mode);
+    TZ740 w;
+    w.show();
+    w.newConfig();
+    if (mode != ModeUser)
+        w.setMode(mode);
+    QStringList problems;
+    for (int id : windowIds(w)) {
+        const int kind = id & 0xFFFF;
+        if (!isStatistics(kind))
+            continue;
+        QList<QByteArray> heads = {QByteArray()};
+        if (kind == 20) {
+            heads.clear();
+            for (quint8 m : {PortRecordMode::Apx, PortRecordMode::Audio, PortRecordMode::Dm,
+                             PortRecordMode::GmPanel, PortRecordMode::GmRadio, PortRecordMode::Handset,
+                             PortRecordMode::Repeater, PortRecordMode::RadioIo, PortRecordMode::Off})
+                heads << QByteArray(1, char(m)) + QByteArray(1, '\0');
+        }
+        for (const QByteArray &head : heads) {
+            for (quint8 fill : {quint8(0xFF), quint8(0x88)}) {
+                w.slWinOpen(id);
+                WReportPoll *sub = qobject_cast<WReportPoll *>(w.window(id));
+                if (!sub)
+                    continue;
+                w.documentArea()->setActiveSubWindow(sub);
+                sub->startButton()->setChecked(true);
+                fillStatistics(sub, fill, head);
+                const QString state = QStringLiteral("fill %1%2").arg(fill, 2, 16, QLatin1Char('0'))
+                                          .arg(head.isEmpty() ? QString() : QStringLiteral(", port mode %1").arg(int(quint8(head.at(0)))));
+                QStringList cut;
+                addNew(cut, everyPageProblems(sub), state);
+                for (const QString &c : cut)
+                    problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
+                w.slWinClose(id);
+                settleClosed();
+            }
+        }
+    }
+    for (const QString &p : problems)
+        qWarning("%s", qPrintable(p));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
 void TstShellTextFit::connectionDialog()
