@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QRect>
 #include <QStyleFactory>
 #include <QTextCodec>
 #include <QTranslator>
@@ -24,4 +25,15 @@ void setupApplication(QApplication &app)
     font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
     font.setStretch(75);
     QApplication::setFont(font);
+}
+
+QRect fitIntoArea(const QRect &geometry, const QRect &available)
+{
+    if (!available.isValid() || available.contains(geometry))
+        return geometry;
+    const int width = qMin(geometry.width(), available.width());
+    const int height = qMin(geometry.height(), available.height());
+    const int x = qBound(available.left(), geometry.x(), available.right() + 1 - width);
+    const int y = qBound(available.top(), geometry.y(), available.bottom() + 1 - height);
+    return QRect(x, y, width, height);
 }

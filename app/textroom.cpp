@@ -318,11 +318,37 @@ bool fitLayouts(QWidget *top)
 
 // Fits the widgets `top` shows now; a few rounds, as a widened grid may
 // hand its room out unevenly at first.
+// The widgets that follow their window's width: each as much wider than it
+// was built as the window is wider than the width it was built with.
+void followWidth(QWidget *top)
+{
+    const int built = top->property("z740BuiltWidth").toInt();
+    if (built <= 0)
+        return;
+    const int grown = qMax(0, top->width() - built);
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        const QVariant base = w->property("z740FollowsWidth");
+        if (!base.isValid() || !w->isVisibleTo(top))
+            continue;
+        const int width = base.toInt() + grown;
+        if (w->maximumWidth() != width || w->minimumWidth() != width)
+            w->setFixedWidth(width);
+    }
+}
+
 void fitShown(QWidget *top)
 {
     fitTexts(top);
     for (int round = 0; round < 4 && fitLayouts(top); ++round)
         fitTexts(top);
+    followWidth(top);
+    settle(top);
+    // A window resized while its layout waited to run keeps the old places
+    // of its contents until the layout runs anew.
+    if (top->layout()) {
+        top->layout()->invalidate();
+        top->layout()->activate();
+    }
 }
 
 void fitTexts(QWidget *top)
@@ -385,6 +411,12 @@ void fitTextRoom(QWidget *top)
     settle(top);
     if (focus && focus->isVisible() && top->isAncestorOf(focus))
         focus->setFocus();
+}
+
+void followWindowWidth(QWidget *w)
+{
+    if (w)
+        w->setProperty("z740FollowsWidth", w->width());
 }
 
 void refitTextRoom(QWidget *inside)

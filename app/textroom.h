@@ -29,4 +29,9 @@ void fitTextRoom(QWidget *top);
 // is hidden; showing it fits it whole.
 void refitTextRoom(QWidget *inside);
 
+// Marks `w` (built with a fixed width for its window's own width: a button
+// row, a separator) to widen by as much as its window is widened beyond the
+// width it was built with. Call after `w` has its width.
+void followWindowWidth(QWidget *w);
+
 #endif // TEXTROOM_H

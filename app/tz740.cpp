@@ -1,5 +1,6 @@
 #include "app/tz740.h"
 
+#include "app/appsetup.h"
 #include "app/cdevtree.h"
 #include "app/clogedit.h"
 #include "app/wwinsub.h"
@@ -16,11 +17,13 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalMapper>
 #include <QStatusBar>
 #include <QTextCursor>
@@ -81,6 +84,15 @@ TZ740::TZ740()
 
     if (haveIni) {
         setGeometry(geometry[0], geometry[1], geometry[2], geometry[3]);
+        // A saved geometry larger than the screen (a settings file made for
+        // another screen) is fitted into what the screen offers.
+        const QRect saved = QWidget::geometry();
+        QScreen *screen = QGuiApplication::screenAt(saved.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        const QRect fitted = screen ? fitIntoArea(saved, screen->availableGeometry()) : saved;
+        if (fitted != saved)
+            setGeometry(fitted);
         devLink = new TLink(this, accessMode, &linkCfg);
     } else {
         resize(900, 600);

@@ -17,6 +17,8 @@ WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     setContentsMargins(0, 0, 0, 0);
     setMinimumSize(width, height);
     resize(width, height);
+    // What follows the window's width (followWindowWidth) widens from here.
+    setProperty("z740BuiltWidth", width);
     this->winId = winId;
 }
 

@@ -15,6 +15,10 @@ WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode)
 
 void WDevCodecWin::addButtonRow(bool withTest)
 {
+    // The rows above keep to the top and the buttons to the foot, whatever
+    // height the window has.
+    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
+        box->addStretch(1);
     addSeparator();
     QWidget *row = new QWidget(this);
     QHBoxLayout *box = new QHBoxLayout(row);

@@ -1,10 +1,13 @@
 #include "settings/common/wsettingsform.h"
 
+#include "app/textroom.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 QWidget *createFormGrid(QWidget *parent, int width, const QVector<double> &ratios)
@@ -25,16 +28,20 @@ QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out)
     QWidget *row = new QWidget(parent);
     QVBoxLayout *v = new QVBoxLayout(row);
     v->setContentsMargins(0, 0, 0, 0);
+    // The line spans the row and the spacings share what the row gets beyond
+    // its own width: a widened window widens the row (followWindowWidth),
+    // and the line follows with the buttons kept in the middle.
     QFrame *line = new QFrame(row);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setFixedSize(windowWidth - 40, 2);
+    line->setFixedHeight(2);
+    line->setMinimumWidth(windowWidth - 40);
     v->addWidget(line);
     QHBoxLayout *h = new QHBoxLayout();
     h->setContentsMargins(0, 0, 0, 0);
     v->addLayout(h);
     const int space = (windowWidth - 40 - 225) / 2;
-    h->addSpacing(space);
+    h->addItem(new QSpacerItem(space, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     SettingsButtons b;
     b.reset = new QPushButton(QCoreApplication::translate("WWinSub", "Сброс"), row);
     b.save = new QPushButton(QCoreApplication::translate("WWinSub", "Сохранить"), row);
@@ -44,8 +51,9 @@ QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out)
         p->setAutoDefault(false);
         h->addWidget(p);
     }
-    h->addSpacing(space);
+    h->addItem(new QSpacerItem(space, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     row->setFixedSize(row->sizeHint());
+    followWindowWidth(row);
     if (out)
         *out = b;
     return row;

@@ -23,7 +23,8 @@ struct SettingsButtons
 QWidget *createFormGrid(QWidget *parent, int width, const QVector<double> &ratios);
 
 // A sunken line over the three buttons (75 x 23 each), centred in
-// windowWidth - 40 pixels; the row's size is fixed to its preferred size.
+// windowWidth - 40 pixels; the row's size is fixed to its preferred size,
+// and widens with its window (the buttons staying in the middle).
 QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out);
 
 // The window's body: a centred vertical layout (margins 2, spacing 2) with the

@@ -1,10 +1,13 @@
 #include "settings/ports/wdevport.h"
 
+#include "app/textroom.h"
 #include "device/tdevcfg.h"
 #include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/ports/wdevportmode.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QPushButton>
 #include <QTabWidget>
@@ -35,8 +38,9 @@ WDevPort::WDevPort(QWidget *parent, int winId, TDevPortCfg *port, int mode)
     tabs = new QTabWidget(body);
     tabs->setDocumentMode(true);
     tabs->setTabShape(QTabWidget::Triangular);
-    tabs->setMinimumSize(Width - 30, 345 - panel->height());
-    tabs->resize(Width - 30, 345 - panel->height());
+    tabsHeight = 345 - panel->height();
+    tabs->setMinimumSize(Width - 30, tabsHeight);
+    tabs->resize(Width - 30, tabsHeight);
     v->addWidget(tabs);
     v->addWidget(panel);
     setWidget(body);
@@ -94,6 +98,26 @@ void WDevPort::slMode()
 
 void WDevPort::slAdjSize()
 {
+    // Back to the window's own height first: what a page of an earlier mode
+    // or model needed (the GM panel's button grid) no longer holds it. Pages
+    // made while the window was taller take the room they get now where
+    // their rows fit it.
+    setMinimumHeight(Height);
+    tabs->setMinimumHeight(tabsHeight);
+    tabs->setMaximumHeight(QWIDGETSIZE_MAX);
+    resize(width(), Height);
+    if (layout())
+        layout()->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(tabs, &relayout);
+    if (QWidget *stack = tabs->currentWidget() ? tabs->currentWidget()->parentWidget() : nullptr) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget *page = tabs->widget(i);
+            const int need = page->layout() ? page->layout()->totalMinimumSize().height() : 0;
+            if (page->minimumHeight() > stack->height() && need <= stack->height())
+                page->setMinimumHeight(stack->height());
+        }
+    }
     tabs->adjustSize();
     tabs->setMinimumHeight(tabs->sizeHint().height());
     adjustSize();
@@ -104,4 +128,10 @@ void WDevPort::slAdjSize()
         setMinimumHeight(Height);
         resize(hint.width(), Height);
     }
+    // The contents take the window's new size at once.
+    if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+    }
+    refitTextRoom(this);
 }

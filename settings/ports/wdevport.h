@@ -38,6 +38,7 @@ private slots:
 private:
     quint8 *record;
     int accessMode;
+    int tabsHeight = 0; // the tab widget's own least height
     QTabWidget *tabs;
     WDevPortMode *modeSel;
 };

@@ -68,6 +68,8 @@ void WDevPortMode::slMode(int index)
         page->showPages();
         connect(page, SIGNAL(sgModel()), this, SLOT(slModel()));
     }
+    // The window follows the new page's height, taller or shorter.
+    emit sgAdjSize();
     emit sgMode();
 }
 

@@ -15,6 +15,7 @@
 #include "tests/ports/portdefaults.h"
 #include "tests/netch/netchtest.h"
 #include "tests/ports/portfixture.h"
+#include "tests/shell/textfit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,6 +133,7 @@ private slots:
     void modeSwitchRebuildsPages();
     void loadedValuesBeatModelDefaults();
     void windowFollowsPageHeight();
+    void windowFollowsModeChange();
 };
 
 void TstPortWindow::defaultsGolden()
@@ -595,6 +597,69 @@ void TstPortWindow::windowFollowsPageHeight()
         const int hint = w->sizeHint().height();
         QCOMPARE(w->minimumHeight(), qMax(385, hint));
         QVERIFY(w->height() >= w->minimumHeight());
+    }
+}
+
+namespace {
+// Runs the event loop until nothing is left to lay out: what the user sees
+// once the window has settled.
+void settleWindow()
+{
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+}
+} // namespace
+
+void TstPortWindow::windowFollowsModeChange()
+{
+    // The GM panel's parameter page is the tallest of all; after the mode
+    // changes away from it, the window takes the height its contents take
+    // now (never less than 385) on every tab, and shows every page whole.
+    CfgFixture f;
+    *portRecord(f) = PortGmp;
+    harness::WindowHost host;
+    host.QMdiArea::show(); // the window as the user sees it: laid out and fitted
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
+    host.show(w);
+    QTabWidget *tabs = w->tabWidget();
+    auto *par = qobject_cast<WDevPortGmpPar *>(modelPage(w)->page(0));
+    QVERIFY(par);
+    int tallest = 0;
+    for (int model : {0, 1, 2}) {
+        par->panelBox->setCurrentValue(model);
+        tabs->setCurrentWidget(par);
+        settleWindow();
+        if (w->height() > tallest) {
+            tallest = w->height();
+            QVERIFY(tallest > 385);
+            QVERIFY(w->height() >= w->minimumSizeHint().height());
+        }
+    }
+    for (int model : {0, 1, 2}) {
+        par->panelBox->setCurrentValue(model);
+        settleWindow();
+        if (w->height() == tallest)
+            break;
+    }
+    QCOMPARE(w->height(), tallest);
+
+    for (int mode : {int(PortOff), int(PortAud), int(PortRep), int(PortIo), int(PortDm), int(PortMic),
+                     int(PortGmr)}) {
+        w->modePage()->modeBox->setCurrentValue(mode);
+        settleWindow();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            settleWindow();
+            const QString where = QStringLiteral("mode %1, tab %2").arg(mode).arg(tabs->tabText(i));
+            QVERIFY2(w->height() < tallest, qPrintable(where));
+            QVERIFY2(w->height() == qMax(385, w->sizeHint().height()),
+                     qPrintable(where + QStringLiteral(": %1, contents take %2")
+                                            .arg(w->height()).arg(w->sizeHint().height())));
+            const QStringList cut = textFitProblems(w);
+            QVERIFY2(cut.isEmpty(), qPrintable(where + ":\n" + cut.join('\n')));
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "shellhelpers.h"
 
+#include "app/appsetup.h"
+
 #include "app/cdevtree.h"
 #include "app/clogedit.h"
 #include "app/tz740.h"
@@ -20,6 +22,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include <csignal>
@@ -91,6 +95,9 @@ private slots:
     void iniLongerFileReadsFirst176();
     void iniDefaultsWithoutFile();
     void iniWrittenOnClose();
+    void savedGeometryFitsTheScreen();
+    void geometryFitting_data();
+    void geometryFitting();
     void iniOpenFailure_data();
     void iniOpenFailure();
     void missingCipherSettingsReported();
@@ -554,6 +561,48 @@ void TstShellFiles::iniWrittenOnClose()
     }
     QVERIFY(probe.readIni(link, g, r, 8));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(r), 8), QByteArray(reinterpret_cast<const char *>(mine), 8));
+}
+
+void TstShellFiles::savedGeometryFitsTheScreen()
+{
+    // A geometry saved for a larger screen (the emulator seeds 1100 x 760 at
+    // 60,60) comes up inside the screen the terminal starts on.
+    TZ740 probe;
+    TLinkCfg link;
+    std::memset(&link, 0, sizeof(link));
+    quint8 r[8] = {0};
+    const int geometry[4] = {60, 60, 1100, 760};
+    QVERIFY(probe.writeIni(link, geometry, r, 8));
+    TZ740 *w = new TZ740();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(available.contains(w->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                              .arg(w->geometry().x()).arg(w->geometry().y())
+                                                              .arg(w->width()).arg(w->height())));
+    QCOMPARE(w->geometry(), fitIntoArea(QRect(60, 60, 1100, 760), available));
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TstShellFiles::geometryFitting_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+    const QRect xga(0, 0, 1024, 768);
+    QTest::newRow("fits: kept") << QRect(60, 60, 900, 600) << xga << QRect(60, 60, 900, 600);
+    QTest::newRow("too low: moved up") << QRect(60, 60, 1000, 760) << xga << QRect(24, 8, 1000, 760);
+    QTest::newRow("too large: screen size") << QRect(60, 60, 1100, 800) << xga << QRect(0, 0, 1024, 768);
+    QTest::newRow("panel at the top") << QRect(60, 10, 900, 600) << QRect(0, 30, 1024, 738)
+                                      << QRect(60, 30, 900, 600);
+    QTest::newRow("left of the screen") << QRect(-300, 60, 900, 600) << xga << QRect(0, 60, 900, 600);
+}
+
+void TstShellFiles::geometryFitting()
+{
+    QFETCH(QRect, geometry);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QCOMPARE(fitIntoArea(geometry, available), fitted);
 }
 
 void TstShellFiles::iniOpenFailure_data()
