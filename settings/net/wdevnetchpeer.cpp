@@ -117,8 +117,10 @@ void WDevNetChPeer::slDns(IpAddrType t)
 
 void WDevNetChPeer::slAddrDst(const QString &text)
 {
-    if (peerEdit->text() != text)
+    if (peerEdit->text() != text) {
         peerEdit->setText(text);
+        peerEdit->setCursorPosition(0);
+    }
 }
 
 void WDevNetChPeer::slPortDst(quint8 row, quint16 port)
@@ -139,6 +141,7 @@ void WDevNetChPeer::loadPeer(const quint8 *block)
     if (f & flags.server) {
         mode = NetServer;
         peerEdit->setText(QStringLiteral("   .   .   .   "));
+        peerEdit->setCursorPosition(0);
         peerPortSpin->setValue(30010);
     } else {
         mode = NetClient;

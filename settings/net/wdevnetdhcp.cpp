@@ -119,6 +119,7 @@ void WDevNetDhcp::slDefault()
     dhcpWait->setValue(10);
     dnsMode->setCurrentValue(1);
     dnsServer->setText(QStringLiteral("0.0.0.0"));
+    dnsServer->setCursorPosition(0);
     dnsPort->setValue(53);
     dnsWait->setValue(5);
     slDnsMode(dnsMode->currentIndex());

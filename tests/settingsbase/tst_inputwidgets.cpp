@@ -25,6 +25,7 @@ private slots:
     void setAddrInNameMode();
     void typedTextDroppedBySwitch();
     void nameModeLimits();
+    void shownFromFirstCharacter();
 };
 
 void TstInputWidgets::comboByValue_data()
@@ -172,6 +173,39 @@ void TstInputWidgets::nameModeLimits()
     QString n;
     QVERIFY(!e.getName(&n));
     QVERIFY(n.isEmpty());
+}
+
+void TstInputWidgets::shownFromFirstCharacter()
+{
+    // In a field too narrow for its text (a font wider than the window was
+    // drawn for), what a window puts into it shows from its first character:
+    // an address, a name, and either one again after switching the form.
+    TIpAddrEdit e(nullptr, IpAddrByAddress, 32);
+    e.setFixedWidth(50);
+    e.show();
+    const int left = e.contentsRect().left() + 4;
+    const auto first = [&] {
+        e.grab(); // the scroll offset is taken when the edit is drawn
+        return e.cursorPositionAt(QPoint(left, e.height() / 2));
+    };
+    e.setAddr(0x0A010203);
+    QCOMPARE(e.text(), QStringLiteral("10.1.2.3"));
+    QCOMPARE(first(), 0);
+    e.setAddr(0xFFFFFF00);
+    QCOMPARE(first(), 0);
+    e.setName(QStringLiteral("controller-name.example"));
+    e.setType(IpAddrByName);
+    QCOMPARE(first(), 0);
+    e.setName(QStringLiteral("another-controller.example"));
+    QCOMPARE(first(), 0);
+    e.setType(IpAddrByAddress);
+    QCOMPARE(e.text(), QStringLiteral("255.255.255.0"));
+    QCOMPARE(first(), 0);
+    // Typing still scrolls to where the user types.
+    e.setType(IpAddrByName);
+    e.end(false);
+    QTest::keyClicks(&e, QStringLiteral("xyz"));
+    QVERIFY(first() > 0);
 }
 
 QTEST_MAIN(TstInputWidgets)
