@@ -19,7 +19,6 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
@@ -103,7 +102,8 @@ int comboShort(QComboBox *c)
     opt.editable = c->isEditable();
     opt.frame = c->hasFrame();
     opt.iconSize = c->iconSize();
-    const int room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width();
+    // The label is drawn a pixel inside the field on either side.
+    const int room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c).width() - 2;
     int need = 0;
     for (int i = 0; i < c->count(); ++i)
         need = qMax(need, c->fontMetrics().horizontalAdvance(c->itemText(i))
@@ -362,16 +362,6 @@ void fitTexts(QWidget *top)
             const int missing = shortOf(w);
             if (missing > 0)
                 cut.append({w, missing});
-            // A tab widget shows all its tabs at once, none behind arrows.
-            QTabBar *bar = qobject_cast<QTabBar *>(w);
-            QTabWidget *tabs = bar ? qobject_cast<QTabWidget *>(bar->parentWidget()) : nullptr;
-            if (tabs) {
-                int all = 0;
-                for (int i = 0; i < bar->count(); ++i)
-                    all += bar->isTabVisible(i) ? bar->tabRect(i).width() : 0;
-                if (all > bar->width())
-                    cut.append({tabs, all - bar->width()});
-            }
         }
         if (cut.isEmpty())
             return;

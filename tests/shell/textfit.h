@@ -12,6 +12,7 @@
 //     inside its frame); what a scroll area scrolls is not held to its view;
 //   - no two sibling widgets overlap, but where a window stacks them on
 //     purpose (stackedOnPurpose).
+// tabsOutOfView adds, for windows that need it, that every tab is in view.
 // Call it on a shown window (its layout must have run); it returns one line
 // per fault, naming the window, the tab page and the widget path, the text
 // and the sizes. Hidden widgets are not looked at: they show nothing.
@@ -200,8 +201,9 @@ inline void checkCombo(QStringList &out, QComboBox *c)
     for (int i = 0; i < c->count(); ++i) {
         const QString text = c->itemText(i);
         const int iconW = c->itemIcon(i).isNull() ? 0 : c->iconSize().width() + 4;
+        // The label is drawn a pixel inside the field on either side.
         check(out, c, QStringLiteral("combo item %1").arg(i), text, fm.horizontalAdvance(text) + iconW,
-              field.width());
+              field.width() - 2);
     }
 }
 
@@ -250,12 +252,6 @@ inline void checkGroup(QStringList &out, QGroupBox *g)
 
 inline void checkTabs(QStringList &out, QTabBar *bar)
 {
-    // Every tab in view at once: none behind the scroll arrows.
-    int all = 0;
-    for (int i = 0; i < bar->count(); ++i)
-        all += bar->isTabVisible(i) ? bar->tabRect(i).width() : 0;
-    if (all > bar->width())
-        out << QStringLiteral("%1: tabs need %2 px, have %3 px").arg(who(bar)).arg(all).arg(bar->width());
     if (bar->elideMode() == Qt::ElideNone && !bar->usesScrollButtons())
         return; // the tabs take the width their texts need
     for (int i = 0; i < bar->count(); ++i) {
@@ -361,11 +357,11 @@ inline void checkInside(QStringList &out, const QWidget *w)
 // over its pages' frame by the style's overlap.
 inline bool stackedOnPurpose(const QWidget *a, const QWidget *b)
 {
-    const QWidget *parent = a->parentWidget();
-    if (qobject_cast<const QTabWidget *>(parent))
-        return true;
     Q_UNUSED(b);
-    return false;
+    const QWidget *parent = a->parentWidget();
+    // A tab widget's bar laps over its pages' frame by the style's overlap;
+    // a tab bar's two scroll arrows share their edge.
+    return qobject_cast<const QTabWidget *>(parent) || qobject_cast<const QTabBar *>(parent);
 }
 
 inline void checkSiblings(QStringList &out, const QWidget *parent, const QWidget *root)
@@ -390,6 +386,23 @@ inline void checkSiblings(QStringList &out, const QWidget *parent, const QWidget
 }
 
 } // namespace textfit
+
+// Tab bars whose tabs do not all fit in view at once (some behind the scroll
+// arrows): for windows whose every tab must be reachable with one click.
+inline QStringList tabsOutOfView(QWidget *root)
+{
+    QStringList out;
+    for (QTabBar *bar : root->findChildren<QTabBar *>()) {
+        if (!bar->isVisibleTo(root))
+            continue;
+        int all = 0;
+        for (int i = 0; i < bar->count(); ++i)
+            all += bar->isTabVisible(i) ? bar->tabRect(i).width() : 0;
+        if (all > bar->width())
+            out << QStringLiteral("%1: tabs need %2 px, have %3 px").arg(textfit::who(bar)).arg(all).arg(bar->width());
+    }
+    return out;
+}
 
 inline QStringList textFitProblems(QWidget *root)
 {

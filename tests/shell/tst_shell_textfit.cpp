@@ -428,6 +428,8 @@ void TstShellTextFit::statisticsWindows()
                                           .arg(head.isEmpty() ? QString() : QStringLiteral(", port mode %1").arg(int(quint8(head.at(0)))));
                 QStringList cut;
                 addNew(cut, everyPageProblems(sub), state);
+                // Every tab reachable with one click: none behind arrows.
+                addNew(cut, tabsOutOfView(sub), state);
                 for (const QString &c : cut)
                     problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
                 w.slWinClose(id);
