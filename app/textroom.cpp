@@ -127,24 +127,13 @@ int groupShort(QGroupBox *g)
     return g->fontMetrics().horizontalAdvance(text) - qMin(label.width(), g->width() - label.x());
 }
 
-// A line edit shows its whole text (a masked one every place of its mask)
-// in its contents less the text margins and 2 pixels either side.
+// A line edit shows its whole text (a masked one every place of its mask).
 int lineEditShort(QLineEdit *e)
 {
     const QString text = e->displayText();
     if (text.isEmpty())
         return 0;
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.rect = e->contentsRect();
-    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-    opt.midLineWidth = 0;
-    opt.state |= QStyle::State_Sunken;
-    opt.features = QStyleOptionFrame::None;
-    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
-    const QMargins m = e->textMargins();
-    const int room = r.width() - m.left() - m.right() - 4;
-    return e->fontMetrics().horizontalAdvance(text) + 1 - room;
+    return e->fontMetrics().horizontalAdvance(text) + 1 - lineEditTextRect(e).width();
 }
 
 // Pixels the text of `w` lacks, 0 when it fits or `w` shows no text.
@@ -401,6 +390,25 @@ void fitTextRoom(QWidget *top)
     settle(top);
     if (focus && focus->isVisible() && top->isAncestorOf(focus))
         focus->setFocus();
+}
+
+QRect lineEditTextRect(const QLineEdit *e)
+{
+    // As the edit's paint computes it: the style's contents rectangle less
+    // the text margins and the edit's own 2 pixels on either side.
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->contentsRect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    opt.midLineWidth = 0;
+    opt.state |= QStyle::State_Sunken;
+    if (e->isReadOnly())
+        opt.state |= QStyle::State_ReadOnly;
+    opt.features = QStyleOptionFrame::None;
+    QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+    const QMargins m = e->textMargins();
+    r.adjust(m.left() + 2, m.top(), -m.right() - 2, -m.bottom());
+    return r;
 }
 
 void followWindowWidth(QWidget *w)

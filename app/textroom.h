@@ -1,6 +1,8 @@
 #ifndef TEXTROOM_H
 #define TEXTROOM_H
 
+class QLineEdit;
+class QRect;
 class QWidget;
 
 // Gives every text of a shown window the room it needs to be read whole, and
@@ -28,6 +30,9 @@ void fitTextRoom(QWidget *top);
 // holding `inside` shows, once the event loop runs. Nothing while that window
 // is hidden; showing it fits it whole.
 void refitTextRoom(QWidget *inside);
+
+// The room a line edit (a spin box's own one included) draws its text in.
+QRect lineEditTextRect(const QLineEdit *e);
 
 // Marks `w` (built with a fixed width for its window's own width: a button
 // row, a separator) to widen by as much as its window is widened beyond the

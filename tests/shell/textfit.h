@@ -20,6 +20,8 @@
 //     const QStringList cut = textFitProblems(window);
 //     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 
+#include "app/textroom.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -271,21 +273,8 @@ inline void checkLineEdit(QStringList &out, QLineEdit *e)
     const QString text = e->displayText();
     if (text.isEmpty())
         return;
-    // The text's room as the edit's paint computes it.
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.rect = e->contentsRect();
-    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-    opt.midLineWidth = 0;
-    opt.state |= QStyle::State_Sunken;
-    if (e->isReadOnly())
-        opt.state |= QStyle::State_ReadOnly;
-    opt.features = QStyleOptionFrame::None;
-    QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
-    const QMargins tm = e->textMargins();
-    r.adjust(tm.left(), tm.top(), -tm.right(), -tm.bottom());
-    const int margin = 2; // the edit's own inner margin on either side
-    const int room = r.width() - 2 * margin;
+    const QRect r = lineEditTextRect(e);
+    const int room = r.width();
     // A masked edit shows every place of its mask, blanks included.
     const int need = e->fontMetrics().horizontalAdvance(text) + 1;
     const QWidget *shown = qobject_cast<QAbstractSpinBox *>(e->parentWidget()) ? e->parentWidget() : e;
@@ -294,7 +283,7 @@ inline void checkLineEdit(QStringList &out, QLineEdit *e)
                    .arg(who(shown), QLatin1String(shown == e ? "line edit" : "spin box"), text)
                    .arg(need).arg(room);
     e->grab();
-    const int first = e->cursorPositionAt(QPoint(r.x() + margin + 1, r.center().y()));
+    const int first = e->cursorPositionAt(QPoint(r.x() + 1, r.center().y()));
     if (first != 0)
         out << QStringLiteral("%1: %2 shows \"%3\" from character %4, not from the first")
                    .arg(who(shown), QLatin1String(shown == e ? "line edit" : "spin box"), text)

@@ -275,6 +275,33 @@ void settleClosed()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The main window shown with a new configuration, in access mode `mode`.
+void startIn(TZ740 &w, int mode)
+{
+    w.show();
+    w.newConfig();
+    if (mode != ModeUser)
+        w.setMode(mode);
+}
+
+// Files what was found in window `id` and closes it.
+void closeWindow(TZ740 &w, int id, const QStringList &cut, QStringList &problems)
+{
+    for (const QString &c : cut)
+        problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
+    w.slWinClose(id);
+    settleClosed();
+}
+
+// A failure message is cut short: every fault is named on a line of its
+// own as well.
+QString listed(const QStringList &problems)
+{
+    for (const QString &p : problems)
+        qWarning("%s", qPrintable(p));
+    return problems.join('\n');
+}
 } // namespace
 
 void TstShellTextFit::everyWindowKind_data()
@@ -290,10 +317,7 @@ void TstShellTextFit::everyWindowKind()
 {
     QFETCH(int, mode);
     TZ740 w;
-    w.show();
-    w.newConfig();
-    if (mode != ModeUser)
-        w.setMode(mode);
+    startIn(w, mode);
     QCOMPARE(w.mode(), mode);
 
     // The main window itself: the device tree in its panel.
@@ -333,15 +357,9 @@ void TstShellTextFit::everyWindowKind()
                 addNew(cut, everyPageProblems(again), QStringLiteral("after Сохранить"));
             }
         }
-        for (const QString &c : cut)
-            problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
-        w.slWinClose(id);
-        settleClosed();
+        closeWindow(w, id, cut, problems);
     }
-    // A failure message is cut short: name every fault on a line of its own.
-    for (const QString &p : problems)
-        qWarning("%s", qPrintable(p));
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
     QVERIFY2(boxProblems.isEmpty(), qPrintable(boxProblems.join('\n')));
 
     if (mode == ModeDefaults)
@@ -398,10 +416,7 @@ void TstShellTextFit::statisticsWindows()
     // whole.
     QFETCH(int, mode);
     TZ740 w;
-    w.show();
-    w.newConfig();
-    if (mode != ModeUser)
-        w.setMode(mode);
+    startIn(w, mode);
     QStringList problems;
     for (int id : windowIds(w)) {
         const int kind = id & 0xFFFF;
@@ -430,16 +445,11 @@ void TstShellTextFit::statisticsWindows()
                 addNew(cut, everyPageProblems(sub), state);
                 // Every tab reachable with one click: none behind arrows.
                 addNew(cut, tabsOutOfView(sub), state);
-                for (const QString &c : cut)
-                    problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
-                w.slWinClose(id);
-                settleClosed();
+                closeWindow(w, id, cut, problems);
             }
         }
     }
-    for (const QString &p : problems)
-        qWarning("%s", qPrintable(p));
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
 }
 
 void TstShellTextFit::connectionDialog()
