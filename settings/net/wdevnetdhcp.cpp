@@ -1,5 +1,7 @@
 #include "settings/net/wdevnetdhcp.h"
 
+#include "app/textroom.h"
+
 #include "device/tdevcfg.h"
 #include "settings/common/mycombobox.h"
 #include "settings/common/tipaddredit.h"
@@ -61,6 +63,7 @@ WDevNetDhcp::WDevNetDhcp(QWidget *parent, int winId, TNetCfg *net, quint16 seria
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setFixedSize(410 - 10, 2);
+    followWindowWidth(line);
 
     QWidget *dns = createFormGrid(this, gw, {0.7, 0.3});
     dnsMode = new MyComboBox(dns);

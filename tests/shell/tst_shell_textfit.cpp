@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QLayout>
@@ -41,6 +42,64 @@
 #include <cstring>
 
 namespace {
+// A window widened beyond the width it was built with keeps its button row
+// and separators across it: what follows its width (button rows,
+// separators) is as much wider, a row's buttons in the middle of it.
+QStringList followProblems(QWidget *top)
+{
+    QStringList out;
+    // A settings window's button row ("Сброс", "Сохранить", "Закрыть")
+    // keeps its buttons about the middle of the window (its layout may put
+    // them a few pixels off), and its separator spans the window but for a
+    // margin, however wide the window grew.
+    const QRect area = textfit::visibleArea(top);
+    for (QPushButton *quit : top->findChildren<QPushButton *>()) {
+        QWidget *row = quit->parentWidget();
+        if (quit->text() != QStringLiteral("Закрыть") || !quit->isVisibleTo(top)
+            || !harness::button(row, QStringLiteral("Сохранить")))
+            continue;
+        int left = top->width(), right = 0;
+        for (QPushButton *b : row->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(top))
+                continue;
+            const QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
+            left = qMin(left, r.left() - area.left());
+            right = qMax(right, r.right() + 1 - area.left());
+        }
+        if (qAbs(left - (area.width() - right)) > 20)
+            out << QStringLiteral("%1: buttons off the middle, %2 px to the left, %3 px to the right")
+                       .arg(textfit::who(row)).arg(left).arg(area.width() - right);
+        for (QFrame *line : row->findChildren<QFrame *>()) {
+            if (line->frameShape() == QFrame::HLine && line->isVisibleTo(top) && line->width() < area.width() - 44)
+                out << QStringLiteral("%1: separator %2 px wide in %3 px").arg(textfit::who(line))
+                           .arg(line->width()).arg(area.width());
+        }
+    }
+    const int built = top->property("z740BuiltWidth").toInt();
+    if (built <= 0)
+        return out;
+    const int grown = qMax(0, top->width() - built);
+    for (QWidget *f : top->findChildren<QWidget *>()) {
+        const QVariant base = f->property("z740FollowsWidth");
+        if (!base.isValid() || !f->isVisibleTo(top))
+            continue;
+        if (f->width() != base.toInt() + grown)
+            out << QStringLiteral("%1: %2 px wide; built %3 px, the window grew by %4 px")
+                       .arg(textfit::who(f)).arg(f->width()).arg(base.toInt()).arg(grown);
+        int left = f->width(), right = 0;
+        for (QPushButton *b : f->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(top))
+                continue;
+            left = qMin(left, b->x());
+            right = qMax(right, b->geometry().right() + 1);
+        }
+        if (right > 0 && qAbs(left - (f->width() - right)) > 1)
+            out << QStringLiteral("%1: buttons off the middle, %2 px to the left, %3 px to the right")
+                       .arg(textfit::who(f)).arg(left).arg(f->width() - right);
+    }
+    return out;
+}
+
 // Shows a window, lets its layout run and returns what does not fit.
 QStringList shownProblems(QWidget *w)
 {
@@ -49,7 +108,7 @@ QStringList shownProblems(QWidget *w)
     if (w->layout())
         w->layout()->activate();
     QCoreApplication::processEvents();
-    return textFitProblems(w);
+    return textFitProblems(w) + followProblems(w);
 }
 
 void addNew(QStringList &out, const QStringList &found, const QString &state = QString())
