@@ -211,6 +211,7 @@ private slots:
     void everyWindowKind();
     void statisticsWindows_data();
     void statisticsWindows();
+    void codecButtonsAtTheFoot();
     void connectionDialog();
     void serviceDialog();
     void questionBoxes();
@@ -509,6 +510,36 @@ void TstShellTextFit::statisticsWindows()
         }
     }
     QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
+}
+
+void TstShellTextFit::codecButtonsAtTheFoot()
+{
+    // The codec, encoder, decoder and recorder windows keep their rows at
+    // the top and their buttons at the foot, however little their rows
+    // fill: nothing floats in the middle of the window.
+    TZ740 w;
+    startIn(w, ModeService);
+    for (int id : {TZ740::makeId(11), TZ740::makeId(13), TZ740::makeId(14), TZ740::makeId(15), TZ740::makeId(16),
+                   TZ740::makeId(17, 3), TZ740::makeId(18)}) {
+        w.slWinOpen(id);
+        WWinSub *sub = w.window(id);
+        QVERIFY(sub);
+        shownProblems(sub);
+        const QRect area = textfit::visibleArea(sub);
+        QAbstractButton *quit = harness::button(sub, QStringLiteral("Закрыть"));
+        QVERIFY(quit);
+        const QRect row(quit->parentWidget()->mapTo(sub, QPoint(0, 0)), quit->parentWidget()->size());
+        const QString where = QStringLiteral("window 0x%1: buttons end %2 px above the foot")
+                                  .arg(id, 0, 16).arg(area.bottom() - row.bottom());
+        QVERIFY2(area.bottom() - row.bottom() <= 12, qPrintable(where));
+        int top = area.height();
+        for (QWidget *c : sub->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(sub) && !c->isWindow())
+                top = qMin(top, c->y() - area.top());
+        QVERIFY2(top <= 12, qPrintable(QStringLiteral("window 0x%1: rows start %2 px down").arg(id, 0, 16).arg(top)));
+        w.slWinClose(id);
+        settleClosed();
+    }
 }
 
 void TstShellTextFit::connectionDialog()
