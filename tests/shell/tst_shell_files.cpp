@@ -55,6 +55,26 @@ QString warning(const QString &path, const QString &reason)
     return QStringLiteral("Файл ") + path + " " + reason + ".";
 }
 
+// Terminal settings of one test, in use while the object lives.
+class TermSettingsFile
+{
+public:
+    explicit TermSettingsFile(const QByteArray &text)
+    {
+        path = dir.filePath("z740-terminal.ini");
+        QFile f(path);
+        written = dir.isValid() && f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        f.close();
+        TTermSettings::setGlobalPath(path);
+    }
+    ~TermSettingsFile() { TTermSettings::setGlobalPath(QStringLiteral(SHELL_FIXTURES "/service.ini")); }
+    QString path;
+    bool written = false;
+
+private:
+    QTemporaryDir dir;
+};
+
 void fillPattern(TDevCfg *cfg)
 {
     quint8 *p = cfg->data();
@@ -649,19 +669,10 @@ void TstShellFiles::missingCipherSettingsReported()
     // Terminal settings without the cipher of the settings file: the log says
     // so at start, and the failed save at exit is a message box; both name
     // the files concerned.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString terminalIni = dir.filePath("z740-terminal.ini");
-    QFile f(terminalIni);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[cipher]\nrounds=64\nmcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e630\nmcdDelta=0x9E3779B9\n"
-            "[service]\nsize=1\n1\\code=\"X\"\n1\\level=7\n");
-    f.close();
-    TTermSettings::setGlobalPath(terminalIni);
-    struct Restore
-    {
-        ~Restore() { TTermSettings::setGlobalPath(QStringLiteral(SHELL_FIXTURES "/service.ini")); }
-    } restore;
+    const TermSettingsFile settings("[cipher]\nrounds=64\nmcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e630\n"
+                                    "mcdDelta=0x9E3779B9\n[service]\nsize=1\n1\\code=\"X\"\n1\\level=7\n");
+    QVERIFY(settings.written);
+    const QString terminalIni = settings.path;
     BoxAnswerer boxes;
     TZ740 *w = new TZ740();
     const QString log = w->logPanel()->toPlainText();
@@ -682,22 +693,12 @@ void TstShellFiles::everyBadCipherSettingReported()
 {
     // Two bad settings of one cipher, one of another, and the shared round
     // count: each is named once at start.
-    QTemporaryDir tmp;
-    QVERIFY(tmp.isValid());
-    const QString terminalIni = tmp.filePath("z740-terminal.ini");
-    QFile f(terminalIni);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[cipher]\nrounds=63\n"
-            "settingsKey=9e2b7c41d0a3f86e5b17c2d940fa6e83\nsettingsDelta=0x61C88647\n"
-            "mcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e6\nmcdDelta=0x9G\n"
-            "accountKey=00112233445566778899aabbccddeeff\n"
-            "loginKey=00112233445566778899aabbccddeeff\nloginDelta=7\n");
-    f.close();
-    TTermSettings::setGlobalPath(terminalIni);
-    struct Restore
-    {
-        ~Restore() { TTermSettings::setGlobalPath(QStringLiteral(SHELL_FIXTURES "/service.ini")); }
-    } restore;
+    const TermSettingsFile settings("[cipher]\nrounds=63\n"
+                                    "settingsKey=9e2b7c41d0a3f86e5b17c2d940fa6e83\nsettingsDelta=0x61C88647\n"
+                                    "mcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e6\nmcdDelta=0x9G\n"
+                                    "accountKey=00112233445566778899aabbccddeeff\n"
+                                    "loginKey=00112233445566778899aabbccddeeff\nloginDelta=7\n");
+    QVERIFY(settings.written);
     TZ740 w;
     const QString log = w.logPanel()->toPlainText();
     for (const char *setting : {"cipher/mcdKey", "cipher/mcdDelta", "cipher/accountDelta", "cipher/rounds"})
