@@ -78,6 +78,18 @@ bool runInsideDialog(const std::function<void()> &open, const std::function<void
     return ran;
 }
 
+// Ends the dialog, should a failed check leave it open.
+struct EndDialog
+{
+    QPointer<QWidget> &modal;
+    ~EndDialog()
+    {
+        if (QDialog *d = qobject_cast<QDialog *>(modal.data()))
+            if (d->isVisible())
+                d->reject();
+    }
+};
+
 // Answers the main window's own questions with their default button, as a
 // user pressing Enter, and counts those asked while another dialog ran.
 struct Questions
@@ -192,6 +204,7 @@ void TstShellModal::stepWhileDialogRuns()
     };
     const auto inside = [&]() {
         modal = QApplication::activeModalWidget();
+        const EndDialog end{modal};
         QVERIFY(dialog == SettingsWarning ? qobject_cast<QMessageBox *>(modal) != nullptr
                                           : qobject_cast<QFileDialog *>(modal) != nullptr);
         switch (step) {
@@ -283,6 +296,7 @@ void TstShellModal::windowClosedUnderItsDialog()
     QPointer<QWidget> modal;
     const auto inside = [&]() {
         modal = QApplication::activeModalWidget();
+        const EndDialog end{modal};
         w.slWinClose(id(27));
         QVERIFY(!w.window(id(27)));
         QVERIFY(!modal->isVisible());
