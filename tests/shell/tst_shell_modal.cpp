@@ -167,6 +167,11 @@ void TstShellModal::stepWhileDialogRuns()
     }
     Questions questions;
     QPointer<TZ740> w = new TZ740();
+    const struct Drop
+    {
+        QPointer<TZ740> &w;
+        ~Drop() { delete w.data(); }
+    } drop{w};
     w->show();
     if (step == AutoRead) {
         // User mode: the record is read as soon as the link is up.
@@ -278,7 +283,6 @@ void TstShellModal::stepWhileDialogRuns()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (w && !w->window(winId))
         QVERIFY(win.isNull());
-    delete w.data();
 }
 
 // A window closed while its own dialog runs leaves the main window at once;
