@@ -3,6 +3,7 @@
 #include "app/appsetup.h"
 #include "app/cdevtree.h"
 #include "app/clogedit.h"
+#include "app/tmodalscope.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
 #include "link/stack/nwstack.h"
@@ -107,10 +108,14 @@ TZ740::TZ740()
     createDocks();
     statusBar();
     reportTermSettings();
+    if (!haveIni && !iniError.isEmpty())
+        slLog(iniError);
 
     connect(winMapper, SIGNAL(mapped(int)), this, SLOT(slWinOpen(int)));
     connect(panelMapper, SIGNAL(mapped(int)), this, SLOT(slShowPanels(int)));
     connect(visibilityMapper, SIGNAL(mapped(int)), this, SLOT(slVisibilityPanels(int)));
+    connect(TModalScope::notifier(), &TModalNotifier::sgIdle, this, [this]() { runPostponed(); },
+            Qt::QueuedConnection);
 }
 
 // Settings the terminal cannot work without are named in the log at start,
@@ -121,10 +126,9 @@ void TZ740::reportTermSettings()
     QStringList lines;
     for (const char *use : {TTermSettings::UseSettings, TTermSettings::UseMcd, TTermSettings::UseAccount,
                             TTermSettings::UseLogin}) {
-        TCipherParams cp;
-        QString error;
-        if (!ts.cipher(use, &cp, &error) && !lines.contains(error))
-            lines << error;
+        for (const QString &error : ts.cipherErrors(use))
+            if (!lines.contains(error))
+                lines << error;
     }
     lines << ts.problems();
     for (const QString &line : qAsConst(lines))
@@ -140,6 +144,10 @@ TZ740::~TZ740()
         const QList<int> ids = winMap.keys();
         for (int id : ids)
             slWinClose(id);
+        for (const QPointer<QWidget> &w : qAsConst(closedInLoop))
+            if (w)
+                w->deleteLater();
+        closedInLoop.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         disconnect(devLink, nullptr, this, nullptr);
         delete devLink;
@@ -398,7 +406,12 @@ void TZ740::slConnectMode()
     TLinkCfg cfg;
     devLink->getSettings(cfg);
     WLinkConnect dialog(this, &cfg);
-    if (dialog.exec() != QDialog::Accepted)
+    int result;
+    {
+        TModalScope scope(this);
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted)
         return;
     // Reopening the link ends every request under way: a running write or
     // firmware upload is not ended without the user's consent.
@@ -410,6 +423,13 @@ void TZ740::slConnectMode()
 
 void TZ740::closeEvent(QCloseEvent *event)
 {
+    // A dialog's event loop runs inside a window: the dialogs are ended and
+    // the window closes once every loop has returned.
+    if (postponeWhileModal("quit", [this]() { close(); })) {
+        TModalScope::endDialogs(nullptr);
+        event->ignore();
+        return;
+    }
     // Quitting would leave the controller half-written: ask first, unless the
     // desktop session is ending (it does not wait for an answer).
     if (!qApp->isSavingSession() && !confirmStopTasks()) {
@@ -454,6 +474,7 @@ int TZ740::runBox(QMessageBox *box, const QList<QAbstractButton *> &buttons)
         if (!chosen)
             chosen = box->defaultButton();
     } else {
+        TModalScope scope(this);
         box->exec();
         chosen = box->clickedButton();
     }
@@ -495,6 +516,7 @@ QString TZ740::fileDialog(bool save, const QString &caption, const QString &star
 {
     if (fileHook)
         return fileHook(save, caption, start, filter);
+    TModalScope scope(this);
     if (save)
         return QFileDialog::getSaveFileName(this, caption, start, filter);
     return QFileDialog::getOpenFileName(this, caption, start, filter);

@@ -2,7 +2,10 @@
 #define TZ740_H
 
 #include <QMainWindow>
+#include <QList>
 #include <QMap>
+#include <QPair>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -147,6 +150,13 @@ private:
     void takeReadResult(const QByteArray &record);
     quint16 portModeWord(int index) const;
 
+    // While a dialog's event loop runs (TModalScope), a step that would
+    // replace or drop the configuration, switch the mode or quit is kept
+    // here (true) and taken once the last loop has returned; the latest
+    // request of each step stands. False: no loop runs, go ahead.
+    bool postponeWhileModal(const char *step, std::function<void()> run);
+    void runPostponed();
+
     QDockWidget *logDockWidget = nullptr;
     QDockWidget *devDock = nullptr;
     QMdiArea *mdiArea = nullptr;
@@ -197,6 +207,9 @@ private:
     TDevCfg *devCfg = nullptr;
     QMap<QTreeWidgetItem *, int> itemMap;
     QMap<int, WWinSub *> winMap;
+    QList<QPair<QByteArray, std::function<void()>>> postponed;
+    // Windows closed while a loop ran inside them; deleted once it returned.
+    QList<QPointer<QWidget>> closedInLoop;
     QSignalMapper *winMapper = nullptr;
     QSignalMapper *panelMapper = nullptr;
     QSignalMapper *visibilityMapper = nullptr;

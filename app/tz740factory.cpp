@@ -2,6 +2,7 @@
 
 #include "app/tz740.h"
 
+#include "app/tmodalscope.h"
 #include "app/wservice.h"
 #include "app/winfo.h"
 #include "app/wwinsub.h"
@@ -258,6 +259,14 @@ void TZ740::slWinClose(int winId)
     disconnect(w, nullptr, this, nullptr);
     mdiArea->removeSubWindow(w);
 
+    // A write or an upload ended by closing its window ("Отменить", the
+    // title bar, a quit) leaves what a failure at that point leaves.
+    if (const WDevTask *task = dynamic_cast<const WDevTask *>(w)) {
+        const QString damage = task->closeDamage();
+        if (!damage.isEmpty())
+            slLog(damage);
+    }
+
     const int kind = kindOf(winId);
     switch (kind) {
     case 1:
@@ -300,12 +309,58 @@ void TZ740::slWinClose(int winId)
     }
 
     w->detach();
+    if (TModalScope::runsIn(w)) {
+        // A dialog of the window runs its own event loop, and the window's
+        // code waits below it: the dialog is ended, and the window goes once
+        // the loop has returned.
+        TModalScope::endDialogs(w);
+        closedInLoop.append(w);
+        return;
+    }
     w->deleteLater();
+}
+
+bool TZ740::postponeWhileModal(const char *step, std::function<void()> run)
+{
+    if (!TModalScope::active())
+        return false;
+    const QByteArray name(step);
+    for (const auto &p : qAsConst(postponed))
+        if (p.first == "quit")
+            return true; // quitting makes every other step moot
+    if (name == "quit")
+        postponed.clear();
+    for (int i = postponed.size() - 1; i >= 0; --i)
+        if (postponed.at(i).first == name)
+            postponed.removeAt(i);
+    postponed.append(qMakePair(name, std::move(run)));
+    return true;
+}
+
+void TZ740::runPostponed()
+{
+    if (TModalScope::active())
+        return;
+    const QList<QPointer<QWidget>> closed = closedInLoop;
+    closedInLoop.clear();
+    for (const QPointer<QWidget> &w : closed)
+        if (w)
+            w->deleteLater();
+    // A step may run a dialog of its own; what is asked for meanwhile waits
+    // for the next pass.
+    while (!postponed.isEmpty() && !TModalScope::active()) {
+        const std::function<void()> run = postponed.takeFirst().second;
+        run();
+    }
 }
 
 void TZ740::takeReadResult(const QByteArray &record)
 {
     if (shuttingDown || record.size() != CfgMap::TotalSize)
+        return;
+    // Asked, and taken, once no dialog is open: the question never comes up
+    // over another dialog, and no window is dropped under its own.
+    if (postponeWhileModal("read", [this, record]() { takeReadResult(record); }))
         return;
     if (devCfg) {
         if (accessMode != ModeService) {
@@ -395,6 +450,8 @@ void TZ740::setMode(int mode)
         userAct->setChecked(accessMode == ModeUser);
         return;
     }
+    if (postponeWhileModal("mode", [this, mode]() { setMode(mode); }))
+        return;
     // The rebuild below leaves the device task windows running: nothing to ask.
     accessMode = mode;
     userAct->setChecked(mode == ModeUser);
@@ -409,7 +466,11 @@ void TZ740::slService()
 {
     int level = 0;
     WService *dialog = new WService(this, &level);
-    const int result = dialog->exec();
+    int result;
+    {
+        TModalScope scope(this);
+        result = dialog->exec();
+    }
     if (result == QDialog::Accepted && level != 0)
         setMode(level);
     serviceAct->setChecked(accessMode != ModeUser);

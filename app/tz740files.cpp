@@ -3,6 +3,7 @@
 #include "app/tz740.h"
 
 #include "app/cdevtree.h"
+#include "app/tmodalscope.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
 #include "link/tlinkcfg.h"
@@ -134,6 +135,8 @@ QString TZ740::strippedName(const QString &path)
 
 bool TZ740::openFile(const QString &path)
 {
+    if (postponeWhileModal("open", [this, path]() { openFile(path); }))
+        return false;
     QFileInfo info(path);
     if (!info.exists() || !info.isFile() || info.size() < McdSize) {
         warnFile(path, tr("поврежден"));
@@ -225,6 +228,8 @@ bool TZ740::saveFile(const QString &path)
 
 void TZ740::slCreate()
 {
+    if (postponeWhileModal("create", [this]() { slCreate(); }))
+        return;
     if (devCfg) {
         const int answer = ask(tr("Создать новую конфигурацию ?"), QStringList() << tr("Да") << tr("Отменить"), -1);
         if (answer != 0)
@@ -281,6 +286,8 @@ void TZ740::slSaveAs()
 
 void TZ740::slShut()
 {
+    if (postponeWhileModal("shut", [this]() { slShut(); }))
+        return;
     if (ask(tr("Удалить конфигурацию ?"), QStringList() << tr("Дa") << tr("Отмена"), -1) != 0)
         return;
     if (!confirmStopTasks())
@@ -333,18 +340,28 @@ QString TZ740::iniPath() const
 
 bool TZ740::readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reservedSize)
 {
+    iniError.clear();
     QFile file(iniPath() + ".ini");
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.exists())
+        return false; // a first start: nothing to report
+    // A file that is there but cannot be used is named in iniError; the
+    // terminal starts with the default link and replaces it at close.
+    const QString name = tr("Файл") + " " + QDir::toNativeSeparators(file.fileName()) + " ";
+    const QString fallback = tr("используются настройки соединения по умолчанию") + ".";
+    if (!file.open(QIODevice::ReadOnly)) {
+        iniError = name + tr("не удалось открыть") + ": " + fallback;
         return false;
+    }
     QByteArray read = file.read(IniFileSize);
     file.close();
-    if (read.size() < IniPlainSize)
+    if (read.size() < IniPlainSize) {
+        iniError = name + tr("поврежден") + ": " + fallback;
         return false;
+    }
     TCipherParams cp;
     QString error;
     if (!TTermSettings::global().cipher(TTermSettings::UseSettings, &cp, &error)) {
-        iniError = tr("Файл") + " " + QDir::toNativeSeparators(file.fileName()) + " " + tr("не прочитан") + ": "
-                   + error;
+        iniError = name + tr("не прочитан") + " (" + error + "): " + fallback;
         return false;
     }
     // Always a whole, zero-filled buffer: a file of 173-175 bytes leaves its
@@ -354,8 +371,10 @@ bool TZ740::readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reser
     std::memcpy(plain, read.constData(), size_t(read.size()));
     TXtea xtea(cp.key, cp.delta, cp.rounds);
     xtea.decrypt(plain, plain, unsigned(read.size()));
-    if (crc32.calc(plain, IniPlainSize) != 0xFFFFFFFFu)
+    if (crc32.calc(plain, IniPlainSize) != 0xFFFFFFFFu) {
+        iniError = name + tr("поврежден") + ": " + fallback;
         return false;
+    }
     std::memcpy(reserved, plain, size_t(qBound(0, reservedSize, 8)));
     std::memcpy(&link, plain + 8, sizeof(TLinkCfg));
     for (int i = 0; i < 4; ++i) {

@@ -55,6 +55,10 @@ public:
     int progressValue() const;
     QString buttonText() const;
     int closeDelay() const { return closeTimer.isActive() ? closeTimer.interval() : -1; }
+    // The log line for a window closed now: while the operation runs, what a
+    // failure at this point would leave in the controller (damageText);
+    // empty once it has ended.
+    QString closeDamage() const { return finished ? QString() : damageText(); }
 
     // Test seam: a non-null port takes the place of the link object for every
     // task window constructed afterwards.

@@ -1,5 +1,6 @@
 #include "device/wdevtaskfw.h"
 
+#include "app/tmodalscope.h"
 #include "link/tlinkmsg.h"
 
 #include <QFile>
@@ -89,6 +90,7 @@ bool WDevTaskFw::loadFile()
         name = s_testFile;
         s_testFileSet = false;
     } else {
+        TModalScope scope(this);
         name = QFileDialog::getOpenFileName(this, QString::fromUtf8("Открыть файл"), QString(),
                                             tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"));
     }

@@ -112,33 +112,53 @@ static bool parseNumber(const QString &text, quint32 *out)
     return true;
 }
 
-bool TTermSettings::cipher(const char *use, TCipherParams *out, QString *error) const
+QStringList TTermSettings::readCipher(const char *use, TCipherParams *out) const
 {
     const QString keyName = QStringLiteral("cipher/%1Key").arg(QLatin1String(use));
     const QString deltaName = QStringLiteral("cipher/%1Delta").arg(QLatin1String(use));
     const QString roundsName = QStringLiteral("cipher/rounds");
+    QStringList bad;
     bool found = false;
 
     const QString keyText = value(keyName, &found).trimmed();
-    if (!found || keyText.size() != 32)
-        return fail(error, keyName);
     const QByteArray key = QByteArray::fromHex(keyText.toLatin1());
-    if (key.size() != 16 || key.toHex() != keyText.toLower().toLatin1())
-        return fail(error, keyName);
+    if (!found || keyText.size() != 32 || key.size() != 16 || key.toHex() != keyText.toLower().toLatin1())
+        bad << keyName;
 
     quint32 delta = 0, rounds = 0;
     const QString deltaText = value(deltaName, &found);
     if (!found || !parseNumber(deltaText, &delta))
-        return fail(error, deltaName);
+        bad << deltaName;
     const QString roundsText = value(roundsName, &found);
     if (!found || !parseNumber(roundsText, &rounds) || rounds == 0 || rounds % 2 != 0 || rounds > 1024)
-        return fail(error, roundsName);
+        bad << roundsName;
 
-    for (int i = 0; i < 16; ++i)
-        out->key[i] = quint8(key[i]);
-    out->delta = delta;
-    out->rounds = rounds;
-    return true;
+    if (bad.isEmpty()) {
+        for (int i = 0; i < 16; ++i)
+            out->key[i] = quint8(key[i]);
+        out->delta = delta;
+        out->rounds = rounds;
+    }
+    return bad;
+}
+
+bool TTermSettings::cipher(const char *use, TCipherParams *out, QString *error) const
+{
+    const QStringList bad = readCipher(use, out);
+    return bad.isEmpty() || fail(error, bad.first());
+}
+
+QStringList TTermSettings::cipherErrors(const char *use) const
+{
+    TCipherParams unused;
+    QStringList errors;
+    for (const QString &setting : readCipher(use, &unused)) {
+        QString error;
+        fail(&error, setting);
+        if (!errors.contains(error))
+            errors << error;
+    }
+    return errors;
 }
 
 bool TTermSettings::text(const QString &key, QString *out, QString *error) const

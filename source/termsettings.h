@@ -43,7 +43,12 @@ public:
     // False when the file could not be read at all.
     bool isReadable() const { return readable; }
 
+    // False when a setting of the use is missing or malformed; `error` then
+    // names the first of them.
     bool cipher(const char *use, TCipherParams *out, QString *error = nullptr) const;
+    // One message for each setting of the use that is missing or malformed
+    // (one only when the file could not be read); empty when all are good.
+    QStringList cipherErrors(const char *use) const;
     bool text(const QString &key, QString *out, QString *error = nullptr) const;
     // Level for a service code, compared exactly; 0 when the code is unknown or
     // the table is missing or malformed. Only the levels 1 (user), 2
@@ -56,6 +61,8 @@ public:
 
 private:
     bool fail(QString *error, const QString &setting) const;
+    // The names of the use's bad settings; `out` is filled when there is none.
+    QStringList readCipher(const char *use, TCipherParams *out) const;
 
     QString filePath;
     bool readable = false;

@@ -1,5 +1,6 @@
 #include "tools/wdevtrace.h"
 
+#include "app/tmodalscope.h"
 #include "link/tlink.h"
 #include "link/tlinkmsg.h"
 
@@ -173,6 +174,8 @@ void WDevTrace::slSave(bool on)
     file.close();
     if (!on)
         return;
+    // Both dialogs below run event loops of their own inside this window.
+    TModalScope scope(this);
     const QString filter = QStringLiteral("PCAP ") + tr("файл") + QStringLiteral(" (*.pcap);;") + tr("текстовый файл")
                            + QStringLiteral(" (*.txt)");
     const QString name = QFileDialog::getSaveFileName(this, tr("Сохранить файл трассировки как"), QString(), filter);

@@ -1,5 +1,7 @@
 #include "settings/common/wsettingswarn.h"
 
+#include "app/tmodalscope.h"
+
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -17,8 +19,10 @@ void warnInvalidParams(QWidget *window)
     QMessageBox box(QMessageBox::Warning, window ? window->windowTitle() : QString(),
                     QCoreApplication::translate("WDevPage", "Недопустимое значение параметров"),
                     QMessageBox::Ok, window);
-    if (warnHook)
+    if (warnHook) {
         warnHook(&box);
-    else
+    } else {
+        TModalScope scope(window);
         box.exec();
+    }
 }

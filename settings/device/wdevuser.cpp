@@ -63,6 +63,14 @@ WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
     connect(show, SIGNAL(stateChanged(int)), this, SLOT(slShow(int)));
     connect(name, SIGNAL(textChanged(QString)), this, SLOT(slLimit()));
     connect(password, SIGNAL(textChanged(QString)), this, SLOT(slLimit()));
+    // Any edit of the account makes what the window shows the account.
+    const auto edited = [this]() {
+        keptName.clear();
+        keptPassword.clear();
+    };
+    connect(name, &QLineEdit::textChanged, this, edited);
+    connect(password, &QLineEdit::textChanged, this, edited);
+    connect(enable, &QCheckBox::stateChanged, this, edited);
     connect(b.reset, SIGNAL(clicked()), this, SLOT(slDefault()));
     connect(b.quit, SIGNAL(clicked()), this, SLOT(slQuit()));
     connect(b.save, SIGNAL(clicked()), this, SLOT(slSave()));
@@ -123,10 +131,20 @@ bool WDevUser::storeUser(quint8 *rec)
     TXtea cipher(p.key, p.delta, p.rounds);
     quint8 out[CfgMap::UserSize];
     out[0] = enable->isChecked() ? 1 : 0;
-    strToField(utf8Prefix(name->text(), FieldSize), out + UserNameOff, FieldSize);
-    cipher.encrypt(out + UserNameOff, out + UserNameOff, FieldSize);
-    strToField(utf8Prefix(password->text(), FieldSize), out + UserPasswordOff, FieldSize);
-    cipher.encrypt(out + UserPasswordOff, out + UserPasswordOff, FieldSize);
+    const struct
+    {
+        QLineEdit *edit;
+        const QByteArray &kept;
+        int at;
+    } fields[] = {{name, keptName, UserNameOff}, {password, keptPassword, UserPasswordOff}};
+    for (const auto &f : fields) {
+        if (f.kept.size() == FieldSize) {
+            std::memcpy(out + f.at, f.kept.constData(), FieldSize);
+            continue;
+        }
+        strToField(utf8Prefix(f.edit->text(), FieldSize), out + f.at, FieldSize);
+        cipher.encrypt(out + f.at, out + f.at, FieldSize);
+    }
     std::memcpy(rec, out, sizeof out);
     std::memset(out, 0, sizeof out);
     return true;
@@ -136,12 +154,22 @@ void WDevUser::loadUser(const quint8 *rec)
 {
     TCipherParams p;
     char field[FieldSize];
+    QByteArray kept[2];
     if (rec && accountCipher(&p)) {
         TXtea cipher(p.key, p.delta, p.rounds);
-        cipher.decrypt(rec + UserNameOff, field, FieldSize);
-        name->setText(strFromField(field, FieldSize));
-        cipher.decrypt(rec + UserPasswordOff, field, FieldSize);
-        password->setText(strFromField(field, FieldSize));
+        const int at[2] = {UserNameOff, UserPasswordOff};
+        QLineEdit *edits[2] = {name, password};
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray stored(reinterpret_cast<const char *>(rec + at[i]), FieldSize);
+            cipher.decrypt(rec + at[i], field, FieldSize);
+            QString text;
+            // Zero bytes were never enciphered: the field was never written.
+            if (stored.count('\0') == FieldSize || !textFromField(field, FieldSize, &text)) {
+                text.clear();
+                kept[i] = stored;
+            }
+            edits[i]->setText(text);
+        }
         std::memset(field, 0, sizeof field);
     } else {
         name->clear();
@@ -150,6 +178,9 @@ void WDevUser::loadUser(const quint8 *rec)
     enable->setChecked(rec && (rec[0] & 1));
     slUser(enable->checkState());
     show->setChecked(false);
+    // Set last: the change signals above drop what is kept.
+    keptName = kept[0];
+    keptPassword = kept[1];
 }
 
 void WDevUser::slSave()

@@ -20,8 +20,11 @@ public:
     WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode);
 
     // Widgets to record; false (nothing written) when the account cipher is
-    // not set up in the terminal settings.
+    // not set up in the terminal settings. A field that did not load as text
+    // and has not been edited since is written back as it was stored.
     bool storeUser(quint8 *rec);
+    // A field whose deciphered bytes are not text (never written, or written
+    // with other keys) is shown empty.
     void loadUser(const quint8 *rec);
 
     QLineEdit *nameEdit() const { return name; }
@@ -43,6 +46,10 @@ private:
     QLineEdit *password;
     QCheckBox *enable;
     QCheckBox *show;
+    // The stored (enciphered) bytes of a field that loaded as no text; empty
+    // once the account is edited.
+    QByteArray keptName;
+    QByteArray keptPassword;
 };
 
 #endif // WDEVUSER_H

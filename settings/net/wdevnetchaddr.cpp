@@ -387,6 +387,12 @@ void WDevNetChAddr::setDefault()
     chgIpAddr(QString::fromLatin1(d.ipAddr));
     chgIpMask(QString::fromLatin1(d.ipMask));
     chgIpGate(QString::fromLatin1(d.ipGate));
+    // The page's own field keeps the default server address as well, so that
+    // the naming choice of a loaded record, switched while the window is
+    // built, brings it back and hands it on, and not an empty address.
+    quint32 peerAddr = 0;
+    if (TIpAddrEdit::parseAddr(QString::fromLatin1(d.peer), &peerAddr))
+        peer->setAddr(peerAddr);
     chgAddrDst(QString::fromLatin1(d.peer));
     chgPortDst(d.port);
     chgPortSrc(d.port);

@@ -62,7 +62,10 @@ void WDevNetChLcp::chkTmr(bool adaptive)
 
 void WDevNetChLcp::showLossTime(int t3, int n3)
 {
-    lossEdit->setText(QString::number(t3 * (n3 + 1) / 1000.0, 'f', 2));
+    // What "Сохранить" stores: a product beyond the 16-bit field is stored
+    // as 65535 ms and shown as such, to the millisecond.
+    const int stored = NetChLcp::lossTime(t3, n3);
+    lossEdit->setText(QString::number(stored / 1000.0, 'f', stored < t3 * (n3 + 1) ? 3 : 2));
 }
 
 void WDevNetChLcp::chgN3(int n3)

@@ -139,8 +139,12 @@ void WDevNetChPeer::loadPeer(const quint8 *block)
 {
     const quint8 f = block[flags.at];
     if (f & flags.server) {
+        // A server keeps no peer: the editor keeps the peer the window
+        // offers (its default, or an address the block still carries), so
+        // that a switch to "Клиент" shows a server to connect to.
         mode = NetServer;
-        peerEdit->setText(QStringLiteral("   .   .   .   "));
+        if (const quint32 stored = NetCh::get32(block + PeerAddr))
+            peerEdit->setAddr(stored);
         peerEdit->setCursorPosition(0);
         peerPortSpin->setValue(30010);
     } else {
@@ -170,7 +174,8 @@ bool WDevNetChPeer::storePeer(quint8 *block)
         NetCh::put16(block + PeerPort, quint16(peerPortSpin->value()));
     } else {
         quint32 addr = 0;
-        if (!peerEdit->getAddr(&addr))
+        // Nor is a client without a server address.
+        if (!peerEdit->getAddr(&addr) || addr == 0)
             return false;
         NetCh::put32(block + PeerAddr, addr);
         NetCh::put16(block + PeerPort, quint16(peerPortSpin->value()));

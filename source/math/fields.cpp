@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRandomGenerator>
+#include <QTextCodec>
 
 #include <cstring>
 
@@ -28,6 +29,24 @@ QString strFromField(const char *field, int size)
     const void *zero = std::memchr(field, 0, size_t(size));
     const int len = zero ? int(static_cast<const char *>(zero) - field) : size;
     return QString::fromUtf8(field, len);
+}
+
+bool textFromField(const char *field, int size, QString *out)
+{
+    out->clear();
+    if (!field || size <= 0)
+        return true;
+    const void *zero = std::memchr(field, 0, size_t(size));
+    const int len = zero ? int(static_cast<const char *>(zero) - field) : size;
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(field, len, &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return false;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return false;
+    *out = text;
+    return true;
 }
 
 void swapBytes16(const void *src, void *dst, unsigned len)

@@ -17,6 +17,12 @@ void strToField(const QString &text, void *field, unsigned size);
 // A size of 0 or less reads nothing and gives an empty string.
 QString strFromField(const char *field, int size);
 
+// The same text, when the field holds text: false (and `out` empty) when its
+// bytes up to the first zero are not whole UTF-8 sequences or hold a control
+// character, as the bytes of a field never written or written with other
+// keys do.
+bool textFromField(const char *field, int size, QString *out);
+
 // Exchanges the two bytes of each of the len / 2 16-bit words of `src` into
 // `dst`; `src` and `dst` may be the same buffer. An odd last byte is neither
 // read nor written.

@@ -43,6 +43,8 @@ private slots:
     void cutInsideCharacter();
     void fromFieldLimits_data();
     void fromFieldLimits();
+    void textOfField_data();
+    void textOfField();
     void swap16();
     void copyAndCompare();
 };
@@ -145,6 +147,35 @@ void TstFields::fromFieldLimits()
     QFETCH(int, size);
     QFETCH(QString, expected);
     QCOMPARE(strFromField(bytes.constData(), size), expected);
+}
+
+void TstFields::textOfField_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QByteArray("\0xyz", 4) << true << "";
+    QTest::newRow("stops at zero") << QByteArray("ab\0\x01\xff", 5) << true << "ab";
+    QTest::newRow("whole field") << QByteArray("abcdefgh") << true << "abcdefgh";
+    QTest::newRow("UTF-8") << QStringLiteral("Привет").toUtf8() << true << QStringLiteral("Привет");
+    QTest::newRow("malformed") << QByteArray("a\xFF", 2) << false << "";
+    QTest::newRow("cut sequence") << QByteArray("ab\xD0", 3) << false << "";
+    QTest::newRow("control") << QByteArray("a\x01", 2) << false << "";
+    QTest::newRow("tab") << QByteArray("a\tb", 3) << false << "";
+    QTest::newRow("delete") << QByteArray("a\x7f", 2) << false << "";
+    QTest::newRow("C1 control") << QByteArray("a\xC2\x85", 3) << false << "";
+}
+
+void TstFields::textOfField()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, text);
+    QFETCH(QString, expected);
+    QString out = QStringLiteral("old");
+    QCOMPARE(textFromField(bytes.constData(), bytes.size(), &out), text);
+    QCOMPARE(out, expected);
+    if (text)
+        QCOMPARE(out, strFromField(bytes.constData(), bytes.size()));
 }
 
 void TstFields::swap16()

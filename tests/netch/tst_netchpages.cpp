@@ -150,6 +150,7 @@ void TstNetChPages::lcpDefaults()
     page.slProtocol(NetLcp);
     page.slMode(NetMode(mode));
     page.slPortDst(2, 40001);
+    page.slAddrDst(QStringLiteral("10.1.1.1")); // a client needs a server
     Block rec(0xA5);
     QVERIFY(page.store(rec.b));
     const int want[][2] = {{24, 10}, {26, 31}, {28, 10}, {30, 5}, {32, 8}, {34, 1000},
@@ -172,6 +173,7 @@ void TstNetChPages::lcpFields()
     rec.set16(24, 10).set16(26, 40).set16(28, 10).set16(30, 5).set16(32, 8)
         .set16(34, 1000).set16(36, 500).set16(38, 800).set16(40, 1000);
     rec.b[44] = 0x01; // client by address, fixed timers
+    rec.set16(0, 0x0101).set16(2, 0x0A01); // server 10.1.1.1
     page.load(rec.b);
     QSpinBox *n1 = fieldAs<QSpinBox>(&page, "Макс. размер пакета, N1 [16..512] байт");
     QCOMPARE(n1->value(), 512);
@@ -190,8 +192,13 @@ void TstNetChPages::lcpFields()
     fieldAs<QSpinBox>(&page, "Таймер проверки соединения, Т3 мсек.")->setValue(1234);
     QCOMPARE(loss->text(), QStringLiteral("7.40"));
     n1->setValue(100);
-    // A loss time beyond 16 bits is stored as the largest value.
+    // A loss time beyond 16 bits is stored as the largest value, and shown
+    // as stored.
     fieldAs<QSpinBox>(&page, "Число проверок соединения, N3 [1..255]")->setValue(255);
+    QCOMPARE(loss->text(), QStringLiteral("65.535"));
+    fieldAs<QSpinBox>(&page, "Таймер проверки соединения, Т3 мсек.")->setValue(5000);
+    QCOMPARE(loss->text(), QStringLiteral("65.535"));
+    fieldAs<QSpinBox>(&page, "Таймер проверки соединения, Т3 мсек.")->setValue(1234);
     Block out;
     QVERIFY(page.store(out.b));
     QCOMPARE(out.u16(26), 5);
@@ -269,6 +276,7 @@ void TstNetChPages::tcpRowOfType()
     page.slPortDst(2, 30100);
     QCOMPARE(ports(dst), (Ports{{2, 30100}}));
     // A page that never received a block keeps no own port.
+    page.slAddrDst(QStringLiteral("10.1.1.1"));
     Block rec(0xA5);
     QVERIFY(page.store(rec.b));
     QCOMPARE(rec.u16(22), 0);

@@ -109,6 +109,8 @@ private slots:
     void refusals_data();
     void refusals();
     void resetThenClose();
+    void clientKeepsServerAddress_data();
+    void clientKeepsServerAddress();
     void protocolSwitchKeepsPages();
     void addressingAndNaming();
     void clientSections();
@@ -281,7 +283,7 @@ void TstNetChWindow::derivation()
 void TstNetChWindow::tcpWinsOverLcp()
 {
     Rec rec;
-    rec.udp(0, 68).udp(2, 40000).tcpPort(0, 30010);
+    rec.udp(0, 68).udp(2, 40000).tcpPort(0, 30010).u32(160, 0x0A000002); // a client of 10.0.0.2
     WDevNetCh w(nullptr, channelId(3), &rec.cfg, Service);
     WDevNetChAddr *page = w.findChild<WDevNetChAddr *>();
     QCOMPARE(fieldAs<MyComboBox>(page, "Протокол соединения")->currentValue(), int(NetTcpRtp));
@@ -361,6 +363,13 @@ void TstNetChWindow::refusals_data()
     QTest::newRow("TCP peer address") << 3 << staticTcpClient << "TCP" << "Сетевой адрес получателя" << "10.0.0.999";
     QTest::newRow("TCP peer with an empty name") << 3 << tcpByName << "TCP" << "Сетевой адрес получателя" << "";
     QTest::newRow("LCP peer address") << 4 << lcpClient << "LCP" << "Сетевой адрес получателя" << "300.1.1.1";
+    // A client needs a server, as it needs a name when it names one.
+    QTest::newRow("TCP client without a server") << 3 << staticTcpClient << "TCP" << "Сетевой адрес получателя"
+                                                 << "0.0.0.0";
+    QTest::newRow("TCP client with only the dots") << 3 << staticTcpClient << "TCP" << "Сетевой адрес получателя"
+                                                   << "...";
+    QTest::newRow("LCP client without a server") << 4 << lcpClient << "LCP" << "Сетевой адрес получателя"
+                                                 << "0.0.0.0";
 }
 
 void TstNetChWindow::refusals()
@@ -404,6 +413,53 @@ void TstNetChWindow::resetThenClose()
     QVERIFY(harness::click(&w, QStringLiteral("Закрыть")));
     QCOMPARE(closed.count(), 1);
     QVERIFY(std::memcmp(rec.b(), before.b(), NetCh::Size) == 0);
+}
+
+void TstNetChWindow::clientKeepsServerAddress_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<Rec>("rec");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<int>("peerAt");
+    QTest::addColumn<int>("flags");
+
+    Rec tcpServer = defaultRecord(NetChRadio);
+    tcpServer.u8(0, 1);
+    Rec tcpServerWithAddress = tcpServer;
+    tcpServerWithAddress.u32(160, 0xC0A80105);
+    Rec lcpServer;
+    lcpServer.u8(0, 1).udp(0, 68).udp(2, 40000).u8(NetCh::LcpOffset + NetChLcp::Flags, 0x13);
+    QTest::newRow("TCP server, user") << 3 << tcpServer << 1 << "10.254.254.100" << 160 << 0x04;
+    QTest::newRow("TCP server, service") << 3 << tcpServer << Service << "10.254.254.100" << 160 << 0x04;
+    QTest::newRow("TCP server with an address") << 3 << tcpServerWithAddress << 1 << "192.168.1.5" << 160 << 0x04;
+    QTest::newRow("LCP server") << 5 << lcpServer << Service << "10.254.254.100" << NetCh::LcpOffset << 0x03;
+}
+
+// A server switched to "Клиент" offers the server address the window was
+// built with, and an unedited "Сохранить" stores it.
+void TstNetChWindow::clientKeepsServerAddress()
+{
+    QFETCH(int, channel);
+    QFETCH(Rec, rec);
+    QFETCH(int, level);
+    QFETCH(QString, peer);
+    QFETCH(int, peerAt);
+    QFETCH(int, flags);
+    WDevNetCh w(nullptr, channelId(channel), &rec.cfg, level);
+    WDevNetChAddr *page = w.findChild<WDevNetChAddr *>();
+    fieldAs<MyComboBox>(page, "Режим соединения")->setCurrentValue(NetClient);
+    QCOMPARE(fieldAs<TIpAddrEdit>(page, "Сетевой адрес/имя")->text(), peer);
+    QSignalSpy closed(&w, &WWinSub::sgClose);
+    harness::WarnCatcher warn;
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.count(), 0);
+    QCOMPARE(closed.count(), 1);
+    quint32 want = 0;
+    QVERIFY(TIpAddrEdit::parseAddr(peer, &want));
+    QCOMPARE(NetCh::get32(rec.b() + peerAt), want);
+    const int flagsAt = peerAt == NetCh::LcpOffset ? NetCh::LcpOffset + NetChLcp::Flags : peerAt + NetChTcp::Flags;
+    QCOMPARE(int(rec.b()[flagsAt]), flags);
 }
 
 void TstNetChWindow::protocolSwitchKeepsPages()

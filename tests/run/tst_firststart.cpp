@@ -13,6 +13,7 @@
 #include "source/termsettings.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -26,6 +27,7 @@ private slots:
     void cleanup();
     void seededTerminalComesUp();
     void savedSettingsAreKept();
+    void readmeNamesTheStartedEmulator();
 
 private:
     QString settingsFile() const;
@@ -96,6 +98,29 @@ void TstFirstStart::savedSettingsAreKept()
     QFile f(settingsFile());
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), saved);
+}
+
+// The README names the emulator the run command starts.
+void TstFirstStart::readmeNamesTheStartedEmulator()
+{
+    const auto text = [](const QString &path) {
+        QFile f(QStringLiteral(SOURCE_DIR "/") + path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QRegularExpression program(QStringLiteral("([\\w.-]+/bin/z740-emulator)"));
+    QStringList started;
+    for (const QString &line : text(QStringLiteral("scripts/run.sh")).split('\n')) {
+        const QRegularExpressionMatch m = program.match(line);
+        if (m.hasMatch() && m.capturedStart() == 0)
+            started << m.captured(1);
+    }
+    QCOMPARE(started, QStringList() << QStringLiteral("build-run/bin/z740-emulator"));
+    QStringList named;
+    for (auto it = program.globalMatch(text(QStringLiteral("README.md"))); it.hasNext();)
+        named << it.next().captured(1);
+    QVERIFY(!named.isEmpty());
+    for (const QString &n : qAsConst(named))
+        QCOMPARE(n, started.first());
 }
 
 QTEST_MAIN(TstFirstStart)

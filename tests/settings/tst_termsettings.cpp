@@ -9,6 +9,8 @@ private slots:
     void completeFile();
     void cipherFailsClosed_data();
     void cipherFailsClosed();
+    void cipherErrorsNameEach_data();
+    void cipherErrorsNameEach();
     void missingFile();
     void serviceTable_data();
     void serviceTable();
@@ -71,6 +73,40 @@ void TstTermSettings::cipherFailsClosed()
     QVERIFY(err.contains(QStringLiteral("login/password")));
 }
 
+void TstTermSettings::cipherErrorsNameEach_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<QStringList>("settings");
+    QTest::newRow("good file") << "complete.ini" << "mcd" << QStringList();
+    QTest::newRow("rounds only") << "broken.ini" << "settings" << QStringList{"cipher/rounds"};
+    QTest::newRow("key and rounds") << "broken.ini" << "mcd" << QStringList{"cipher/mcdKey", "cipher/rounds"};
+    QTest::newRow("short key and rounds") << "broken.ini" << "account"
+                                          << QStringList{"cipher/accountKey", "cipher/rounds"};
+    QTest::newRow("delta and rounds") << "broken.ini" << "login" << QStringList{"cipher/loginDelta", "cipher/rounds"};
+}
+
+// Every bad setting of a use is named, one message each, naming the file.
+void TstTermSettings::cipherErrorsNameEach()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, use);
+    QFETCH(QStringList, settings);
+    TTermSettings s(QStringLiteral(FIXTURES "/") + file);
+    const QStringList errors = s.cipherErrors(use.toLatin1().constData());
+    QCOMPARE(errors.size(), settings.size());
+    for (int i = 0; i < settings.size(); ++i) {
+        QVERIFY2(errors.at(i).contains("\"" + settings.at(i) + "\""), qPrintable(errors.at(i)));
+        QVERIFY2(errors.at(i).contains(file), qPrintable(errors.at(i)));
+    }
+    // The first of them is the one an operation is refused with.
+    TCipherParams p;
+    QString err;
+    QCOMPARE(s.cipher(use.toLatin1().constData(), &p, &err), settings.isEmpty());
+    if (!settings.isEmpty())
+        QCOMPARE(err, errors.first());
+}
+
 void TstTermSettings::missingFile()
 {
     TTermSettings s(QStringLiteral(FIXTURES "/no-such-file.ini"));
@@ -79,6 +115,8 @@ void TstTermSettings::missingFile()
     QString err;
     QVERIFY(!s.cipher(TTermSettings::UseMcd, &p, &err));
     QVERIFY(err.contains(QStringLiteral("no-such-file.ini")));
+    // One message for the file, not one per setting.
+    QCOMPARE(s.cipherErrors(TTermSettings::UseMcd), QStringList() << err);
     QCOMPARE(s.serviceLevel(QStringLiteral("Alpha")), 0);
 }
 

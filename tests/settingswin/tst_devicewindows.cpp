@@ -39,6 +39,23 @@ QByteArray decipher(const quint8 *field)
     x.decrypt(field, out.data(), 32);
     return out;
 }
+
+// Enciphers 32 plain bytes as the account field stores them.
+QByteArray encipher(const QByteArray &plain)
+{
+    TCipherParams p;
+    if (plain.size() != 32 || !TTermSettings::global().cipher(TTermSettings::UseAccount, &p))
+        return QByteArray();
+    TXtea x(p.key, p.delta, p.rounds);
+    QByteArray out(32, '\0');
+    x.encrypt(plain.constData(), out.data(), 32);
+    return out;
+}
+
+QByteArray field32(const QByteArray &head)
+{
+    return head + QByteArray(32 - head.size(), '\0');
+}
 } // namespace
 
 class TstDeviceWindows : public QObject
@@ -57,6 +74,8 @@ private slots:
     void userCloseLeavesRecord();
     void userDisabledAndShown();
     void userTextLimitedByBytes();
+    void userFieldNotText_data();
+    void userFieldNotText();
     void boardDefaults();
     void boardRowsFollowMode_data();
     void boardRowsFollowMode();
@@ -244,6 +263,62 @@ void TstDeviceWindows::userTextLimitedByBytes()
     QCOMPARE(w->nameEdit()->text(), euro.repeated(10));
     QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
     QCOMPARE(strFromField(decipher(f.at(CfgMap::UserOffset + 1)).constData(), 32), euro.repeated(10));
+}
+
+void TstDeviceWindows::userFieldNotText_data()
+{
+    QTest::addColumn<QByteArray>("nameField");     // as stored (enciphered)
+    QTest::addColumn<QByteArray>("passwordField"); // as stored (enciphered)
+    QTest::addColumn<QString>("name");             // as shown
+    const QByteArray zero(32, '\0');
+    QTest::newRow("never written") << zero << zero << QString();
+    QTest::newRow("not UTF-8") << encipher(field32("ad\xff\xfemin")) << encipher(field32("\xc3")) << QString();
+    QTest::newRow("control characters") << encipher(field32("\x01\x02xy")) << encipher(field32("pa\tss"))
+                                        << QString();
+    QTest::newRow("name text, password not") << encipher(field32("oper")) << zero << QStringLiteral("oper");
+}
+
+// A field that deciphers to no text is shown empty; the stored bytes stay
+// as they are until the account is edited.
+void TstDeviceWindows::userFieldNotText()
+{
+    QFETCH(QByteArray, nameField);
+    QFETCH(QByteArray, passwordField);
+    QFETCH(QString, name);
+    QCOMPARE(nameField.size(), 32);
+    QCOMPARE(passwordField.size(), 32);
+    CfgFixture f;
+    f.setBytes(CfgMap::UserOffset, QByteArray(1, '\x01') + nameField + passwordField);
+    harness::WindowHost host;
+    WDevUser *w = new WDevUser(&host, UserId, userCfg(f.cfg()), 1);
+    host.show(w);
+    QCOMPARE(w->nameEdit()->text(), name);
+    QCOMPARE(w->passwordEdit()->text(), QString());
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(host.closed, QList<int>{UserId});
+    QCOMPARE(f.bytes(CfgMap::UserOffset + 33, 32), passwordField);
+    if (name.isEmpty())
+        QCOMPARE(f.bytes(CfgMap::UserOffset, CfgMap::UserSize), QByteArray(1, '\x01') + nameField + passwordField);
+    else
+        QCOMPARE(strFromField(decipher(f.at(CfgMap::UserOffset + 1)).constData(), 32), name);
+
+    // Edited: what the window shows is the account.
+    WDevUser *again = new WDevUser(&host, UserId, userCfg(f.cfg()), 1);
+    host.show(again);
+    again->nameEdit()->setText(QStringLiteral("admin2"));
+    QVERIFY(harness::click(again, QStringLiteral("Сохранить")));
+    QCOMPARE(strFromField(decipher(f.at(CfgMap::UserOffset + 1)).constData(), 32), QStringLiteral("admin2"));
+    QCOMPARE(decipher(f.at(CfgMap::UserOffset + 33)).left(8), QByteArray(8, '\0'));
+
+    // So is an account switched off or on.
+    f.setBytes(CfgMap::UserOffset, QByteArray(1, '\x01') + nameField + passwordField);
+    WDevUser *third = new WDevUser(&host, UserId, userCfg(f.cfg()), 1);
+    host.show(third);
+    third->enableBox()->setChecked(false);
+    QVERIFY(harness::click(third, QStringLiteral("Сохранить")));
+    QCOMPARE(int(*f.at(CfgMap::UserOffset)), 0);
+    QCOMPARE(strFromField(decipher(f.at(CfgMap::UserOffset + 1)).constData(), 32), name);
+    QVERIFY(f.bytes(CfgMap::UserOffset + 33, 32) != passwordField);
 }
 
 void TstDeviceWindows::boardDefaults()

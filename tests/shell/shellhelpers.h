@@ -5,6 +5,7 @@
 // settings, and a message-box answerer that records what was asked.
 
 #include "app/tz740.h"
+#include "link/tlinkcfg.h"
 #include "source/resources.h"
 #include "source/termsettings.h"
 
@@ -58,6 +59,23 @@ public:
     QStringList answers;
     QList<BoxRecord> seen;
 };
+
+// Writes the settings file so that the next main window opens the remote
+// link to an emulator on loopback at `port`.
+inline bool writeEmulatorLink(quint16 port)
+{
+    TZ740 probe;
+    TLinkCfg cfg;
+    linkCfgDefaults(&cfg);
+    cfg.kind = LinkKindRemote;
+    cfg.remote.addressing = LinkAddrByAddress;
+    cfg.remote.controllerAddr = 0x7F000001u;
+    cfg.remote.localAddr = 0;
+    cfg.remote.port = port;
+    const int geometry[4] = {0, 0, 900, 600};
+    const quint8 reserved[8] = {};
+    return probe.writeIni(cfg, geometry, reserved, 8);
+}
 
 inline void shellInitApp()
 {

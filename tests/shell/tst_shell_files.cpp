@@ -19,6 +19,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -58,6 +59,26 @@ QString warning(const QString &path, const QString &reason)
     return QStringLiteral("Файл ") + path + " " + reason + ".";
 }
 
+// Terminal settings of one test, in use while the object lives.
+class TermSettingsFile
+{
+public:
+    explicit TermSettingsFile(const QByteArray &text)
+    {
+        path = dir.filePath("z740-terminal.ini");
+        QFile f(path);
+        written = dir.isValid() && f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        f.close();
+        TTermSettings::setGlobalPath(path);
+    }
+    ~TermSettingsFile() { TTermSettings::setGlobalPath(QStringLiteral(SHELL_FIXTURES "/service.ini")); }
+    QString path;
+    bool written = false;
+
+private:
+    QTemporaryDir dir;
+};
+
 void fillPattern(TDevCfg *cfg)
 {
     quint8 *p = cfg->data();
@@ -92,6 +113,8 @@ private slots:
     void iniRoundTrip();
     void iniRejected_data();
     void iniRejected();
+    void iniDamagedIsLogged_data();
+    void iniDamagedIsLogged();
     void iniLongerFileReadsFirst176();
     void iniDefaultsWithoutFile();
     void iniWrittenOnClose();
@@ -101,6 +124,7 @@ private slots:
     void iniOpenFailure_data();
     void iniOpenFailure();
     void missingCipherSettingsReported();
+    void everyBadCipherSettingReported();
     void shutDropsConfiguration();
 
 private:
@@ -488,10 +512,63 @@ void TstShellFiles::iniRejected()
     int g[4] = {7, 7, 7, 7};
     quint8 r[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     QVERIFY(!w.readIni(out, g, r, 8));
+    QVERIFY2(w.iniProblem().contains(path), qPrintable(w.iniProblem()));
     // Outputs untouched.
     QCOMPARE(g[0], 7);
     QCOMPARE(int(r[0]), 9);
     QCOMPARE(int(out.kind), 0x55);
+}
+
+void TstShellFiles::iniDamagedIsLogged_data()
+{
+    QTest::addColumn<QByteArray>("damage"); // "cut", "flip" or "random"
+    QTest::newRow("cut") << QByteArray("cut");
+    QTest::newRow("flipped") << QByteArray("flip");
+    QTest::newRow("random") << QByteArray("random");
+    QTest::newRow("empty") << QByteArray("empty");
+}
+
+// A settings file that is there but cannot be used is named at start, once,
+// with the default link it leaves the terminal on.
+void TstShellFiles::iniDamagedIsLogged()
+{
+    QFETCH(QByteArray, damage);
+    {
+        TZ740 probe;
+        TLinkCfg link;
+        linkCfgDefaults(&link);
+        link.kind = LinkKindRemote;
+        link.remote.port = 40123;
+        const int geometry[4] = {1, 2, 300, 400};
+        const quint8 reserved[8] = {};
+        QVERIFY(probe.writeIni(link, geometry, reserved, 8));
+    }
+    QByteArray bytes = readAll(iniFile());
+    QCOMPARE(bytes.size(), 176);
+    if (damage == "cut")
+        bytes.truncate(120);
+    else if (damage == "flip")
+        bytes[40] = char(bytes.at(40) ^ 0x04);
+    else if (damage == "empty")
+        bytes.clear();
+    else
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(QRandomGenerator::global()->generate());
+    QVERIFY(writeAll(iniFile(), bytes));
+
+    TZ740 w;
+    const QStringList lines = w.logPanel()->toPlainText().replace('\r', '\n').split('\n', Qt::SkipEmptyParts);
+    QStringList named;
+    for (const QString &line : lines)
+        if (line.contains(iniFile()))
+            named << line;
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().contains("поврежден") && named.first().contains("по умолчанию"),
+             qPrintable(named.first()));
+    TLinkCfg cfg;
+    w.link()->getSettings(cfg);
+    QCOMPARE(int(cfg.kind), int(LinkKindNone));
+    QCOMPARE(w.size(), QSize(900, 600));
 }
 
 void TstShellFiles::iniLongerFileReadsFirst176()
@@ -519,6 +596,8 @@ void TstShellFiles::iniDefaultsWithoutFile()
     QVERIFY(!QFile::exists(iniFile()));
     TZ740 w;
     QCOMPARE(w.size(), QSize(900, 600));
+    // A first start: nothing to report.
+    QVERIFY(!w.logPanel()->toPlainText().contains("tz740-1z10.ini"));
     TLinkCfg cfg;
     w.link()->getSettings(cfg);
     QCOMPARE(int(cfg.kind), int(LinkKindNone));
@@ -639,19 +718,10 @@ void TstShellFiles::missingCipherSettingsReported()
     // Terminal settings without the cipher of the settings file: the log says
     // so at start, and the failed save at exit is a message box; both name
     // the files concerned.
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString terminalIni = dir.filePath("z740-terminal.ini");
-    QFile f(terminalIni);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[cipher]\nrounds=64\nmcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e630\nmcdDelta=0x9E3779B9\n"
-            "[service]\nsize=1\n1\\code=\"X\"\n1\\level=7\n");
-    f.close();
-    TTermSettings::setGlobalPath(terminalIni);
-    struct Restore
-    {
-        ~Restore() { TTermSettings::setGlobalPath(QStringLiteral(SHELL_FIXTURES "/service.ini")); }
-    } restore;
+    const TermSettingsFile settings("[cipher]\nrounds=64\nmcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e630\n"
+                                    "mcdDelta=0x9E3779B9\n[service]\nsize=1\n1\\code=\"X\"\n1\\level=7\n");
+    QVERIFY(settings.written);
+    const QString terminalIni = settings.path;
     BoxAnswerer boxes;
     TZ740 *w = new TZ740();
     const QString log = w->logPanel()->toPlainText();
@@ -666,6 +736,25 @@ void TstShellFiles::missingCipherSettingsReported()
     QVERIFY2(boxes.seen.at(0).text.contains(iniFile()), qPrintable(boxes.seen.at(0).text));
     QVERIFY(boxes.seen.at(0).text.contains("cipher/settingsKey"));
     QVERIFY(!QFile::exists(iniFile()));
+}
+
+void TstShellFiles::everyBadCipherSettingReported()
+{
+    // Two bad settings of one cipher, one of another, and the shared round
+    // count: each is named once at start.
+    const TermSettingsFile settings("[cipher]\nrounds=63\n"
+                                    "settingsKey=9e2b7c41d0a3f86e5b17c2d940fa6e83\nsettingsDelta=0x61C88647\n"
+                                    "mcdKey=4f0d1e9c7a62b3e85d04c1f7a9b2e6\nmcdDelta=0x9G\n"
+                                    "accountKey=00112233445566778899aabbccddeeff\n"
+                                    "loginKey=00112233445566778899aabbccddeeff\nloginDelta=7\n");
+    QVERIFY(settings.written);
+    TZ740 w;
+    const QString log = w.logPanel()->toPlainText();
+    for (const char *setting : {"cipher/mcdKey", "cipher/mcdDelta", "cipher/accountDelta", "cipher/rounds"})
+        QVERIFY2(log.count(QStringLiteral("\"%1\"").arg(setting)) == 1, qPrintable(setting + ("\n" + log)));
+    for (const char *setting : {"cipher/settingsKey", "cipher/settingsDelta", "cipher/accountKey", "cipher/loginKey",
+                                "cipher/loginDelta"})
+        QVERIFY2(!log.contains(QStringLiteral("\"%1\"").arg(setting)), setting);
 }
 
 void TstShellFiles::shutDropsConfiguration()

@@ -13,6 +13,7 @@
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
 #include "device/wdevtask.h"
+#include "device/wdevtaskfw.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "reports/common/wreportpoll.h"
@@ -21,6 +22,7 @@
 #include <QDockWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -64,6 +66,7 @@ private slots:
     void serviceModeReadReplacesAtOnce();
     void firmwareModeOffersUpload();
     void runningWriteIsNotTornDownSilently();
+    void cancelledTaskLogsDamage();
     void refusedLoginTaskFailsAtOnce();
     void shutdownWhileConnected();
 
@@ -95,17 +98,7 @@ void TstShellLink::cleanup()
 
 void TstShellLink::writeLinkSettings()
 {
-    TZ740 probe;
-    TLinkCfg cfg;
-    linkCfgDefaults(&cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = 0x7F000001u;
-    cfg.remote.localAddr = 0;
-    cfg.remote.port = emu.port;
-    const int geometry[4] = {0, 0, 900, 600};
-    const quint8 reserved[8] = {};
-    QVERIFY(probe.writeIni(cfg, geometry, reserved, 8));
+    QVERIFY(writeEmulatorLink(emu.port));
 }
 
 bool TstShellLink::waitConnected(TZ740 &w)
@@ -286,6 +279,68 @@ void TstShellLink::runningWriteIsNotTornDownSilently()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(write.isNull());
     QVERIFY(emu.command("set delay 0"));
+}
+
+// A write or an upload ended by the user once a block has gone out leaves
+// the controller incomplete: the log says so, as after a failure. Ended
+// before, or after it has ended by itself, it says nothing of the kind.
+void TstShellLink::cancelledTaskLogsDamage()
+{
+    const QString cfgDamage = "Запись конфигурации не завершена: контроллер содержит неполную конфигурацию, "
+                              "её необходимо записать заново.";
+    const QString fwDamage = "Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, его необходимо "
+                             "загрузить заново.";
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    const auto task = [&w](int kind) { return dynamic_cast<WDevTask *>(w.window(id(kind))); };
+    const auto cancel = [&](int kind) {
+        QPushButton *b = task(kind)->findChild<QPushButton *>();
+        QCOMPARE(b->text(), QString("Отменить"));
+        b->click();
+        QVERIFY(!w.window(id(kind)));
+    };
+
+    // The descriptor is not answered: nothing has been written yet.
+    QVERIFY(emu.command("set silent descriptor"));
+    w.slWinOpen(id(2));
+    QVERIFY(task(2));
+    cancel(2);
+    QVERIFY(!w.logPanel()->toPlainText().contains(cfgDamage));
+
+    // Written blocks are confirmed slowly: cancelled part-way.
+    QVERIFY(emu.command("set silent"));
+    QVERIFY(emu.command("set delay-on cfg-write,flash-program"));
+    QVERIFY(emu.command("set delay 200"));
+    w.slWinOpen(id(2));
+    QTRY_VERIFY_WITH_TIMEOUT(task(2)->progressValue() > 0, 20000);
+    cancel(2);
+    QCOMPARE(w.logPanel()->toPlainText().count(cfgDamage), 1);
+
+    // An upload closed from its title bar part-way.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fw.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, '<'));
+    f.close();
+    w.setMode(ModeFirmware);
+    WDevTaskFw::setTestFile(path);
+    w.slWinOpen(id(3));
+    QTRY_VERIFY_WITH_TIMEOUT(task(3)->progressValue() > 0, 20000);
+    w.window(id(3))->close();
+    QVERIFY(!w.window(id(3)));
+    QCOMPARE(w.logPanel()->toPlainText().count(fwDamage), 1);
+
+    // An ended write closed afterwards adds nothing.
+    QVERIFY(emu.command("set delay 0"));
+    w.slWinOpen(id(2));
+    QTRY_VERIFY_WITH_TIMEOUT(task(2) && task(2)->isFinished(), 60000);
+    w.slWinClose(id(2));
+    QCOMPARE(w.logPanel()->toPlainText().count(cfgDamage), 1);
+    QCOMPARE(w.logPanel()->toPlainText().count(fwDamage), 1);
+    QVERIFY(boxes.seen.isEmpty());
 }
 
 void TstShellLink::refusedLoginTaskFailsAtOnce()
