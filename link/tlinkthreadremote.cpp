@@ -16,13 +16,29 @@ QString dotted(quint32 addr)
     return QHostAddress(addr).toString();
 }
 
+std::mutex timingsLock;
+TLinkThreadRemote::Timings currentTimings;
+
 } // namespace
+
+TLinkThreadRemote::Timings TLinkThreadRemote::timings()
+{
+    std::lock_guard<std::mutex> lock(timingsLock);
+    return currentTimings;
+}
+
+void TLinkThreadRemote::setTimings(const Timings &t)
+{
+    std::lock_guard<std::mutex> lock(timingsLock);
+    currentTimings = t;
+}
 
 TLinkThreadRemote::TLinkThreadRemote(int mode, const TLinkRemoteCfg &c)
     : TLinkThread(mode)
 {
     std::memcpy(&cfg, &c, sizeof(cfg));
-    replyTimeout = 5000;
+    times = timings();
+    replyTimeout = quint16(times.replyMs);
     local = dotted(cfg.localAddr);
     if (cfg.addressing == LinkAddrByName) {
         const char *name = cfg.controllerName;
@@ -69,7 +85,7 @@ void TLinkThreadRemote::open()
     connect(keepAliveTimer, SIGNAL(timeout()), this, SLOT(slTmrKeepAlive()));
     reconnectTimer = new QTimer(this);
     reconnectTimer->setSingleShot(true);
-    reconnectTimer->setInterval(ReconnectFailedMs);
+    reconnectTimer->setInterval(times.reconnectFailedMs);
     connect(reconnectTimer, SIGNAL(timeout()), this, SLOT(slTmrConnect()));
 }
 
@@ -124,14 +140,14 @@ void TLinkThreadRemote::slTcpConnect()
             authOk = false;
             setLinkState(false);
             if (reconnectTimer)
-                reconnectTimer->start(ReconnectLostMs);
+                reconnectTimer->start(times.reconnectLostMs);
         }
         disconnect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()));
         disconnect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()));
     } else if (!up) {
         // An attempt that did not connect.
         if (reconnectTimer)
-            reconnectTimer->start(ReconnectFailedMs);
+            reconnectTimer->start(times.reconnectFailedMs);
     }
 }
 
@@ -159,7 +175,7 @@ void TLinkThreadRemote::slTcpReceive()
         if (n == 0)
             break;
         if (keepAliveTimer) {
-            keepAliveTimer->start(KeepAliveFirstMs);
+            keepAliveTimer->start(times.keepAliveFirstMs);
             keepAliveTicks = KeepAliveSteps;
         }
         onTcpData(buf, n);
@@ -176,7 +192,7 @@ void TLinkThreadRemote::slTmrKeepAlive()
             if (tcp)
                 tcp->setRunning(false);
         } else if (keepAliveTimer) {
-            keepAliveTimer->start(KeepAliveNextMs);
+            keepAliveTimer->start(times.keepAliveNextMs);
         }
     }
 }

@@ -22,11 +22,19 @@ public:
     ~TLinkThreadRemote() override;
 
     // Timings of the connection (milliseconds).
-    static const int KeepAliveFirstMs = 5000;
-    static const int KeepAliveNextMs = 500;
+    struct Timings
+    {
+        int keepAliveFirstMs = 5000;  // no control message for this long: first probe
+        int keepAliveNextMs = 500;    // the further probes
+        int reconnectLostMs = 1000;   // a new attempt after a lost connection
+        int reconnectFailedMs = 5000; // after an attempt that did not connect
+        int replyMs = 5000;           // how long an exchange waits for its reply
+    };
+    // The timings a link thread takes when it is made. Tests that do not
+    // look at them make them shorter.
+    static Timings timings();
+    static void setTimings(const Timings &t);
     static const int KeepAliveSteps = 5;
-    static const int ReconnectLostMs = 1000;
-    static const int ReconnectFailedMs = 5000;
     static const int CloseWaitMs = 5000;
     static const int RtpChannel = 5;
 
@@ -66,6 +74,7 @@ private:
     QTimer *reconnectTimer = nullptr;
     quint8 rtpChannel = RtpChannel;
     quint8 keepAliveTicks = KeepAliveSteps;
+    Timings times;
     QString local;
     QString host;
 };

@@ -1,6 +1,5 @@
 #include "link/tnetrtpthread.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <mutex>
 #include <QRandomGenerator>
@@ -9,6 +8,7 @@
 #include <cstring>
 
 #include "link/tfifo.h"
+#include "source/time/tlocalclock.h"
 
 namespace {
 
@@ -48,14 +48,14 @@ inline void putBe32(quint8 *p, quint32 v)
 
 quint32 rtpTimeOfDay()
 {
-    const QTime t = QTime::currentTime();
+    const QTime t = TLocalClock::now().time();
     return quint32(t.hour() * 3600 + t.minute() * 60 + t.second()) * 65536u
            + quint32(t.msec()) * 65536u / 1000u;
 }
 
 quint64 rtpNtpTime()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = TLocalClock::now();
     const QDate d = now.date();
     const QTime t = now.time();
     const quint32 seconds = quint32(d.year() - 1900) * 31556926u + quint32(d.month()) * 2629743u

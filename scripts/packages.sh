@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs that are not there yet.
 # Usage: scripts/packages.sh run|test
 set -euo pipefail
-run_pkgs=(build-essential cmake ninja-build ccache pkg-config qtbase5-dev libqt5serialport5-dev
+run_pkgs=(build-essential cmake ninja-build ccache pkg-config qtbase5-dev libqt5serialport5-dev tzdata
           qttools5-dev-tools fonts-liberation fontconfig qttranslations5-l10n iproute2)
 test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev dnsmasq-base xvfb xauth libpcap-dev)
 pkgs=("${run_pkgs[@]}")

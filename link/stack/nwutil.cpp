@@ -3,6 +3,7 @@
 #include "link/stack/nwpool.h"
 #include "link/stack/nwstack.h"
 #include "source/math/tcrc.h"
+#include "source/time/tlocalclock.h"
 
 #include <QDate>
 #include <QTime>
@@ -45,7 +46,7 @@ const TCrc &crc()
     return table;
 }
 
-QDateTime systemClock() { return QDateTime::currentDateTime(); }
+QDateTime systemClock() { return TLocalClock::now(); }
 NwClock currentClock = systemClock;
 } // namespace
 

@@ -123,6 +123,16 @@ bool WReportPoll::isPolling() const
     return btStart->isChecked() && timer->isActive();
 }
 
+int WReportPoll::pollInterval() const
+{
+    return timer->interval();
+}
+
+void WReportPoll::setPollInterval(int ms)
+{
+    timer->setInterval(ms);
+}
+
 void WReportPoll::slConnect()
 {
     const bool ready = linkReady();

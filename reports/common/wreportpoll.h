@@ -78,6 +78,10 @@ public:
     QPushButton *closeButton() const { return btClose; }
     QWidget *buttonBar() const { return bar; }
     bool isPolling() const;
+    // The poll timer's interval (ms); tests that do not look at it make it
+    // shorter.
+    int pollInterval() const;
+    void setPollInterval(int ms);
     int accessMode() const { return mode; }
     // Bits 16-23 of the window id: the port, channel or decoder.
     quint8 windowIndex() const { return quint8((winId >> 16) & 0xFF); }

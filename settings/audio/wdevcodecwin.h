@@ -26,6 +26,7 @@ public:
     QPushButton *testButton() const { return testBtn; }
     quint32 pending() const { return dirty; }
     bool isTrialPending() const { return testTimer.isActive(); }
+    const QTimer &trialTimer() const { return testTimer; }
 
 signals:
     void sgLog(QString text);

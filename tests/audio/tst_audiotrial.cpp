@@ -67,10 +67,13 @@ void TstAudioTrial::inputChangesFoldIntoOneRequest()
     QVERIFY(w.testButton()->isEnabled());
     QVERIFY(!w.testButton()->isChecked());
     w.testButton()->setChecked(true);
-    // Several changes of two pairs, the later pair first.
+    // Several changes of two pairs over 200 ms, the later pair first (the
+    // event loop does not run in between: the trial timer cannot run out).
     WDevCodecInpPga *g = w.gainPage();
     g->dial(3)->setValue(5);  // AGC target level: pair 8
+    QThread::msleep(100);
     g->dial(0)->setValue(2);  // input 1 level: pair 0
+    QThread::msleep(100);
     g->dial(0)->setValue(4);
     QString line;
     QVERIFY(emu.waitLine(QStringLiteral("codec "), 10000, &line));
@@ -88,6 +91,11 @@ void TstAudioTrial::inputChangesFoldIntoOneRequest()
     QCOMPARE(w.pending(), 0u);
     w.testButton()->setChecked(true);
     QVERIFY(!emu.waitLine(QStringLiteral("codec "), 500));
+    // The next run sends only what changed since the last request, once.
+    g->dial(0)->setValue(7);
+    QVERIFY(emu.waitLine(QStringLiteral("codec "), 10000, &line));
+    QCOMPARE(line, QStringLiteral("codec 19=%1").arg((7 << 3) | (rec.raw[1] & 0x87), 2, 16, QLatin1Char('0')));
+    QVERIFY(!emu.waitLine(QStringLiteral("codec "), 700));
 }
 
 void TstAudioTrial::amplifierSendsBothPairs()

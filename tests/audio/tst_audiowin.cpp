@@ -58,6 +58,7 @@ private slots:
     void agcPageReadouts();
     void uncheckedTrialMarksNothing();
     void refusedTrialRetriedAndLoggedOnce();
+    void trialWaitsForTheLastChange();
     void linkCloseDropsPending();
     void encoderVoxByPortMode_data();
     void encoderVoxByPortMode();
@@ -327,6 +328,44 @@ void TstAudioWin::refusedTrialRetriedAndLoggedOnce()
     // Unchecking drops it at the next send step.
     w.testButton()->setChecked(false);
     QTRY_COMPARE(w.pending(), 0u);
+}
+
+// Each change starts the 250 ms wait anew. Time passes here without the
+// event loop, so the timer cannot run out between the changes. (A coarse
+// timer may end up to 5 % late: 150 ms into 250 ms leave at most 113.)
+void TstAudioWin::trialWaitsForTheLastChange()
+{
+    TLink link(nullptr, ModeUser, nullptr);
+    TCodecInpCfg rec = {};
+    WDevCodecInp w(nullptr, portId(13, 0), &link, &rec, ModeUser);
+    const QTimer &timer = w.trialTimer();
+    QVERIFY(timer.isSingleShot());
+    QCOMPARE(timer.interval(), 250);
+    w.testButton()->setEnabled(true);
+    w.testButton()->setChecked(true);
+    QVERIFY(!timer.isActive());
+    WDevCodecInpPga *g = w.gainPage();
+    // The time left right after a change (a slow machine only adds to it).
+    const auto change = [&](int dial, int value) {
+        QElapsedTimer clock;
+        clock.start();
+        g->dial(dial)->setValue(value);
+        const int left = timer.remainingTime();
+        return left + int(clock.elapsed());
+    };
+    QVERIFY(change(2, 20) > 200);
+    QVERIFY(timer.isActive());
+    // Three more changes, 150 ms apart: pair 2, pair 0, pair 2.
+    const int changes[][2] = {{2, 21}, {0, 3}, {2, 22}};
+    for (const auto &c : changes) {
+        QThread::msleep(150);
+        QVERIFY(timer.isActive());
+        QVERIFY2(timer.remainingTime() < 130, qPrintable(QString::number(timer.remainingTime())));
+        const int left = change(c[0], c[1]);
+        QVERIFY2(left > 200, qPrintable(QString::number(left)));
+        QCOMPARE(timer.interval(), 250);
+    }
+    QCOMPARE(w.pending(), 1u << 2 | 1u << 0);
 }
 
 void TstAudioWin::linkCloseDropsPending()

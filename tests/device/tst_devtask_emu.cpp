@@ -11,6 +11,7 @@
 #include "link/tlinkcfg.h"
 #include "source/accessmode.h"
 #include "source/termsettings.h"
+#include "tests/link/linktestutil.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -297,9 +298,12 @@ void TstDevTaskEmu::silenceFailsInTime()
 
 void TstDevTaskEmu::wrongModuleFails()
 {
+    // The link gives up on a reply after 1.5 s, the task after 2 s, so the
+    // failure still comes from the link.
+    LinkTimings quick(LinkTimings::quick());
     QVERIFY(connectLink());
     QVERIFY(emu.command("set wrong-kind cfg-read"));
-    WDevTask::setReplyLimit(6000);
+    WDevTask::setReplyLimit(2000);
     TDevCfg defaults;
     QScopedPointer<WDevTaskRd> r(new WDevTaskRd(nullptr, 1, link, &defaults, ModeUser));
     QVERIFY(runTask(r.data(), 30000));

@@ -12,6 +12,7 @@
 #include "app/wwinsub.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
+#include "link/tlinkthreadremote.h"
 
 // A window that only receives link messages.
 class TestWin : public WWinData
@@ -81,5 +82,35 @@ inline quint16 deadPort()
     s.close();
     return p;
 }
+
+// Shorter connection timings of the remote link for the links made while it
+// lives, for tests that do not look at them; the old ones come back after.
+class LinkTimings
+{
+public:
+    explicit LinkTimings(const TLinkThreadRemote::Timings &t) : before(TLinkThreadRemote::timings())
+    {
+        TLinkThreadRemote::setTimings(t);
+    }
+    ~LinkTimings() { TLinkThreadRemote::setTimings(before); }
+    LinkTimings(const LinkTimings &) = delete;
+    LinkTimings &operator=(const LinkTimings &) = delete;
+
+    // The defaults with a quicker keep-alive start, reconnect and reply
+    // wait; the probe spacing stays, so a loaded machine has as long as
+    // ever to answer a probe.
+    static TLinkThreadRemote::Timings quick()
+    {
+        TLinkThreadRemote::Timings t;
+        t.keepAliveFirstMs = 1000;
+        t.reconnectLostMs = 200;
+        t.reconnectFailedMs = 1000;
+        t.replyMs = 1500;
+        return t;
+    }
+
+private:
+    TLinkThreadRemote::Timings before;
+};
 
 #endif // LINKTESTUTIL_H

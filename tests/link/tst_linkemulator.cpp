@@ -163,6 +163,7 @@ void TstLinkEmulator::connectsAndStreams()
 
 void TstLinkEmulator::survivesKillAndRestart()
 {
+    LinkTimings quick(LinkTimings::quick());
     Emulator emu;
     QVERIFY(emu.start());
     const quint16 port = emu.listenPort;
@@ -223,6 +224,7 @@ void TstLinkEmulator::faults()
 
 void TstLinkEmulator::silentKeepAliveReconnects()
 {
+    LinkTimings quick(LinkTimings::quick());
     Emulator emu;
     QVERIFY(emu.start({QStringLiteral("--silent"), QStringLiteral("keepalive")}));
     TLink link(nullptr, ModeUser, nullptr);

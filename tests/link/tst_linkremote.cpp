@@ -40,6 +40,7 @@ class TstLinkRemote : public QObject
 private slots:
     void initTestCase();
     void defaultsWithoutSettings();
+    void connectionTimings();
     void kindNoneStartsNothing();
     void hostFromSettings_data();
     void hostFromSettings();
@@ -108,6 +109,24 @@ void TstLinkRemote::defaultsWithoutSettings()
     QCOMPARE(raw[33 + 8], quint8(0x0A));                // controllerAddr, little-endian
     QCOMPARE(raw[33 + 11], quint8(0x0A));
     QCOMPARE(raw[33 + 12] | raw[33 + 13] << 8, 30100);  // port
+}
+
+// The timings of a remote link; the tests below that do not look at them
+// make them shorter.
+void TstLinkRemote::connectionTimings()
+{
+    const TLinkThreadRemote::Timings t = TLinkThreadRemote::timings();
+    QCOMPARE(t.keepAliveFirstMs, 5000);
+    QCOMPARE(t.keepAliveNextMs, 500);
+    QCOMPARE(TLinkThreadRemote::KeepAliveSteps, 5);
+    QCOMPARE(t.reconnectLostMs, 1000);
+    QCOMPARE(t.reconnectFailedMs, 5000);
+    QCOMPARE(t.replyMs, 5000);
+    {
+        LinkTimings quick(LinkTimings::quick());
+        QCOMPARE(TLinkThreadRemote::timings().keepAliveFirstMs, 1000);
+    }
+    QCOMPARE(TLinkThreadRemote::timings().keepAliveFirstMs, 5000);
 }
 
 void TstLinkRemote::kindNoneStartsNothing()
@@ -249,6 +268,7 @@ void TstLinkRemote::loginRefusedOnce()
 
 void TstLinkRemote::loginTimeoutRetried()
 {
+    LinkTimings quick(LinkTimings::quick());
     FakeController fake;
     fake.silentLoginCount = 1;
     QVERIFY(fake.listen());
@@ -264,6 +284,7 @@ void TstLinkRemote::loginTimeoutRetried()
 
 void TstLinkRemote::challengeTimeoutRetried()
 {
+    LinkTimings quick(LinkTimings::quick());
     FakeController fake;
     fake.silentChallengeCount = 1;
     QVERIFY(fake.listen());
@@ -545,6 +566,7 @@ void TstLinkRemote::receiversKeptAcrossReopen()
 
 void TstLinkRemote::reconnectAfterPeerClose()
 {
+    LinkTimings quick(LinkTimings::quick());
     FakeController fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
@@ -566,6 +588,7 @@ void TstLinkRemote::reconnectAfterPeerClose()
 
 void TstLinkRemote::keepAliveDropsSilentPeer()
 {
+    LinkTimings quick(LinkTimings::quick());
     FakeController fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
@@ -594,6 +617,7 @@ void TstLinkRemote::keepAliveDropsSilentPeer()
 
 void TstLinkRemote::refusedConnectRetried()
 {
+    LinkTimings quick(LinkTimings::quick());
     const quint16 port = deadPort();
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);

@@ -60,6 +60,7 @@ private slots:
     void tcpDefaults();
     void tcpRowOfType();
     void ipPage();
+    void ipBlockBytes();
     void rtpPage();
     void motPage();
     void dhcpPage();
@@ -323,6 +324,37 @@ void TstNetChPages::ipPage()
     // What the page wrote before the refusal stays; MTU and TTL are not written.
     QCOMPARE(NetCh::get32(out.b), 0x0A000006u);
     QCOMPARE(out.u16(12), 0xA5A5);
+}
+
+// The IP block byte by byte: address, gateway, mask, MTU, TTL.
+void TstNetChPages::ipBlockBytes()
+{
+    const QByteArray golden = QByteArray::fromHex("010aa8c0" // 192.168.10.1
+                                                  "fe0aa8c0" // gateway 192.168.10.254
+                                                  "00ffffff" // mask 255.255.255.0
+                                                  "dc05"     // MTU 1500
+                                                  "4000");   // TTL 64
+    WDevNetChIp page(tabs, Service);
+    page.slDhcp(NetStatic);
+    Block rec(0xA5);
+    std::memcpy(rec.b, golden.constData(), size_t(golden.size()));
+    page.load(rec.b);
+    QCOMPARE(fieldAs<QLineEdit>(&page, "Сетевой адрес")->text(), QStringLiteral("192.168.10.1"));
+    QCOMPARE(fieldAs<QLineEdit>(&page, "Адрес шлюза")->text(), QStringLiteral("192.168.10.254"));
+    QCOMPARE(fieldAs<QLineEdit>(&page, "Маска сети")->text(), QStringLiteral("255.255.255.0"));
+
+    // Typed in, the same values give the same bytes; the rest of the record stays.
+    WDevNetChIp typed(tabs, Service);
+    typed.slDhcp(NetStatic);
+    typed.slAddr("192.168.10.1");
+    typed.slGate("192.168.10.254");
+    typed.slMask("255.255.255.0");
+    fieldAs<QSpinBox>(&typed, "MTU, IP пакета, 576..1500")->setValue(1500);
+    fieldAs<QSpinBox>(&typed, "TTL, IP пакета, 1..255")->setValue(64);
+    Block out(0xA5);
+    QVERIFY(typed.store(out.b));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.b), golden.size()).toHex(), golden.toHex());
+    QCOMPARE(out.b[golden.size()], quint8(0xA5));
 }
 
 void TstNetChPages::rtpPage()

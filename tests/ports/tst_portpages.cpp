@@ -497,6 +497,8 @@ void TstPortPages::gmPanel()
     Host h;
     WDevPortGmpPar par(&h.tabs, 1);
     par.setModel(1);
+    h.tabs.addTab(&par, QStringLiteral("GM"));
+    h.tabs.show();
     QByteArray b = block(56, 0x22);
     // transit, simplex, headset 3, microphone 9, panel 0, bits 14-15 set
     put16(b, 0, quint16(0xC000 | 1 | 2 | (3 << 2) | (9 << 4)));
@@ -512,8 +514,9 @@ void TstPortPages::gmPanel()
     QCOMPARE(par.rows.headset->currentText(), QStringLiteral("Тангента"));
     QCOMPARE(par.rows.name->text(), QStringLiteral("abcdefghijklmno"));
     QCOMPARE(par.brightnessBox->value(), 100);
-    QVERIFY(par.buttonBox[5]->isVisible() || !par.buttonBox[6]->isVisible());
-    QVERIFY(!par.buttonBox[6]->isVisibleTo(&par));
+    // The GM140/340/640 panel has six buttons; the last two are not shown.
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(par.buttonBox[i]->isVisible() == (i < 6), qPrintable(QString::number(i)));
     QVERIFY(par.store(data(b)));
     QCOMPARE(portU16(data(b)), quint16(1 | 2 | (4 << 4)));
     QCOMPARE(b.mid(2, 2), bytes({100, 7}));
@@ -524,7 +527,8 @@ void TstPortPages::gmPanel()
 
     // Another panel puts every button back to its standard function.
     par.panelBox->setCurrentValue(2);
-    QVERIFY(par.buttonBox[7]->isVisibleTo(&par));
+    for (int i = 0; i < 8; ++i)
+        QVERIFY2(par.buttonBox[i]->isVisible(), qPrintable(QString::number(i)));
     QVERIFY(par.store(data(b)));
     QCOMPARE(b.mid(4, 8), QByteArray(8, char(8)));
     QCOMPARE(portU16(data(b)) >> 12, 2);

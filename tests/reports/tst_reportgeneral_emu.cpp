@@ -25,6 +25,11 @@
 
 namespace {
 
+// The controller window ticks every 200 ms here instead of every second:
+// what is tested is what each tick asks and what comes back, not the
+// interval.
+constexpr int TickMs = 200;
+
 QStringList tabTitles(WReportPoll *w)
 {
     QStringList out;
@@ -143,6 +148,7 @@ void TstReportGeneralEmu::generalWindowShowsTheController()
     QFETCH(QStringList, tabs);
     QVERIFY(el.start(mode));
     WDevReportGeneral w(nullptr, 19, el.link, mode);
+    w.setPollInterval(TickMs);
     QVERIFY(w.startButton()->isEnabled());
     w.startButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), tabs, 10000);
@@ -195,6 +201,7 @@ void TstReportGeneralEmu::requestSequence()
     QFETCH(QStringList, poll);
     QVERIFY(el.start(mode));
     WDevReportGeneral w(nullptr, 19, el.link, mode);
+    w.setPollInterval(TickMs);
     w.resetButton()->click(); // stopped: nothing
     w.startButton()->click();
     QCOMPARE(nextRequests(poll.size()), poll);
@@ -217,6 +224,7 @@ void TstReportGeneralEmu::oversizeCounts()
 {
     QVERIFY(el.start(ModeService, {"--task-count", "65535", "--xcmp-count", "4294967295"}));
     WDevReportGeneral w(nullptr, 19, el.link, ModeService);
+    w.setPollInterval(TickMs);
     w.startButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(w.findChild<WDevReportGeneralTask *>(), 10000);
     auto *task = w.findChild<WDevReportGeneralTask *>();

@@ -17,6 +17,10 @@
 
 namespace {
 
+// The windows tick every 200 ms here instead of every second: what is
+// tested is what each tick asks and what comes back, not the interval.
+constexpr int TickMs = 200;
+
 const QStringList NetTabs = {"Приложения", "DNS", "DHCP", "TCP", "UDP", "IP", "ARP", "MAC"};
 
 QStringList tabTitles(WReportPoll *w)
@@ -101,6 +105,7 @@ void TstReportNetEmu::windowsShowTheControllersValues()
     QVERIFY(connectLink());
     QScopedPointer<WReportPoll> w(kind == 21 ? static_cast<WReportPoll *>(new WDevReportENet(nullptr, kind, link, ModeService))
                                              : new WDevReportHNet(nullptr, kind, link, ModeService));
+    w->setPollInterval(TickMs);
     // Opened on a connected link: Start is enabled and still reads the
     // first, all-Cyrillic text.
     QVERIFY(w->startButton()->isEnabled());
@@ -125,6 +130,7 @@ void TstReportNetEmu::requestSequence()
 {
     QVERIFY(connectLink());
     WDevReportENet w(nullptr, 21, link, ModeService);
+    w.setPollInterval(TickMs);
     const QStringList poll = {pollLine(17, 0), pollLine(17, 8), pollLine(17, 7), pollLine(17, 6),
                               pollLine(17, 5), pollLine(17, 4), pollLine(17, 3), pollLine(17, 2)};
     w.resetButton()->click(); // stopped: nothing
@@ -143,10 +149,10 @@ void TstReportNetEmu::requestSequence()
     QCOMPARE(nextRequests(8), poll);
     w.startButton()->click(); // stop
     // At most one more whole poll (a tick before the stop), then silence:
-    // the loop ends once no request has come for 1.5 s, longer than a tick.
+    // the loop ends once no request has come for four ticks.
     QStringList after;
     QString line;
-    while (emu.waitLine(QStringLiteral("stats "), 1500, &line))
+    while (emu.waitLine(QStringLiteral("stats "), 4 * TickMs, &line))
         after << line;
     QVERIFY(after.isEmpty() || after == poll);
     w.detach();
@@ -182,6 +188,7 @@ void TstReportNetEmu::faultyReplies()
     QFETCH(bool, macShown);
     QVERIFY(connectLink(knobs));
     WDevReportENet w(nullptr, 21, link, ModeService);
+    w.setPollInterval(TickMs);
     w.startButton()->click();
     // Two whole polls have been answered (or not) by the time a third is asked.
     QCOMPARE(nextRequests(24).size(), 24);
@@ -199,6 +206,7 @@ void TstReportNetEmu::linkLossAndReturn()
 {
     QVERIFY(connectLink({"--arp-count", "255", "--dns-count", "200"}));
     WDevReportHNet w(nullptr, 23, link, ModeService);
+    w.setPollInterval(TickMs);
     w.startButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(w.tabWidget()->count(), 5, 10000);
     QVERIFY(emu.command(QStringLiteral("close")));

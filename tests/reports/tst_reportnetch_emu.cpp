@@ -38,16 +38,22 @@ QStringList tabTitles(WReportPoll *w)
     return out;
 }
 
+// The controller windows tick every 200 ms here instead of every second:
+// what is tested is what each tick asks and what comes back, not the
+// interval.
 WReportPoll *newWindow(int kind, int index, TLink *link)
 {
     const int id = kind | (index << 16);
+    WReportPoll *w = nullptr;
     switch (kind) {
-    case 22: return new WDevReportENetCh(nullptr, id, link, ModeService);
-    case 24: return new WDevReportHNetCh(nullptr, id, link, ModeService);
-    case 25: return new WDevReportDecCh(nullptr, id, link, ModeService);
+    case 22: w = new WDevReportENetCh(nullptr, id, link, ModeService); break;
+    case 24: w = new WDevReportHNetCh(nullptr, id, link, ModeService); break;
+    case 25: w = new WDevReportDecCh(nullptr, id, link, ModeService); break;
     case 31: return new WLinkReportHNet(nullptr, id, link, ModeService);
     default: return new WLinkReportHNetCh(nullptr, id, link, ModeService);
     }
+    w->setPollInterval(200);
+    return w;
 }
 
 // The value texts of a connection or decoder page on tab `title`.
@@ -217,7 +223,7 @@ void TstReportNetChEmu::channelsGetTheirOwnReplies()
     b->startButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(valueAt(a.data(), "LCP RAD", 1), QStringLiteral("192.168.1.20 [5000]"), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(valueAt(b.data(), "LCP RAD", 1), QStringLiteral("192.168.1.29 [5000]"), 10000);
-    QTest::qWait(1500);
+    QTest::qWait(800); // several more polls of both
     QCOMPARE(valueAt(a.data(), "LCP RAD", 1), QStringLiteral("192.168.1.20 [5000]"));
     QCOMPARE(valueAt(b.data(), "LCP RAD", 1), QStringLiteral("192.168.1.29 [5000]"));
     a->detach();

@@ -4,6 +4,16 @@
 
 #include "reports/common/wdevreportpage.h"
 #include "reports/common/wreportpoll.h"
+#include "reports/general/wdevreportgeneral.h"
+#include "reports/general/wlinkreportgeneral.h"
+#include "reports/net/wdevreportdecch.h"
+#include "reports/net/wdevreportenet.h"
+#include "reports/net/wdevreportenetch.h"
+#include "reports/net/wdevreporthnet.h"
+#include "reports/net/wdevreporthnetch.h"
+#include "reports/net/wlinkreporthnet.h"
+#include "reports/net/wlinkreporthnetch.h"
+#include "reports/port/wdevreportport.h"
 #include "source/accessmode.h"
 
 #include <QLabel>
@@ -112,6 +122,8 @@ private slots:
     void growOnReply();
     void fitOnNewPage();
     void detachClearsAndStops();
+    void pollIntervals_data();
+    void pollIntervals();
 };
 
 void TstReportPoll::frameAndButtons()
@@ -328,6 +340,39 @@ void TstReportPoll::detachClearsAndStops()
     log.take();
     w.resetButton()->click();
     QCOMPARE(log.take(), QStringList());
+}
+
+void TstReportPoll::pollIntervals_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("interval");
+    // Once a second towards the controller, ten times towards the
+    // terminal's own link.
+    for (int kind : {19, 20, 21, 22, 23, 24, 25})
+        QTest::newRow(qPrintable(QString::number(kind))) << kind << 1000;
+    for (int kind : {30, 31, 32})
+        QTest::newRow(qPrintable(QString::number(kind))) << kind << 100;
+}
+
+void TstReportPoll::pollIntervals()
+{
+    QFETCH(int, kind);
+    QFETCH(int, interval);
+    QScopedPointer<WReportPoll> w;
+    switch (kind) {
+    case 19: w.reset(new WDevReportGeneral(nullptr, kind, nullptr, ModeService)); break;
+    case 20: w.reset(new WDevReportPort(nullptr, kind, nullptr, ModeService)); break;
+    case 21: w.reset(new WDevReportENet(nullptr, kind, nullptr, ModeService)); break;
+    case 22: w.reset(new WDevReportENetCh(nullptr, kind, nullptr, ModeService)); break;
+    case 23: w.reset(new WDevReportHNet(nullptr, kind, nullptr, ModeService)); break;
+    case 24: w.reset(new WDevReportHNetCh(nullptr, kind, nullptr, ModeService)); break;
+    case 25: w.reset(new WDevReportDecCh(nullptr, kind, nullptr, ModeService)); break;
+    case 30: w.reset(new WLinkReportGeneral(nullptr, kind, nullptr, ModeService)); break;
+    case 31: w.reset(new WLinkReportHNet(nullptr, kind, nullptr, ModeService)); break;
+    default: w.reset(new WLinkReportHNetCh(nullptr, kind, nullptr, ModeService)); break;
+    }
+    QCOMPARE(w->pollInterval(), interval);
+    w->detach();
 }
 
 QTEST_MAIN(TstReportPoll)

@@ -275,7 +275,8 @@ void TstReportUsb::xnlPage()
 }
 
 // The table is made for the first count above 0, kept while the count
-// stays, rebuilt when it changes and removed at 0; a count above 16 shows 16.
+// stays, rebuilt when it changes and removed at 0; a count above 16 shows 16,
+// also where its low byte or low half alone would be small or 0.
 void TstReportUsb::xcmpTableFollowsTheCount()
 {
     PageHost host;
@@ -292,7 +293,9 @@ void TstReportUsb::xcmpTableFollowsTheCount()
         bool sameTable;
     };
     const Step steps[] = {{3, 3, false}, {5, 5, false}, {5, 5, true},  {0, 0, false}, {0, 0, true},
-                          {20, 16, false}, {16, 16, true}, {0xFFFFFFFF, 16, true}, {1, 1, false}};
+                          {20, 16, false}, {16, 16, true}, {0xFFFFFFFF, 16, true}, {1, 1, false},
+                          // The count is 32 bits wide: no lower bits alone decide.
+                          {256, 16, false}, {259, 16, true}, {0x10000, 16, true}, {0x01000002, 16, true}};
     QPointer<QWidget> before;
     for (const Step &s : steps) {
         QByteArray rec = xcmpRecord(s.count, 0);

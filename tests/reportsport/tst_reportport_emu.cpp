@@ -17,6 +17,10 @@
 
 namespace {
 
+// The window ticks every 200 ms here instead of every second: what is
+// tested is what each tick asks and what comes back, not the interval.
+constexpr int TickMs = 200;
+
 QStringList tabTitles(WReportPoll *w)
 {
     QStringList out;
@@ -105,6 +109,7 @@ void TstReportPortEmu::switchingTheModeRebuildsThePages()
 {
     QVERIFY(connectLink());
     WDevReportPort w(nullptr, 20, link, ModeService);
+    w.setPollInterval(TickMs);
     // Unregistered on every way out, before the link goes.
     auto detach = qScopeGuard([&w] { w.detach(); });
     QVERIFY(w.startButton()->isEnabled());
@@ -150,6 +155,7 @@ void TstReportPortEmu::requestsFollowTheMode()
 {
     QVERIFY(connectLink(ModeService, {"--port1-mode", "6"}));
     WDevReportPort w(nullptr, 20, link, ModeService);
+    w.setPollInterval(TickMs);
     // Unregistered on every way out, before the link goes.
     auto detach = qScopeGuard([&w] { w.detach(); });
     w.startButton()->click();
@@ -180,6 +186,7 @@ void TstReportPortEmu::secondPortAndUserMode()
 {
     QVERIFY(connectLink(ModeUser, {"--port2-mode", "4", "--port2-model", "0"}));
     WDevReportPort w(nullptr, 20 | (1 << 16), link, ModeUser);
+    w.setPollInterval(TickMs);
     // Unregistered on every way out, before the link goes.
     auto detach = qScopeGuard([&w] { w.detach(); });
     w.startButton()->click();

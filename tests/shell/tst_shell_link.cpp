@@ -17,6 +17,7 @@
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "reports/common/wreportpoll.h"
+#include "tests/link/linktestutil.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -117,6 +118,8 @@ bool TstShellLink::waitConnected(TZ740 &w)
 
 void TstShellLink::userModeReadsOnConnect()
 {
+    // The unanswered request is given up after 1.5 s instead of 5 s.
+    LinkTimings quick(LinkTimings::quick());
     BoxAnswerer boxes;
     TZ740 w;
     w.show();
