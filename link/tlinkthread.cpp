@@ -125,6 +125,10 @@ void TLinkThread::run()
     loginTimer = new QTimer(this);
     loginTimer->setSingleShot(true);
     connect(loginTimer, SIGNAL(timeout()), this, SLOT(slAuth()));
+    lossTimer = new QTimer(this);
+    lossTimer->setSingleShot(true);
+    lossTimer->setInterval(LossQuietMs);
+    connect(lossTimer, SIGNAL(timeout()), this, SLOT(slLoss()));
     open();
     exec();
     // Nothing that close() logs or signals reaches the link object any more.
@@ -135,6 +139,8 @@ void TLinkThread::run()
     loginTimer->stop();
     delete loginTimer;
     loginTimer = nullptr;
+    delete lossTimer;
+    lossTimer = nullptr;
 }
 
 void TLinkThread::slMes(const QString &text)
@@ -163,8 +169,59 @@ bool TLinkThread::putRead(int winId, bool ok, const void *data, int len)
     if (len > 0)
         entry.append(static_cast<const char *>(data), len);
     const bool accepted = replyQueue->put(entry);
+    if (!accepted)
+        countLoss(len >= LinkHeaderSize ? linkHeaderOf(data).module : quint16(LinkModKeepAlive), LossQueueFull);
     emit sgRead();
     return accepted;
+}
+
+QString TLinkThread::lossLine(quint16 module, int reason, quint64 count)
+{
+    QString what;
+    if (module == LinkModTrace)
+        what = tr("Потеряно кадров трассировки");
+    else if (module == LinkModScope)
+        what = tr("Потеряно сообщений осциллографа");
+    else
+        what = tr("Потеряно ответов контроллера");
+    const QString why = reason == LossTooLong ? tr("длиннее, чем пропускает канал потока")
+                                              : tr("очередь приема переполнена");
+    return what + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" (") + why + QStringLiteral(")");
+}
+
+void TLinkThread::countLoss(quint16 module, int reason, quint32 count)
+{
+    if (count == 0 || reason < 0 || reason >= LossReasons)
+        return;
+    const int kind = module == LinkModTrace ? LossTrace : module == LinkModScope ? LossScope : LossReply;
+    lost[kind][reason] += count;
+    if (!lossClock.isValid())
+        lossClock.start();
+    if (lossClock.elapsed() >= LossReportMs)
+        reportLoss(); // a long burst: what it cost so far
+    else if (lossTimer)
+        lossTimer->start();
+}
+
+void TLinkThread::slLoss()
+{
+    reportLoss();
+}
+
+void TLinkThread::reportLoss()
+{
+    if (lossTimer)
+        lossTimer->stop();
+    if (!lossClock.isValid())
+        return;
+    lossClock.invalidate();
+    static const quint16 modules[LossKinds] = {LinkModTrace, LinkModScope, LinkModKeepAlive};
+    for (int k = 0; k < LossKinds; ++k)
+        for (int r = 0; r < LossReasons; ++r) {
+            if (lost[k][r] > 0)
+                putMessage(lossLine(modules[k], r, lost[k][r]));
+            lost[k][r] = 0;
+        }
 }
 
 void TLinkThread::slTsk()
@@ -489,6 +546,7 @@ void TLinkThread::setLinkState(bool up)
 {
     if (up == linkUp.load())
         return;
+    reportLoss(); // before the line that the link changed
     if (loginTimer)
         loginTimer->stop();
     pending.clear();

@@ -237,6 +237,8 @@ void TLinkThreadRemote::slRtpReceive()
             break;
         onRtpData(buf, n);
     }
+    for (const TRtpLoss &l : rtp->takeLosses(rtpChannel))
+        countLoss(l.head, l.tooLong ? LossTooLong : LossQueueFull, l.count);
 }
 
 void TLinkThreadRemote::slRtpMessage()

@@ -24,6 +24,17 @@ quint32 rtpTimeOfDay();
 // seconds since 1900, low word the milliseconds as a binary fraction.
 quint64 rtpNtpTime();
 
+// Payloads of a session lost before `read` could hand them on, of one kind:
+// `head` is the payload's first two bytes, little-endian (on the link's
+// channel the module of the message); `tooLong` tells a datagram longer than
+// any packet of the link from a payload that found the receive queue full.
+struct TRtpLoss
+{
+    quint16 head;
+    bool tooLong;
+    quint32 count;
+};
+
 // One RTP session ("channel") of the stream transport.
 struct TRtpSession
 {
@@ -58,6 +69,7 @@ struct TRtpSession
     TFifo *rxQueue = nullptr;
     TFifo *txQueue = nullptr;
     QStringList messages;
+    QMap<quint32, quint32> lost; // head << 1 | too long -> payloads lost
 };
 
 // Stream transport of the remote link: RTP data and RTCP reports over one
@@ -90,6 +102,9 @@ public:
     // than `max` or when the session is not connected.
     int read(int channel, void *buf, int max);
     int write(int channel, const void *data, quint16 len);
+    // The payloads of the session lost since the last call; sgReceive()
+    // follows every loss.
+    QList<TRtpLoss> takeLosses(int channel);
     // Oldest log text of the session with "RTP->" in front.
     bool readMessage(int channel, QString &text);
     // Local port of the socket (0 until it is bound).
@@ -128,6 +143,7 @@ private:
     void rtcpReceive(TRtpSession *s, const quint8 *p, int n);
     void rtpReceive(TRtpSession *s, const quint8 *p, int n);
     void putMessage(TRtpSession *s, const QString &text);
+    void noteLoss(TRtpSession *s, const quint8 *payload, int n, bool tooLong);
     bool fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const;
     static quint32 newSsrc();
 

@@ -55,6 +55,7 @@ private slots:
     void noDescriptorInFirmwareAndServiceMode();
     void routingFirstWindowWins();
     void streamsReachKindZeroEntry();
+    void streamLossesReported();
     void keepAliveRepliesNeverRouted();
     void entriesClearedOnLinkChange();
     void requestWhileDown();
@@ -436,6 +437,52 @@ void TstLinkRemote::streamsReachKindZeroEntry()
     // A control message of the stream kind reaches the kind 0 entry too.
     fake.sendMessage(25, 1, 2, "tcp", 3);
     QTRY_COMPARE(trace.msgs.size(), 4);
+}
+
+void TstLinkRemote::streamLossesReported()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin trace;
+    link.addReceiver(20, &trace);
+    link.open(remoteCfg(fake.port()));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY(fake.terminalRtpPort != 0);
+    const char on = 1;
+    QVERIFY(link.request(20, 25, 0, 2, 1, 0, &on, true));
+    QTRY_COMPARE(trace.msgs.size(), 1);
+    QTest::qWait(300); // the session connected, as above
+    quint16 seq = 1;
+    fake.sendRtp(streamMsg(25, 1, 2, "first"), seq++);
+    QTRY_COMPARE(trace.msgs.size(), 2);
+
+    // Datagrams longer than the channel carries.
+    for (int i = 0; i < 3; ++i)
+        fake.sendRtp(streamMsg(25, 1, 2, QByteArray(600, 'L')), seq++);
+    fake.sendRtp(streamMsg(25, 1, 2, "after"), seq++);
+    QTRY_VERIFY(log.has(QStringLiteral("Потеряно кадров трассировки: 3 (длиннее, чем пропускает канал потока)")));
+    QTRY_COMPARE(trace.msgs.size(), 3);
+    QCOMPARE(trace.msgs.last(), QByteArray(1, 1) + streamMsg(25, 1, 2, "after"));
+
+    // More frames than the reply queue holds while this thread takes none.
+    const int frames = 800;
+    for (int i = 0; i < frames; ++i) {
+        fake.sendRtp(streamMsg(25, 1, 2, QByteArray(500, char(i))), seq++);
+        if (i % 10 == 9)
+            QThread::usleep(1000);
+    }
+    const QString full = QStringLiteral("Потеряно кадров трассировки: ");
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("(очередь приема переполнена)")), 10000);
+    qint64 lost = 0;
+    for (const QString &l : qAsConst(log.lines))
+        if (l.startsWith(full) && l.endsWith(QStringLiteral("(очередь приема переполнена)")))
+            lost += l.mid(full.size()).section(' ', 0, 0).toLongLong();
+    const qint64 got = trace.msgs.size() - 3;
+    // Loopback may drop a datagram of its own; none goes uncounted in the
+    // terminal.
+    QVERIFY2(lost > 0 && got > 0 && got + lost <= frames, qPrintable(QString("%1 %2").arg(got).arg(lost)));
 }
 
 void TstLinkRemote::keepAliveRepliesNeverRouted()
