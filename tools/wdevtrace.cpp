@@ -195,7 +195,7 @@ void WDevTrace::readData(QByteArray &msg)
     if (h.kind != TraceFrame || h.index >= TraceChannels || !(mask & (1u << h.index)))
         return;
     const QByteArray frame = msg.mid(1 + LinkHeaderSize);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = frameTime();
     // The display makes the lines it shows itself: a busy channel gives it
     // more frames than it shows.
     if (displayBox->isChecked())
@@ -218,6 +218,18 @@ void WDevTrace::readData(QByteArray &msg)
         dropFile();
         break;
     }
+}
+
+QDateTime WDevTrace::frameTime()
+{
+    // The time-zone rules are asked once a second, not for every frame of a
+    // busy channel: each asking looks at the zone files again.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (!offsetClock.isValid() || offsetClock.elapsed() >= 1000) {
+        utcOffset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        offsetClock.start();
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, utcOffset);
 }
 
 void WDevTrace::detach()

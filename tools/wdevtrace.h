@@ -5,6 +5,8 @@
 #include "tools/ttracefile.h"
 #include "tools/wdevtracedisplay.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QCheckBox;
@@ -51,6 +53,7 @@ private:
     void setChannel(int channel, bool on);
     void sendSwitch(int channel, bool on);
     void dropFile();
+    QDateTime frameTime();
 
     QPointer<TLink> link;
     quint8 mask = 0;
@@ -63,6 +66,8 @@ private:
     QTextEdit *display = nullptr;
     TTraceDisplay *lines = nullptr;
     TTraceFile file;
+    QElapsedTimer offsetClock; // since the offset from UTC was looked up
+    int utcOffset = 0;
     bool radioSkipNoted = false;
     bool registered = false;
 };
