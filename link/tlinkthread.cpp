@@ -96,7 +96,14 @@ void TLinkThread::putDropTask(int winId)
 bool TLinkThread::readReply(int &winId, QByteArray &msg)
 {
     QByteArray entry;
-    while (replyQueue->get(entry)) {
+    for (;;) {
+        if (!replyQueue->get(entry)) {
+            // Empty: the next reply signals again. One more look catches a
+            // reply put before the writer could see that.
+            readSignalled = false;
+            if (!replyQueue->get(entry))
+                return false;
+        }
         if (entry.size() < 5)
             continue;
         const quint8 *p = reinterpret_cast<const quint8 *>(entry.constData());
@@ -104,7 +111,6 @@ bool TLinkThread::readReply(int &winId, QByteArray &msg)
         msg = entry.mid(4);
         return true;
     }
-    return false;
 }
 
 bool TLinkThread::getMessage(QString &text)
@@ -171,7 +177,10 @@ bool TLinkThread::putRead(int winId, bool ok, const void *data, int len)
     const bool accepted = replyQueue->put(entry);
     if (!accepted)
         countLoss(len >= LinkHeaderSize ? linkHeaderOf(data).module : quint16(LinkModKeepAlive), LossQueueFull);
-    emit sgRead();
+    // The reader drains the whole queue on each signal: a reply that finds
+    // a signal on its way needs none of its own.
+    if (!readSignalled.exchange(true))
+        emit sgRead();
     return accepted;
 }
 

@@ -165,6 +165,10 @@ private:
 
     TFifo *taskQueue;
     TFifoByteArray *replyQueue;
+    // Set when sgRead() has been emitted and the reader has not yet found the
+    // reply queue empty since: one signal wakes the reader for every reply
+    // that comes before it has drained the queue.
+    std::atomic<bool> readSignalled{false};
     TFifoByteArray *messageQueue;
     QList<TLinkPending> pending;
 

@@ -109,6 +109,8 @@ void TTraceDisplay::flush()
     // The next batch's share: less after a batch that took too long, more
     // after a quick one that had to leave frames out.
     const double ms = clock.nsecsElapsed() / 1e6;
+    if (qEnvironmentVariableIsSet("TRACE_DISPLAY_DEBUG"))
+        qWarning("flush %d lines %lld chars %.2f ms budget %d blocks %d", take, chars, ms, budget, doc->blockCount());
     if (ms > BatchTargetMs)
         budget = int(qMax<double>(MinBatchChars, budget * BatchTargetMs / ms));
     else if (limited && ms < BatchTargetMs / 2.0)

@@ -24,14 +24,16 @@ class TTraceDisplay : public QObject
 
 public:
     enum {
-        MaxLines = 10000,
-        DelayMs = 100,
+        // Every batch moves each line already shown (the newest go on top),
+        // so the lines kept bound the work of a batch as much as its share.
+        MaxLines = 2000,
+        DelayMs = 200,
         // Characters of one batch: a busy display never gets fewer, an idle
         // one never more.
         MinBatchChars = 16384,
         MaxBatchChars = 262144,
-        // Time one batch may take: a tenth of the time between batches keeps
-        // the display well under a quarter of the processor, painting
+        // Time one batch may take: a twentieth of the time between batches
+        // keeps the display well under a quarter of the processor, painting
         // included.
         BatchTargetMs = 10
     };

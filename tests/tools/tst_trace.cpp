@@ -296,32 +296,31 @@ void TstTrace::displaySkipsWhatItCannotShow()
     const QString path = dir.filePath(QStringLiteral("skip%1.pcap").arg(size));
     DialogAnswers answers({path});
     box(QStringLiteral("Файл"))->setChecked(true);
+    // Each batch: its newest frames, newest first, then one line for the
+    // frames it left out, on top of what the batch before showed.
+    const QRegularExpression skipped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d; ") + NotShown
+                                     + QStringLiteral(": (\\d+)$"));
     int n = 0;
     for (int batch = 0; batch < 2; ++batch) {
         for (int i = 0; i < frames; ++i, ++n)
             feed(2, frameNumbered(n, size));
-        displayLines(w);
-    }
-    const QStringList lines = displayLines(w);
-    // Each batch: its newest frames, newest first, then one line for the
-    // frames it left out.
-    const QRegularExpression skipped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d; ") + NotShown
-                                     + QStringLiteral(": (\\d+)$"));
-    int at = 0, expect = n - 1;
-    for (int batch = 0; batch < 2; ++batch) {
-        int shown = 0;
-        for (; at < lines.size() && !lines.at(at).contains(NotShown); ++at, ++shown, --expect)
-            QVERIFY2(lines.at(at).endsWith(numberTail(expect, size)), qPrintable(lines.at(at).right(40)));
-        QVERIFY(shown >= 1);
+        const QStringList lines = displayLines(w);
+        QVERIFY(lines.size() <= WDevTrace::MaxLines);
+        int at = 0;
+        for (; at < lines.size() && !lines.at(at).contains(NotShown); ++at)
+            QVERIFY2(lines.at(at).endsWith(numberTail(n - 1 - at, size)), qPrintable(lines.at(at).right(40)));
+        QVERIFY(at >= 1);
         QVERIFY2(at < lines.size(), "no line says what was left out");
-        const QRegularExpressionMatch m = skipped.match(lines.at(at++));
+        const QRegularExpressionMatch m = skipped.match(lines.at(at));
         QVERIFY(m.hasMatch());
-        QCOMPARE(shown + m.captured(1).toInt(), frames);
-        expect -= m.captured(1).toInt();
+        QCOMPARE(at + m.captured(1).toInt(), frames);
         // The batch laid out no more than its share.
-        QVERIFY(shown * (6 * size + 23) <= qMax<int>(TTraceDisplay::MaxBatchChars, 6 * size + 23));
+        QVERIFY(at * (6 * size + 23) <= qMax<int>(TTraceDisplay::MaxBatchChars, 6 * size + 23));
+        // Below: the newest line of the batch before, unless this batch
+        // pushed all of that out.
+        if (batch == 1 && at + 1 < lines.size())
+            QVERIFY2(lines.at(at + 1).endsWith(numberTail(frames - 1, size)), qPrintable(lines.at(at + 1).right(40)));
     }
-    QCOMPARE(at, lines.size());
     // The file has every frame, in order.
     box(QStringLiteral("Файл"))->setChecked(false);
     const QByteArray bytes = fileBytes(path);
