@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextOption>
 #include <QTimer>
 
 namespace {
@@ -18,6 +19,11 @@ TTraceDisplay::TTraceDisplay(QTextEdit *e, QObject *parent) : QObject(parent), e
     timer->setSingleShot(true);
     timer->setInterval(DelayMs);
     connect(timer, &QTimer::timeout, this, [this] { flush(); });
+    // The lines are left to right: said once, it need not be found out from
+    // the text of every line each time the lines below a batch move.
+    QTextOption option = edit->document()->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    edit->document()->setDefaultTextOption(option);
 }
 
 int TTraceDisplay::lineChars(const Entry &e)
@@ -109,8 +115,6 @@ void TTraceDisplay::flush()
     // The next batch's share: less after a batch that took too long, more
     // after a quick one that had to leave frames out.
     const double ms = clock.nsecsElapsed() / 1e6;
-    if (qEnvironmentVariableIsSet("TRACE_DISPLAY_DEBUG"))
-        qWarning("flush %d lines %lld chars %.2f ms budget %d blocks %d", take, chars, ms, budget, doc->blockCount());
     if (ms > BatchTargetMs)
         budget = int(qMax<double>(MinBatchChars, budget * BatchTargetMs / ms));
     else if (limited && ms < BatchTargetMs / 2.0)

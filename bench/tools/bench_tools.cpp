@@ -18,14 +18,19 @@
 //                    streams and the trace at 300 frames/s (display on, into
 //                    a .pcap file): the terminal's CPU and memory, every 30 s
 //                    and over the whole run (default 180).
-// Without options all three run. What is measured is what the user gets:
+//  --display SECONDS the trace window alone fed in its own thread (no link, no
+//                    file) at 1000 frames/s x 500 bytes, 300 x 180 and 10 x 180:
+//                    GUI-thread CPU every 10 s as the display fills.
+// Without options the first three run. What is measured is what the user gets:
 // the display as laid out in a window of its own size, the frames as found
 // in the file afterwards, the losses as the log reports them.
 #include "../../tests/emulator/emutest.h"
 #include "../../tests/tools/toolhelpers.h"
 
+#include "app/appsetup.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
+#include "link/tlinkmsg.h"
 #include "reports/common/wreportpoll.h"
 #include "reports/general/wdevreportgeneral.h"
 #include "reports/general/wlinkreportgeneral.h"
@@ -405,6 +410,55 @@ void trace(QMdiArea &area, TLink *link, LinkLog &log, EmuProcess &emu, const QSt
     delete w;
 }
 
+// The trace window alone, fed in its own thread at `rate` frames a second of
+// `size` bytes for `seconds` (no link, no file): what the display costs, as
+// the display fills up to its bound.
+void display(QMdiArea &area, int rate, int size, double seconds)
+{
+    auto *w = new WDevTrace(nullptr, 27, nullptr);
+    area.addSubWindow(w);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(&area))
+        std::fprintf(stderr, "the window was not exposed\n");
+    withText<QCheckBox>(w, QStringLiteral("LAN (RX)"))->setChecked(true);
+    withText<QCheckBox>(w, QString::fromUtf8("Дисплей"))->setChecked(true);
+    withText<QPushButton>(w, QString::fromUtf8("Старт"))->setChecked(true);
+    QByteArray frame(size, '\x5a');
+    TLinkHeader h{25, 2, 1, 0, quint16(size)};
+    QByteArray msg = QByteArray(1, char(LinkReplyOk)) + QByteArray(reinterpret_cast<const char *>(&h), sizeof h) + frame;
+    qint64 fed = 0;
+    QElapsedTimer wall;
+    QTimer feeder;
+    feeder.setTimerType(Qt::PreciseTimer);
+    feeder.setInterval(10);
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        const qint64 due = wall.elapsed() * rate / 1000;
+        for (; fed < due; ++fed) {
+            QByteArray m = msg;
+            w->readData(m);
+        }
+    });
+    wall.start();
+    feeder.start();
+    double cpu0 = threadCpu();
+    qint64 at = 0;
+    const int step = int(qMin(10.0, seconds) * 1000);
+    while (wall.elapsed() < qint64(seconds * 1000)) {
+        QTest::qWait(step);
+        const double cpu = threadCpu();
+        const qint64 now = wall.elapsed();
+        qint64 shown, notShown;
+        readDisplay(w, &shown, &notShown);
+        std::printf("display %d frames/s x %d bytes, %3lld s: GUI-thread CPU %5.1f %% of one core; %lld lines shown"
+                    " (load %s)\n",
+                    rate, size, now / 1000, 100.0 * (cpu - cpu0 - 0) * 1000 / (now - at), shown, qPrintable(loadText()));
+        cpu0 = threadCpu(); // the count of the lines is not the display's
+        at = wall.elapsed();
+    }
+    w->detach();
+    delete w;
+}
+
 // The 29 statistics windows: kind and index.
 const int Reports[][2] = {{19, 0}, {20, 0}, {20, 1}, {21, 0}, {22, 0},  {22, 1},  {22, 2}, {22, 3}, {22, 4}, {22, 5},
                           {22, 6}, {22, 7}, {22, 8}, {22, 9}, {22, 10}, {22, 11}, {23, 0}, {24, 0}, {25, 0}, {25, 1},
@@ -508,10 +562,14 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QApplication app(argc, argv);
+    // Style and font as the terminal sets them: the display lays out its
+    // lines in the terminal's font.
+    setupApplication(app);
     TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
     double scopeSeconds = 5.0, allSeconds = 180.0;
     bool doScope = false, doTrace = false, doAll = false;
     QString traceOnly;
+    double displaySeconds = 0;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString next = args.value(i + 1);
@@ -525,14 +583,27 @@ int main(int argc, char **argv)
                 traceOnly = next;
                 ++i;
             }
+        } else if (args[i] == QLatin1String("--display")) {
+            displaySeconds = next.toDouble();
+            ++i;
         } else if (args[i] == QLatin1String("--all")) {
             doAll = true;
             allSeconds = next.toDouble();
             ++i;
         } else {
-            std::fprintf(stderr, "usage: bench_tools [--scope SECONDS] [--trace [idle|starved]] [--all SECONDS]\n");
+            std::fprintf(stderr, "usage: bench_tools [--scope SECONDS] [--trace [idle|starved]] [--all SECONDS] [--display SECONDS]\n");
             return 2;
         }
+    }
+    if (displaySeconds > 0) {
+        QMdiArea area;
+        area.resize(1024, 700);
+        area.show();
+        display(area, 1000, 500, displaySeconds);
+        display(area, 300, 180, displaySeconds);
+        display(area, 10, 180, displaySeconds);
+        if (!doScope && !doTrace && !doAll)
+            return 0;
     }
     if (!doScope && !doTrace && !doAll)
         doScope = doTrace = doAll = true;
