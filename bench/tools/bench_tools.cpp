@@ -368,6 +368,29 @@ qint64 stopTrace(WDevTrace *w, EmuProcess &emu)
     return line.section(QLatin1Char(' '), 3).toLongLong();
 }
 
+// The longest time the GUI thread took to come back to its event loop: what
+// a click ("Стоп") waits at most before it is handled.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(TickMs);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longest = qMax(longest, clock.restart() - TickMs);
+        });
+        clock.start();
+        timer.start();
+    }
+    qint64 longest = 0;
+
+private:
+    static const int TickMs = 10;
+    QElapsedTimer clock;
+    QTimer timer;
+};
+
 void trace(QMdiArea &area, TLink *link, LinkLog &log, EmuProcess &emu, const QString &path, bool starve)
 {
     const double seconds = 10.0;
@@ -379,6 +402,7 @@ void trace(QMdiArea &area, TLink *link, LinkLog &log, EmuProcess &emu, const QSt
     emu.command(QStringLiteral("set trace-size 500"));
     const int logFrom = log.lines.size();
     std::unique_ptr<Starved> starved(starve ? new Starved : nullptr);
+    StallMeter stalls;
     const double gui0 = threadCpu(), all0 = processCpu();
     QElapsedTimer wall;
     wall.start();
@@ -388,6 +412,7 @@ void trace(QMdiArea &area, TLink *link, LinkLog &log, EmuProcess &emu, const QSt
     emu.command(QStringLiteral("set trace-rate 0"));
     const double secs = wall.elapsed() / 1000.0;
     const double gui = threadCpu() - gui0, all = processCpu() - all0;
+    const qint64 stall = stalls.longest;
     QTest::qWait(1500); // what is on its way arrives
     const int core = starved ? starved->core : -1;
     starved.reset();
@@ -400,11 +425,11 @@ void trace(QMdiArea &area, TLink *link, LinkLog &log, EmuProcess &emu, const QSt
         std::printf("  log: %s\n", qPrintable(log.lines.at(i)));
     std::printf("trace 1000 frames/s x 500 bytes, display on (%dx%d), .pcap, %s:\n"
                 "  sent %lld, in the file %lld (%lld distinct), missing %lld; shown %lld, said not shown %lld;"
-                " reported lost %lld\n"
+                " reported lost %lld; the GUI thread answered within %lld ms\n"
                 "  GUI-thread CPU %.1f %%, terminal CPU %.1f %% of one core per second of capture (%.1f s; load %s)\n",
                 size.width(), size.height(),
                 starve ? qPrintable(QStringLiteral("starved (terminal and a busy loop on core %1)").arg(core)) : "idle",
-                sent, c.records, c.distinct, sent - c.distinct, shown, notShown, log.traceLost(logFrom),
+                sent, c.records, c.distinct, sent - c.distinct, shown, notShown, log.traceLost(logFrom), stall,
                 100.0 * gui / secs, 100.0 * all / secs, secs, qPrintable(loadText()));
     w->detach();
     delete w;
@@ -520,6 +545,7 @@ void everything(QMdiArea &area, TLink *link, LinkLog &log, EmuProcess &emu, cons
         EventDrain drain(emu);
         QTest::qWait(5000); // every window has its pages
         std::printf("all open: %d windows; RSS %ld kB after 5 s\n", int(windows.size()), statusKb("VmRSS"));
+        StallMeter stalls;
         const double gui0 = threadCpu(), all0 = processCpu();
         QElapsedTimer wall;
         wall.start();
@@ -538,9 +564,10 @@ void everything(QMdiArea &area, TLink *link, LinkLog &log, EmuProcess &emu, cons
             at = now;
         }
         const double secs = wall.elapsed() / 1000.0;
-        std::printf("all open, %.0f s: terminal CPU %.1f %%, GUI thread %.1f %% of one core; RSS %ld kB, peak %ld kB\n",
+        std::printf("all open, %.0f s: terminal CPU %.1f %%, GUI thread %.1f %% of one core; RSS %ld kB, peak %ld kB;"
+                    " the GUI thread answered within %lld ms\n",
                     secs, 100.0 * (processCpu() - all0) / secs, 100.0 * (threadCpu() - gui0) / secs,
-                    statusKb("VmRSS"), statusKb("VmHWM"));
+                    statusKb("VmRSS"), statusKb("VmHWM"), stalls.longest);
     }
     emu.command(QStringLiteral("set trace-rate 0"));
     QTest::qWait(1500);
