@@ -31,6 +31,37 @@ QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, const QByteArray
     TLinkHeader h = {module, index, kind, quint16(data.size()), quint16(data.size())};
     return QByteArray(reinterpret_cast<const char *>(&h), 8) + data;
 }
+
+// A window that switched a stream on.
+struct StreamWin
+{
+    int winId;
+    quint16 module;
+    quint8 index;
+    TestWin *w;
+};
+
+// Opens the link to the fake and switches the windows' streams on, as the
+// windows do; true when every switch was answered.
+bool openStreams(FakeController &fake, TLink &link, const QList<StreamWin> &wins)
+{
+    for (const StreamWin &s : wins)
+        link.addReceiver(s.winId, s.w);
+    link.open(remoteCfg(fake.port()));
+    if (!QTest::qWaitFor([&] { return link.isConnected() && fake.terminalRtpPort != 0; }, UpWait))
+        return false;
+    const char on = 1;
+    for (const StreamWin &s : wins)
+        if (!link.request(s.winId, s.module, 0, s.index, 1, 0, &on, true))
+            return false;
+    for (const StreamWin &s : wins)
+        if (!QTest::qWaitFor([&] { return s.w->msgs.size() == 1; }, 5000))
+            return false;
+    // The RTP session must be connected (the fake answered the first report)
+    // before stream data is taken.
+    QTest::qWait(300);
+    return true;
+}
 } // namespace
 
 class TstLinkRemote : public QObject
@@ -407,19 +438,7 @@ void TstLinkRemote::streamsReachKindZeroEntry()
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     TestWin trace, scope;
-    link.addReceiver(20, &trace);
-    link.addReceiver(21, &scope);
-    link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
-    QTRY_VERIFY(fake.terminalRtpPort != 0);
-    const char on = 1;
-    QVERIFY(link.request(20, 25, 0, 2, 1, 0, &on, true));
-    QVERIFY(link.request(21, 26, 0, 1, 1, 0, &on, true));
-    QTRY_COMPARE(trace.msgs.size(), 1);
-    QTRY_COMPARE(scope.msgs.size(), 1);
-    // The RTP session must be connected (the fake answered the first report)
-    // before stream data is taken.
-    QTest::qWait(300);
+    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}, {21, 26, 1, &scope}}));
     fake.sendRtp(streamMsg(25, 1, 2, "frame"), 1);
     fake.sendRtp(streamMsg(26, 2, 1, "samples"), 2);
     fake.sendRtp(streamMsg(25, 1, 3, "other bus"), 3);     // no entry for index 3
@@ -446,14 +465,7 @@ void TstLinkRemote::streamLossesReported()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin trace;
-    link.addReceiver(20, &trace);
-    link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
-    QTRY_VERIFY(fake.terminalRtpPort != 0);
-    const char on = 1;
-    QVERIFY(link.request(20, 25, 0, 2, 1, 0, &on, true));
-    QTRY_COMPARE(trace.msgs.size(), 1);
-    QTest::qWait(300); // the session connected, as above
+    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}}));
     quint16 seq = 1;
     fake.sendRtp(streamMsg(25, 1, 2, "first"), seq++);
     QTRY_COMPARE(trace.msgs.size(), 2);
