@@ -13,6 +13,10 @@
 namespace {
 
 const int QueueSize = 32768;
+// A session's receive queue: the controller may send a tenth of a second of
+// a busy stream at once (a trace at 1000 frames/s of 500 bytes), and the
+// link thread takes nothing out while this thread reads the socket.
+const int ReceiveQueueSize = 262144;
 const int QueueWaitMs = 5;
 const int ReadBufferSize = 520;  // longest datagram taken in
 const int MaxPayload = 534;      // channels 1 to 5
@@ -343,7 +347,7 @@ void TNetRtpThread::slAdd(int channel)
     s->rtcpTimer->setSingleShot(true);
     s->rtcpTimer->setInterval(RtcpIntervalMs);
     connect(s->rtcpTimer, &QTimer::timeout, this, [this, channel] { slRtpcSend(channel); });
-    s->rxQueue = new TFifo(QueueSize, true);
+    s->rxQueue = new TFifo(ReceiveQueueSize, true);
     s->txQueue = new TFifo(QueueSize, true);
     connect(s->txQueue, &TFifo::sgData, this, [this, channel] { slRtpSend(channel); });
     sessions.insert(channel, s);
