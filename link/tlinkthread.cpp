@@ -191,10 +191,17 @@ QString TLinkThread::lossLine(quint16 module, int reason, quint64 count)
         what = tr("Потеряно кадров трассировки");
     else if (module == LinkModScope)
         what = tr("Потеряно сообщений осциллографа");
+    else if (module == LinkModUnknown)
+        what = tr("Потеряно сообщений потока");
     else
         what = tr("Потеряно ответов контроллера");
-    const QString why = reason == LossTooLong ? tr("длиннее, чем пропускает канал потока")
-                                              : tr("очередь приема переполнена");
+    QString why;
+    if (reason == LossTooLong)
+        why = tr("длиннее, чем пропускает канал потока");
+    else if (reason == LossMissing)
+        why = tr("не дошли до терминала");
+    else
+        why = tr("очередь приема переполнена");
     return what + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" (") + why + QStringLiteral(")");
 }
 
@@ -202,7 +209,10 @@ void TLinkThread::countLoss(quint16 module, int reason, quint32 count)
 {
     if (count == 0 || reason < 0 || reason >= LossReasons)
         return;
-    const int kind = module == LinkModTrace ? LossTrace : module == LinkModScope ? LossScope : LossReply;
+    const int kind = module == LinkModTrace     ? LossTrace
+                     : module == LinkModScope   ? LossScope
+                     : module == LinkModUnknown ? LossStream
+                                                : LossReply;
     lost[kind][reason] += count;
     if (!lossClock.isValid())
         lossClock.start();
@@ -224,7 +234,7 @@ void TLinkThread::reportLoss()
     if (!lossClock.isValid())
         return;
     lossClock.invalidate();
-    static const quint16 modules[LossKinds] = {LinkModTrace, LinkModScope, LinkModKeepAlive};
+    static const quint16 modules[LossKinds] = {LinkModTrace, LinkModScope, LinkModKeepAlive, LinkModUnknown};
     for (int k = 0; k < LossKinds; ++k)
         for (int r = 0; r < LossReasons; ++r) {
             if (lost[k][r] > 0)

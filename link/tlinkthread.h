@@ -66,8 +66,11 @@ public:
     enum LossReason {
         LossQueueFull, // a queue on its way to the windows had no room
         LossTooLong,   // longer than the stream channel carries
+        LossMissing,   // never reached the terminal (gaps in the stream)
         LossReasons
     };
+    // The module of messages that never arrived: not known.
+    static const quint16 LinkModUnknown = 0xFFFF;
     // The loss lines of the log: lost messages are reported once per burst,
     // when none has been lost for LossQuietMs, at the latest LossReportMs
     // after the burst began, and when the link goes down.
@@ -191,8 +194,9 @@ private:
     void forgetOwed(quint16 module, quint8 kind);
 
     // Lost messages of the open burst, by kind (trace frames, oscilloscope
-    // samples, other replies) and reason; the clock runs while it is open.
-    enum { LossTrace, LossScope, LossReply, LossKinds };
+    // samples, other replies, stream messages of no known kind) and reason;
+    // the clock runs while it is open.
+    enum { LossTrace, LossScope, LossReply, LossStream, LossKinds };
     quint64 lost[LossKinds][LossReasons] = {};
     QElapsedTimer lossClock;
     QTimer *lossTimer = nullptr;

@@ -227,8 +227,14 @@ QList<TRtpLoss> TNetRtpThread::takeLosses(int channel)
     if (!s)
         return out;
     for (auto it = s->lost.cbegin(); it != s->lost.cend(); ++it)
-        out.append(TRtpLoss{quint16(it.key() >> 1), (it.key() & 1) != 0, it.value()});
+        out.append(TRtpLoss{quint16(it.key() >> 1), (it.key() & 1) ? TRtpLoss::TooLong : TRtpLoss::QueueFull,
+                            it.value()});
     s->lost.clear();
+    // The count restarts with the peer's sequence.
+    const quint32 missing = s->seq.lostClamped();
+    if (missing > s->missingTaken)
+        out.append(TRtpLoss{0, TRtpLoss::Missing, missing - s->missingTaken});
+    s->missingTaken = missing;
     return out;
 }
 
@@ -476,6 +482,8 @@ void TNetRtpThread::slSockRead()
             const quint32 ssrc = be32(buf + 8);
             for (TRtpSession *s : qAsConst(sessions)) {
                 if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
+                    // It came: counted as too long, not as missing.
+                    s->seq.update(be16(buf + 2));
                     const int at = s->channel >= 1 && s->channel <= 4 ? 14 : 12; // behind the CRC
                     noteLoss(s, buf + at, 16 - at, true);
                     emit sgReceive();

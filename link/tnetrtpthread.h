@@ -24,14 +24,17 @@ quint32 rtpTimeOfDay();
 // seconds since 1900, low word the milliseconds as a binary fraction.
 quint64 rtpNtpTime();
 
-// Payloads of a session lost before `read` could hand them on, of one kind:
-// `head` is the payload's first two bytes, little-endian (on the link's
-// channel the module of the message); `tooLong` tells a datagram longer than
-// any packet of the link from a payload that found the receive queue full.
+// Payloads of a session lost before `read` could hand them on, of one kind
+// and reason: a datagram longer than any packet of the link, a payload that
+// found the receive queue full, or packets that never arrived (gaps in the
+// peer's sequence numbers: lost on the way or dropped by the system's socket
+// buffer). `head` is the payload's first two bytes, little-endian (on the
+// link's channel the module of the message); 0 for packets never seen.
 struct TRtpLoss
 {
+    enum Reason { QueueFull, TooLong, Missing };
     quint16 head;
-    bool tooLong;
+    int reason;
     quint32 count;
 };
 
@@ -70,6 +73,7 @@ struct TRtpSession
     TFifo *txQueue = nullptr;
     QStringList messages;
     QMap<quint32, quint32> lost; // head << 1 | too long -> payloads lost
+    quint32 missingTaken = 0;    // sequence losses already handed on
 };
 
 // Stream transport of the remote link: RTP data and RTCP reports over one

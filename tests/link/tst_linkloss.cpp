@@ -274,6 +274,8 @@ void TstLinkLoss::lossLines_data()
                                      << "Потеряно кадров трассировки: 7 (длиннее, чем пропускает канал потока)";
     QTest::newRow("scope") << int(LinkModScope) << int(TLinkThread::LossQueueFull)
                            << "Потеряно сообщений осциллографа: 7 (очередь приема переполнена)";
+    QTest::newRow("never came") << int(TLinkThread::LinkModUnknown) << int(TLinkThread::LossMissing)
+                                << "Потеряно сообщений потока: 7 (не дошли до терминала)";
     QTest::newRow("reply") << 17 << int(TLinkThread::LossQueueFull)
                            << "Потеряно ответов контроллера: 7 (очередь приема переполнена)";
 }

@@ -478,6 +478,15 @@ void TstLinkRemote::streamLossesReported()
     QTRY_COMPARE(trace.msgs.size(), 3);
     QCOMPARE(trace.msgs.last(), QByteArray(1, 1) + streamMsg(25, 1, 2, "after"));
 
+    // Packets that never came: a gap of five in the sequence. The long
+    // datagrams above came, so they are not among them.
+    seq += 5;
+    fake.sendRtp(streamMsg(25, 1, 2, "behind the gap"), seq++);
+    QTRY_VERIFY(log.has(QStringLiteral("Потеряно сообщений потока: ")));
+    QCOMPARE(log.count(QStringLiteral("Потеряно сообщений потока: ")), 1);
+    QVERIFY(log.has(QStringLiteral("Потеряно сообщений потока: 5 (не дошли до терминала)")));
+    QTRY_COMPARE(trace.msgs.size(), 4);
+
     // More frames than the reply queue holds while this thread takes none.
     const int frames = 800;
     for (int i = 0; i < frames; ++i) {
@@ -491,7 +500,7 @@ void TstLinkRemote::streamLossesReported()
     for (const QString &l : qAsConst(log.lines))
         if (l.startsWith(full) && l.endsWith(QStringLiteral("(очередь приема переполнена)")))
             lost += l.mid(full.size()).section(' ', 0, 0).toLongLong();
-    const qint64 got = trace.msgs.size() - 3;
+    const qint64 got = trace.msgs.size() - 4;
     // Loopback may drop a datagram of its own; none goes uncounted in the
     // terminal.
     QVERIFY2(lost > 0 && got > 0 && got + lost <= frames, qPrintable(QString("%1 %2").arg(got).arg(lost)));
