@@ -6,6 +6,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
 #include "link/tlinkmsg.h"
 #include "link/tlinkthread.h"
 #include "source/accessmode.h"
@@ -31,14 +35,23 @@ QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, int size, int n)
 // A link thread whose transport takes every message and answers none.
 class StubLink : public TLinkThread
 {
+    Q_OBJECT
+
 public:
     StubLink() : TLinkThread(ModeService) {}
 
-    // Runs `f` in the link thread and returns when it is done.
-    template <typename F>
-    void inThread(F f)
+    // Runs `f` in the link thread and returns when it is done. The work is
+    // handed over under a standard mutex, which thread checkers see.
+    void inThread(std::function<void()> f)
     {
-        QMetaObject::invokeMethod(this, f, Qt::BlockingQueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(jobLock);
+            job = std::move(f);
+            jobDone = false;
+        }
+        QMetaObject::invokeMethod(this, "slJob", Qt::QueuedConnection);
+        std::unique_lock<std::mutex> lock(jobLock);
+        jobCv.wait(lock, [this] { return jobDone; });
     }
     void bringUp()
     {
@@ -72,12 +85,34 @@ public:
         return true;
     }
 
+private slots:
+    void slJob()
+    {
+        std::function<void()> f;
+        {
+            std::lock_guard<std::mutex> lock(jobLock);
+            f = std::move(job);
+        }
+        f();
+        {
+            std::lock_guard<std::mutex> lock(jobLock);
+            jobDone = true;
+        }
+        jobCv.notify_all();
+    }
+
 protected:
     void open() override {}
     void close() override {}
     bool write(const void *, quint16) override { return true; }
     quint16 read(void *, quint16, int) override { return 0; }
     bool isTcpUp() override { return tcpUp.load(); }
+
+private:
+    std::mutex jobLock;
+    std::condition_variable jobCv;
+    std::function<void()> job;
+    bool jobDone = false;
 };
 
 struct Drained
