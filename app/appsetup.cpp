@@ -8,8 +8,21 @@
 #include <QTextCodec>
 #include <QTranslator>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 void setupApplication(QApplication &app)
 {
+#ifdef __GLIBC__
+    // Laying out text (the trace and the log) allocates and frees large
+    // blocks many times a second. Handing each back to the system at once,
+    // and taking it again for the next, costs more than the layout itself
+    // on a machine with many cores; a few megabytes are kept instead.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
+
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // The interface is Russian only: Qt's own dialogs, buttons and error texts

@@ -5,9 +5,9 @@ class QApplication;
 class QRect;
 
 // What the start function prepares on the application object before the
-// main window exists: style, Qt's own Russian texts, the text codec and the
-// application font. The tests that look at the windows as the user sees them
-// call it too.
+// main window exists: how the memory allocator gives memory back, style,
+// Qt's own Russian texts, the text codec and the application font. The tests
+// that look at the windows as the user sees them call it too.
 void setupApplication(QApplication &app);
 
 // A window's first geometry (x, y, width, height of its client area) as it

@@ -96,7 +96,14 @@ void TLinkThread::putDropTask(int winId)
 bool TLinkThread::readReply(int &winId, QByteArray &msg)
 {
     QByteArray entry;
-    while (replyQueue->get(entry)) {
+    for (;;) {
+        if (!replyQueue->get(entry)) {
+            // Empty: the next reply signals again. One more look catches a
+            // reply put before the writer could see that.
+            readSignalled = false;
+            if (!replyQueue->get(entry))
+                return false;
+        }
         if (entry.size() < 5)
             continue;
         const quint8 *p = reinterpret_cast<const quint8 *>(entry.constData());
@@ -104,7 +111,6 @@ bool TLinkThread::readReply(int &winId, QByteArray &msg)
         msg = entry.mid(4);
         return true;
     }
-    return false;
 }
 
 bool TLinkThread::getMessage(QString &text)
@@ -125,6 +131,10 @@ void TLinkThread::run()
     loginTimer = new QTimer(this);
     loginTimer->setSingleShot(true);
     connect(loginTimer, SIGNAL(timeout()), this, SLOT(slAuth()));
+    lossTimer = new QTimer(this);
+    lossTimer->setSingleShot(true);
+    lossTimer->setInterval(LossQuietMs);
+    connect(lossTimer, SIGNAL(timeout()), this, SLOT(slLoss()));
     open();
     exec();
     // Nothing that close() logs or signals reaches the link object any more.
@@ -135,6 +145,8 @@ void TLinkThread::run()
     loginTimer->stop();
     delete loginTimer;
     loginTimer = nullptr;
+    delete lossTimer;
+    lossTimer = nullptr;
 }
 
 void TLinkThread::slMes(const QString &text)
@@ -163,8 +175,72 @@ bool TLinkThread::putRead(int winId, bool ok, const void *data, int len)
     if (len > 0)
         entry.append(static_cast<const char *>(data), len);
     const bool accepted = replyQueue->put(entry);
-    emit sgRead();
+    if (!accepted)
+        countLoss(len >= LinkHeaderSize ? linkHeaderOf(data).module : quint16(LinkModKeepAlive), LossQueueFull);
+    // The reader drains the whole queue on each signal: a reply that finds
+    // a signal on its way needs none of its own.
+    if (!readSignalled.exchange(true))
+        emit sgRead();
     return accepted;
+}
+
+QString TLinkThread::lossLine(quint16 module, int reason, quint64 count)
+{
+    QString what;
+    if (module == LinkModTrace)
+        what = tr("Потеряно кадров трассировки");
+    else if (module == LinkModScope)
+        what = tr("Потеряно сообщений осциллографа");
+    else if (module == LinkModUnknown)
+        what = tr("Потеряно сообщений потока");
+    else
+        what = tr("Потеряно ответов контроллера");
+    QString why;
+    if (reason == LossTooLong)
+        why = tr("длиннее, чем пропускает канал потока");
+    else if (reason == LossMissing)
+        why = tr("не дошли до терминала");
+    else
+        why = tr("очередь приема переполнена");
+    return what + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" (") + why + QStringLiteral(")");
+}
+
+void TLinkThread::countLoss(quint16 module, int reason, quint32 count)
+{
+    if (count == 0 || reason < 0 || reason >= LossReasons)
+        return;
+    const int kind = module == LinkModTrace     ? LossTrace
+                     : module == LinkModScope   ? LossScope
+                     : module == LinkModUnknown ? LossStream
+                                                : LossReply;
+    lost[kind][reason] += count;
+    if (!lossClock.isValid())
+        lossClock.start();
+    if (lossClock.elapsed() >= LossReportMs)
+        reportLoss(); // a long burst: what it cost so far
+    else if (lossTimer)
+        lossTimer->start();
+}
+
+void TLinkThread::slLoss()
+{
+    reportLoss();
+}
+
+void TLinkThread::reportLoss()
+{
+    if (lossTimer)
+        lossTimer->stop();
+    if (!lossClock.isValid())
+        return;
+    lossClock.invalidate();
+    static const quint16 modules[LossKinds] = {LinkModTrace, LinkModScope, LinkModKeepAlive, LinkModUnknown};
+    for (int k = 0; k < LossKinds; ++k)
+        for (int r = 0; r < LossReasons; ++r) {
+            if (lost[k][r] > 0)
+                putMessage(lossLine(modules[k], r, lost[k][r]));
+            lost[k][r] = 0;
+        }
 }
 
 void TLinkThread::slTsk()
@@ -489,6 +565,7 @@ void TLinkThread::setLinkState(bool up)
 {
     if (up == linkUp.load())
         return;
+    reportLoss(); // before the line that the link changed
     if (loginTimer)
         loginTimer->stop();
     pending.clear();

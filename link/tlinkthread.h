@@ -61,10 +61,29 @@ signals:
     void sgMessage();
     void sgRead();
 
+public:
+    // Why a message was lost.
+    enum LossReason {
+        LossQueueFull, // a queue on its way to the windows had no room
+        LossTooLong,   // longer than the stream channel carries
+        LossMissing,   // never reached the terminal (gaps in the stream)
+        LossReasons
+    };
+    // The module of messages that never arrived: not known.
+    static const quint16 LinkModUnknown = 0xFFFF;
+    // The loss lines of the log: lost messages are reported once per burst,
+    // when none has been lost for LossQuietMs, at the latest LossReportMs
+    // after the burst began, and when the link goes down.
+    static const int LossQuietMs = 500;
+    static const int LossReportMs = 5000;
+    // The line for `count` messages of `module` lost for `reason`.
+    static QString lossLine(quint16 module, int reason, quint64 count);
+
 public slots:
     void slTsk();
     void slAuth();
     void slMes(const QString &text);
+    void slLoss();
 
 protected:
     void run() override;
@@ -99,7 +118,14 @@ protected:
     // A stream message of the RTP channel (header in memory order).
     void onRtpData(const void *msg, int n);
     void putMessage(const QString &text);
+    // Queues a reply message for the window; a message the reply queue
+    // refuses is counted as lost.
     bool putRead(int winId, bool ok, const void *data, int len);
+    // Counts `count` messages of `module` lost before they reached the
+    // reply queue (stream messages the transport had to drop).
+    void countLoss(quint16 module, int reason, quint32 count = 1);
+    // Writes the loss lines of the burst that is open, if any.
+    void reportLoss();
     void setLinkState(bool up);
     // Called by the subclass on every change of the control channel's state
     // (after it has updated tcpUp): starts the login or takes the link down.
@@ -142,6 +168,10 @@ private:
 
     TFifo *taskQueue;
     TFifoByteArray *replyQueue;
+    // Set when sgRead() has been emitted and the reader has not yet found the
+    // reply queue empty since: one signal wakes the reader for every reply
+    // that comes before it has drained the queue.
+    std::atomic<bool> readSignalled{false};
     TFifoByteArray *messageQueue;
     QList<TLinkPending> pending;
 
@@ -162,6 +192,14 @@ private:
     QElapsedTimer owedClock;
     bool takeOwed(quint16 module, quint8 kind);
     void forgetOwed(quint16 module, quint8 kind);
+
+    // Lost messages of the open burst, by kind (trace frames, oscilloscope
+    // samples, other replies, stream messages of no known kind) and reason;
+    // the clock runs while it is open.
+    enum { LossTrace, LossScope, LossReply, LossStream, LossKinds };
+    quint64 lost[LossKinds][LossReasons] = {};
+    QElapsedTimer lossClock;
+    QTimer *lossTimer = nullptr;
 
     // Login cipher and credentials from the terminal settings; when one is
     // missing the login is refused with a line naming the setting.

@@ -253,6 +253,12 @@ void TLinkThreadRemote::slRtpReceive()
             break;
         onRtpData(buf, n);
     }
+    for (const TRtpLoss &l : rtp->takeLosses(rtpChannel)) {
+        if (l.reason == TRtpLoss::Missing)
+            countLoss(LinkModUnknown, LossMissing, l.count);
+        else
+            countLoss(l.head, l.reason == TRtpLoss::TooLong ? LossTooLong : LossQueueFull, l.count);
+    }
 }
 
 void TLinkThreadRemote::slRtpMessage()

@@ -13,6 +13,10 @@
 namespace {
 
 const int QueueSize = 32768;
+// A session's receive queue: the controller may send a tenth of a second of
+// a busy stream at once (a trace at 1000 frames/s of 500 bytes), and the
+// link thread takes nothing out while this thread reads the socket.
+const int ReceiveQueueSize = 262144;
 const int QueueWaitMs = 5;
 const int ReadBufferSize = 520;  // longest datagram taken in
 const int MaxPayload = 534;      // channels 1 to 5
@@ -215,6 +219,31 @@ int TNetRtpThread::write(int channel, const void *data, quint16 len)
     return s->txQueue->write(data, len, QueueWaitMs);
 }
 
+QList<TRtpLoss> TNetRtpThread::takeLosses(int channel)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    QList<TRtpLoss> out;
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s)
+        return out;
+    for (auto it = s->lost.cbegin(); it != s->lost.cend(); ++it)
+        out.append(TRtpLoss{quint16(it.key() >> 1), (it.key() & 1) ? TRtpLoss::TooLong : TRtpLoss::QueueFull,
+                            it.value()});
+    s->lost.clear();
+    // The count restarts with the peer's sequence.
+    const quint32 missing = s->seq.lostClamped();
+    if (missing > s->missingTaken)
+        out.append(TRtpLoss{0, TRtpLoss::Missing, missing - s->missingTaken});
+    s->missingTaken = missing;
+    return out;
+}
+
+void TNetRtpThread::noteLoss(TRtpSession *s, const quint8 *payload, int n, bool tooLong)
+{
+    const quint16 head = n >= 2 ? quint16(payload[0] | payload[1] << 8) : 0;
+    s->lost[quint32(head) << 1 | (tooLong ? 1u : 0u)] += 1;
+}
+
 bool TNetRtpThread::readMessage(int channel, QString &text)
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -324,7 +353,7 @@ void TNetRtpThread::slAdd(int channel)
     s->rtcpTimer->setSingleShot(true);
     s->rtcpTimer->setInterval(RtcpIntervalMs);
     connect(s->rtcpTimer, &QTimer::timeout, this, [this, channel] { slRtpcSend(channel); });
-    s->rxQueue = new TFifo(QueueSize, true);
+    s->rxQueue = new TFifo(ReceiveQueueSize, true);
     s->txQueue = new TFifo(QueueSize, true);
     connect(s->txQueue, &TFifo::sgData, this, [this, channel] { slRtpSend(channel); });
     sessions.insert(channel, s);
@@ -444,9 +473,23 @@ void TNetRtpThread::slSockRead()
         quint16 fromPort = 0;
         const qint64 size = socket->pendingDatagramSize();
         if (size > ReadBufferSize) {
-            // Longer than any packet of the link: dropped, never cut.
-            char dummy;
-            socket->readDatagram(&dummy, 1);
+            // Longer than any packet of the link: dropped, never cut. A data
+            // packet of a session's peer is counted against the session by
+            // its first payload bytes, which is all that is read of it.
+            const qint64 got = socket->readDatagram(reinterpret_cast<char *>(buf), 16, &from, &fromPort);
+            if (got < 16 || (buf[0] & 0xC0) != 0x80 || buf[1] == 200 || buf[1] == 201)
+                continue;
+            const quint32 ssrc = be32(buf + 8);
+            for (TRtpSession *s : qAsConst(sessions)) {
+                if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
+                    // It came: counted as too long, not as missing.
+                    s->seq.update(be16(buf + 2));
+                    const int at = s->channel >= 1 && s->channel <= 4 ? 14 : 12; // behind the CRC
+                    noteLoss(s, buf + at, 16 - at, true);
+                    emit sgReceive();
+                    break;
+                }
+            }
             continue;
         }
         const qint64 got = socket->readDatagram(reinterpret_cast<char *>(buf), sizeof(buf), &from, &fromPort);
@@ -549,7 +592,8 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
             const quint16 w = be16(p + i);
             std::memcpy(packet + i, &w, 2);
         }
-        s->rxQueue->write(packet, n, 0);
+        if (s->rxQueue->write(packet, n, 0) == 0)
+            noteLoss(s, p + 12, n - 12, false);
         emit sgReceive();
         break;
     }
@@ -558,13 +602,15 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
     case 3:
     case 4:
         if (n - 12 >= 3 && be16(p + 12) == crc.calcXmodem(p + 14, unsigned(n - 14))) {
-            s->rxQueue->write(p + 14, n - 14, 0);
+            if (s->rxQueue->write(p + 14, n - 14, 0) == 0)
+                noteLoss(s, p + 14, n - 14, false);
             emit sgReceive();
         }
         break;
     case 5:
         if (n > 12) {
-            s->rxQueue->write(p + 12, n - 12, 0);
+            if (s->rxQueue->write(p + 12, n - 12, 0) == 0)
+                noteLoss(s, p + 12, n - 12, false);
             emit sgReceive();
         }
         break;

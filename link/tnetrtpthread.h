@@ -24,6 +24,20 @@ quint32 rtpTimeOfDay();
 // seconds since 1900, low word the milliseconds as a binary fraction.
 quint64 rtpNtpTime();
 
+// Payloads of a session lost before `read` could hand them on, of one kind
+// and reason: a datagram longer than any packet of the link, a payload that
+// found the receive queue full, or packets that never arrived (gaps in the
+// peer's sequence numbers: lost on the way or dropped by the system's socket
+// buffer). `head` is the payload's first two bytes, little-endian (on the
+// link's channel the module of the message); 0 for packets never seen.
+struct TRtpLoss
+{
+    enum Reason { QueueFull, TooLong, Missing };
+    quint16 head;
+    int reason;
+    quint32 count;
+};
+
 // One RTP session ("channel") of the stream transport.
 struct TRtpSession
 {
@@ -58,6 +72,8 @@ struct TRtpSession
     TFifo *rxQueue = nullptr;
     TFifo *txQueue = nullptr;
     QStringList messages;
+    QMap<quint32, quint32> lost; // head << 1 | too long -> payloads lost
+    quint32 missingTaken = 0;    // sequence losses already handed on
 };
 
 // Stream transport of the remote link: RTP data and RTCP reports over one
@@ -90,6 +106,9 @@ public:
     // than `max` or when the session is not connected.
     int read(int channel, void *buf, int max);
     int write(int channel, const void *data, quint16 len);
+    // The payloads of the session lost since the last call; sgReceive()
+    // follows every loss.
+    QList<TRtpLoss> takeLosses(int channel);
     // Oldest log text of the session with "RTP->" in front.
     bool readMessage(int channel, QString &text);
     // Local port of the socket (0 until it is bound).
@@ -128,6 +147,7 @@ private:
     void rtcpReceive(TRtpSession *s, const quint8 *p, int n);
     void rtpReceive(TRtpSession *s, const quint8 *p, int n);
     void putMessage(TRtpSession *s, const QString &text);
+    void noteLoss(TRtpSession *s, const quint8 *payload, int n, bool tooLong);
     bool fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const;
     static quint32 newSsrc();
 

@@ -55,6 +55,7 @@ QWidget *WDevOscilloscope::buildViewPanel()
     view = new WDevGraphicsView(scene, this);
     view->setDragMode(QGraphicsView::RubberBandDrag);
     view->setRenderHints(QPainter::TextAntialiasing);
+    view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     view->setBackgroundBrush(QBrush(QColor(152, 240, 168)));
     v->addWidget(view, 132);
     connect(view, SIGNAL(fit()), this, SLOT(slFit()));

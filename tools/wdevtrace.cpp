@@ -12,9 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QTextBlock>
 #include <QTextEdit>
-#include <QTimer>
 
 namespace {
 enum {
@@ -39,10 +37,7 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, win
     // Trace lines never need undoing: a history of them would only grow.
     display->setUndoRedoEnabled(false);
     box->addWidget(display);
-    displayTimer = new QTimer(this);
-    displayTimer->setSingleShot(true);
-    displayTimer->setInterval(DisplayDelayMs);
-    connect(displayTimer, &QTimer::timeout, this, [this] { flushDisplay(); });
+    lines = new TTraceDisplay(display, this);
 
     QVBoxLayout *column = new QVBoxLayout();
     column->setSpacing(2);
@@ -119,9 +114,7 @@ void WDevTrace::slRun(bool on)
 
 void WDevTrace::slRst()
 {
-    pendingLines.clear();
-    displayTimer->stop();
-    display->clear();
+    lines->clear();
 }
 
 void WDevTrace::setChannel(int channel, bool on)
@@ -205,15 +198,14 @@ void WDevTrace::readData(QByteArray &msg)
     if (h.kind != TraceFrame || h.index >= TraceChannels || !(mask & (1u << h.index)))
         return;
     const QByteArray frame = msg.mid(1 + LinkHeaderSize);
-    const QDateTime now = QDateTime::currentDateTime();
-    // The text line only where it goes: on screen or into a text file.
-    const bool shown = displayBox->isChecked();
-    const bool textFile = file.isOpen() && file.kind() == TTraceFile::Text;
-    const QString line = shown || textFile ? traceLine(now.time(), h.index, frame) : QString();
-    if (shown)
-        showLine(line);
+    const QDateTime now = frameTime();
+    // The display makes the lines it shows itself: a busy channel gives it
+    // more frames than it shows.
+    if (displayBox->isChecked())
+        lines->add(now.time(), h.index, frame);
     if (!file.isOpen())
         return;
+    const QString line = file.kind() == TTraceFile::Text ? traceLine(now.time(), h.index, frame) : QString();
     const QString name = file.fileName();
     switch (file.write(h.index, frame, now, line)) {
     case TTraceFile::Written:
@@ -231,40 +223,16 @@ void WDevTrace::readData(QByteArray &msg)
     }
 }
 
-void WDevTrace::showLine(const QString &line)
+QDateTime WDevTrace::frameTime()
 {
-    pendingLines.append(line);
-    // More than the display keeps: the oldest would only be dropped again.
-    if (pendingLines.size() > MaxLines)
-        pendingLines.removeFirst();
-    if (!displayTimer->isActive())
-        displayTimer->start();
-}
-
-void WDevTrace::flushDisplay()
-{
-    if (pendingLines.isEmpty())
-        return;
-    // Newest first, each line its own paragraph, in one insertion at the top.
-    QString text;
-    int size = 0;
-    for (const QString &l : qAsConst(pendingLines))
-        size += l.size() + 1;
-    text.reserve(size);
-    for (int i = pendingLines.size() - 1; i >= 0; --i) {
-        text += pendingLines.at(i);
-        text += QLatin1Char('\r');
+    // The time-zone rules are asked once a second, not for every frame of a
+    // busy channel: each asking looks at the zone files again.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    if (!offsetClock.isValid() || offsetClock.elapsed() >= 1000) {
+        utcOffset = QDateTime::fromMSecsSinceEpoch(ms).offsetFromUtc();
+        offsetClock.start();
     }
-    pendingLines.clear();
-    display->moveCursor(QTextCursor::Start);
-    display->insertPlainText(text);
-    QTextDocument *doc = display->document();
-    // Lines and the empty paragraph that ends the document.
-    if (doc->blockCount() <= MaxLines + 1)
-        return;
-    QTextCursor oldest(doc->findBlockByNumber(MaxLines));
-    oldest.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    oldest.removeSelectedText();
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, utcOffset);
 }
 
 void WDevTrace::detach()

@@ -3,14 +3,15 @@
 
 #include "app/wwinsub.h"
 #include "tools/ttracefile.h"
+#include "tools/wdevtracedisplay.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
-#include <QStringList>
 
 class QCheckBox;
 class QPushButton;
 class QTextEdit;
-class QTimer;
 class TLink;
 
 // Window kind 27: switches the controller's byte tracing of the radio port
@@ -22,10 +23,10 @@ class WDevTrace : public WWinSub, public WWinData
 
 public:
     // The display keeps at most this many lines; the oldest go first.
-    enum { MaxLines = 10000 };
+    enum { MaxLines = TTraceDisplay::MaxLines };
     // Lines reach the display in batches, at most this long after their
     // frame: one insertion for many frames keeps up with a busy channel.
-    enum { DisplayDelayMs = 100 };
+    enum { DisplayDelayMs = TTraceDisplay::DelayMs };
 
     WDevTrace(QWidget *parent, int winId, TLink *link);
     ~WDevTrace() override;
@@ -33,7 +34,7 @@ public:
     void detach() override;
     void readData(QByteArray &msg) override;
     // Lines received but not yet on the display.
-    bool displayPending() const { return !pendingLines.isEmpty(); }
+    bool displayPending() const { return lines->pending(); }
 
 signals:
     void sgLog(QString text);
@@ -51,9 +52,8 @@ private slots:
 private:
     void setChannel(int channel, bool on);
     void sendSwitch(int channel, bool on);
-    void showLine(const QString &line);
-    void flushDisplay();
     void dropFile();
+    QDateTime frameTime();
 
     QPointer<TLink> link;
     quint8 mask = 0;
@@ -64,9 +64,10 @@ private:
     QPushButton *resetButton = nullptr;
     QPushButton *closeButton = nullptr;
     QTextEdit *display = nullptr;
-    QStringList pendingLines; // oldest first
-    QTimer *displayTimer = nullptr;
+    TTraceDisplay *lines = nullptr;
     TTraceFile file;
+    QElapsedTimer offsetClock; // since the offset from UTC was looked up
+    int utcOffset = 0;
     bool radioSkipNoted = false;
     bool registered = false;
 };

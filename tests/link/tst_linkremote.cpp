@@ -31,6 +31,37 @@ QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, const QByteArray
     TLinkHeader h = {module, index, kind, quint16(data.size()), quint16(data.size())};
     return QByteArray(reinterpret_cast<const char *>(&h), 8) + data;
 }
+
+// A window that switched a stream on.
+struct StreamWin
+{
+    int winId;
+    quint16 module;
+    quint8 index;
+    TestWin *w;
+};
+
+// Opens the link to the fake and switches the windows' streams on, as the
+// windows do; true when every switch was answered.
+bool openStreams(FakeController &fake, TLink &link, const QList<StreamWin> &wins)
+{
+    for (const StreamWin &s : wins)
+        link.addReceiver(s.winId, s.w);
+    link.open(remoteCfg(fake.port()));
+    if (!QTest::qWaitFor([&] { return link.isConnected() && fake.terminalRtpPort != 0; }, UpWait))
+        return false;
+    const char on = 1;
+    for (const StreamWin &s : wins)
+        if (!link.request(s.winId, s.module, 0, s.index, 1, 0, &on, true))
+            return false;
+    for (const StreamWin &s : wins)
+        if (!QTest::qWaitFor([&] { return s.w->msgs.size() == 1; }, 5000))
+            return false;
+    // The RTP session must be connected (the fake answered the first report)
+    // before stream data is taken.
+    QTest::qWait(300);
+    return true;
+}
 } // namespace
 
 class TstLinkRemote : public QObject
@@ -56,6 +87,7 @@ private slots:
     void noDescriptorInFirmwareAndServiceMode();
     void routingFirstWindowWins();
     void streamsReachKindZeroEntry();
+    void streamLossesReported();
     void keepAliveRepliesNeverRouted();
     void entriesClearedOnLinkChange();
     void requestWhileDown();
@@ -427,19 +459,7 @@ void TstLinkRemote::streamsReachKindZeroEntry()
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     TestWin trace, scope;
-    link.addReceiver(20, &trace);
-    link.addReceiver(21, &scope);
-    link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
-    QTRY_VERIFY(fake.terminalRtpPort != 0);
-    const char on = 1;
-    QVERIFY(link.request(20, 25, 0, 2, 1, 0, &on, true));
-    QVERIFY(link.request(21, 26, 0, 1, 1, 0, &on, true));
-    QTRY_COMPARE(trace.msgs.size(), 1);
-    QTRY_COMPARE(scope.msgs.size(), 1);
-    // The RTP session must be connected (the fake answered the first report)
-    // before stream data is taken.
-    QTest::qWait(300);
+    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}, {21, 26, 1, &scope}}));
     fake.sendRtp(streamMsg(25, 1, 2, "frame"), 1);
     fake.sendRtp(streamMsg(26, 2, 1, "samples"), 2);
     fake.sendRtp(streamMsg(25, 1, 3, "other bus"), 3);     // no entry for index 3
@@ -457,6 +477,54 @@ void TstLinkRemote::streamsReachKindZeroEntry()
     // A control message of the stream kind reaches the kind 0 entry too.
     fake.sendMessage(25, 1, 2, "tcp", 3);
     QTRY_COMPARE(trace.msgs.size(), 4);
+}
+
+void TstLinkRemote::streamLossesReported()
+{
+    FakeController fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin trace;
+    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}}));
+    quint16 seq = 1;
+    fake.sendRtp(streamMsg(25, 1, 2, "first"), seq++);
+    QTRY_COMPARE(trace.msgs.size(), 2);
+
+    // Datagrams longer than the channel carries.
+    for (int i = 0; i < 3; ++i)
+        fake.sendRtp(streamMsg(25, 1, 2, QByteArray(600, 'L')), seq++);
+    fake.sendRtp(streamMsg(25, 1, 2, "after"), seq++);
+    QTRY_VERIFY(log.has(QStringLiteral("Потеряно кадров трассировки: 3 (длиннее, чем пропускает канал потока)")));
+    QTRY_COMPARE(trace.msgs.size(), 3);
+    QCOMPARE(trace.msgs.last(), QByteArray(1, 1) + streamMsg(25, 1, 2, "after"));
+
+    // Packets that never came: a gap of five in the sequence. The long
+    // datagrams above came, so they are not among them.
+    seq += 5;
+    fake.sendRtp(streamMsg(25, 1, 2, "behind the gap"), seq++);
+    QTRY_VERIFY(log.has(QStringLiteral("Потеряно сообщений потока: ")));
+    QCOMPARE(log.count(QStringLiteral("Потеряно сообщений потока: ")), 1);
+    QVERIFY(log.has(QStringLiteral("Потеряно сообщений потока: 5 (не дошли до терминала)")));
+    QTRY_COMPARE(trace.msgs.size(), 4);
+
+    // More frames than the reply queue holds while this thread takes none.
+    const int frames = 800;
+    for (int i = 0; i < frames; ++i) {
+        fake.sendRtp(streamMsg(25, 1, 2, QByteArray(500, char(i))), seq++);
+        if (i % 10 == 9)
+            QThread::usleep(1000);
+    }
+    const QString full = QStringLiteral("Потеряно кадров трассировки: ");
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("(очередь приема переполнена)")), 10000);
+    qint64 lost = 0;
+    for (const QString &l : qAsConst(log.lines))
+        if (l.startsWith(full) && l.endsWith(QStringLiteral("(очередь приема переполнена)")))
+            lost += l.mid(full.size()).section(' ', 0, 0).toLongLong();
+    const qint64 got = trace.msgs.size() - 4;
+    // Loopback may drop a datagram of its own; none goes uncounted in the
+    // terminal.
+    QVERIFY2(lost > 0 && got > 0 && got + lost <= frames, qPrintable(QString("%1 %2").arg(got).arg(lost)));
 }
 
 void TstLinkRemote::keepAliveRepliesNeverRouted()

@@ -37,6 +37,30 @@ QStringList displayLines(WDevTrace *w)
     return lines;
 }
 
+const QString NotShown = QString::fromUtf8("Не показано кадров");
+
+// A frame that starts with its number, big-endian, in two bytes.
+QByteArray frameNumbered(int n, int size = 2)
+{
+    QByteArray f(size, '\x5a');
+    f[0] = char(n >> 8);
+    f[1] = char(n);
+    return f;
+}
+
+// The end of the line of frameNumbered(n, size).
+QString numberTail(int n, int size = 2)
+{
+    QString t = QStringLiteral("0x%1, 0x%2, ")
+                    .arg(n >> 8 & 255, 2, 16, QLatin1Char('0'))
+                    .arg(n & 255, 2, 16, QLatin1Char('0'))
+                    .toUpper()
+                    .replace(QStringLiteral("0X"), QStringLiteral("0x"));
+    for (int i = 2; i < size; ++i)
+        t += QStringLiteral("0x5A, ");
+    return t;
+}
+
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
@@ -57,6 +81,8 @@ private slots:
     void newestFirst();
     void displayIsBounded_data();
     void displayIsBounded();
+    void displaySkipsWhatItCannotShow_data();
+    void displaySkipsWhatItCannotShow();
     void resetClearsDisplay();
     void files_data();
     void files();
@@ -213,11 +239,17 @@ void TstTrace::newestFirst()
 
 void TstTrace::displayIsBounded_data()
 {
-    // Frames fed between the display's updates: one batch beyond the bound,
-    // or a batch that pushes lines already shown out at the bottom.
+    // Frames fed between the display's updates, each batch small enough to
+    // be shown whole: lines already shown are pushed out at the bottom.
     QTest::addColumn<QList<int>>("batches");
-    QTest::newRow("one batch") << QList<int>{WDevTrace::MaxLines + 3};
-    QTest::newRow("shown lines pushed out") << QList<int>{WDevTrace::MaxLines - 2, 5};
+    QList<int> even, uneven;
+    for (int n = 0; n < WDevTrace::MaxLines + 3; n += 400)
+        even.append(qMin(400, WDevTrace::MaxLines + 3 - n));
+    for (int n = 0; n < WDevTrace::MaxLines - 2; n += 400)
+        uneven.append(qMin(400, WDevTrace::MaxLines - 2 - n));
+    uneven.append(5);
+    QTest::newRow("three beyond") << even;
+    QTest::newRow("last batch crosses the bound") << uneven;
 }
 
 void TstTrace::displayIsBounded()
@@ -229,23 +261,72 @@ void TstTrace::displayIsBounded()
     startButton()->setChecked(true);
     int n = 0;
     for (int count : batches) {
-        for (int i = 0; i < count; ++i, ++n) {
-            QByteArray f(2, '\0');
-            f[0] = char(n >> 8);
-            f[1] = char(n);
-            feed(2, f);
-        }
+        for (int i = 0; i < count; ++i, ++n)
+            feed(2, frameNumbered(n));
         displayLines(w);
     }
     const QStringList lines = displayLines(w);
     QCOMPARE(lines.size(), int(WDevTrace::MaxLines));
-    const auto tail = [](int i) { return QStringLiteral("0x%1, 0x%2, ").arg(i >> 8 & 255, 2, 16, QLatin1Char('0')).arg(i & 255, 2, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"); };
-    QVERIFY2(lines.first().endsWith(tail(n - 1)), qPrintable(lines.first()));
-    QVERIFY2(lines.at(1).endsWith(tail(n - 2)), qPrintable(lines.at(1)));
-    // The three oldest went.
-    QVERIFY2(lines.last().endsWith(tail(3)), qPrintable(lines.last()));
+    QVERIFY2(lines.first().endsWith(numberTail(n - 1)), qPrintable(lines.first()));
+    QVERIFY2(lines.at(1).endsWith(numberTail(n - 2)), qPrintable(lines.at(1)));
+    // The three oldest went; nothing was left out.
+    QVERIFY2(lines.last().endsWith(numberTail(3)), qPrintable(lines.last()));
+    QVERIFY(!lines.join('\n').contains(NotShown));
     // One empty paragraph ends the document, as after any insertion.
     QVERIFY(w->findChild<QTextEdit *>()->toPlainText().endsWith(QLatin1Char('\n')));
+}
+
+void TstTrace::displaySkipsWhatItCannotShow_data()
+{
+    // Frames fed between two updates of the display, in two batches.
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("size");
+    QTest::newRow("more short frames than the display keeps") << WDevTrace::MaxLines + 3 << 2;
+    QTest::newRow("long frames") << 300 << 1500;
+}
+
+void TstTrace::displaySkipsWhatItCannotShow()
+{
+    QFETCH(int, frames);
+    QFETCH(int, size);
+    make();
+    box(QStringLiteral("Дисплей"))->setChecked(true);
+    setChannels(0x4);
+    startButton()->setChecked(true);
+    const QString path = dir.filePath(QStringLiteral("skip%1.pcap").arg(size));
+    DialogAnswers answers({path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    // Each batch: its newest frames, newest first, then one line for the
+    // frames it left out, on top of what the batch before showed.
+    const QRegularExpression skipped(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d:\\d\\d\\d; ") + NotShown
+                                     + QStringLiteral(": (\\d+)$"));
+    int n = 0;
+    for (int batch = 0; batch < 2; ++batch) {
+        for (int i = 0; i < frames; ++i, ++n)
+            feed(2, frameNumbered(n, size));
+        const QStringList lines = displayLines(w);
+        QVERIFY(lines.size() <= WDevTrace::MaxLines);
+        int at = 0;
+        for (; at < lines.size() && !lines.at(at).contains(NotShown); ++at)
+            QVERIFY2(lines.at(at).endsWith(numberTail(n - 1 - at, size)), qPrintable(lines.at(at).right(40)));
+        QVERIFY(at >= 1);
+        QVERIFY2(at < lines.size(), "no line says what was left out");
+        const QRegularExpressionMatch m = skipped.match(lines.at(at));
+        QVERIFY(m.hasMatch());
+        QCOMPARE(at + m.captured(1).toInt(), frames);
+        // The batch laid out no more than its share.
+        QVERIFY(at * (6 * size + 23) <= qMax<int>(TTraceDisplay::MaxBatchChars, 6 * size + 23));
+        // Below: the newest line of the batch before, unless this batch
+        // pushed all of that out.
+        if (batch == 1 && at + 1 < lines.size())
+            QVERIFY2(lines.at(at + 1).endsWith(numberTail(frames - 1, size)), qPrintable(lines.at(at + 1).right(40)));
+    }
+    // The file has every frame, in order.
+    box(QStringLiteral("Файл"))->setChecked(false);
+    const QByteArray bytes = fileBytes(path);
+    QCOMPARE(bytes.size(), 24 + n * (16 + size));
+    for (int i = 0; i < n; i += qMax(1, n / 50))
+        QCOMPARE(bytes.mid(24 + i * (16 + size) + 16, size), frameNumbered(i, size));
 }
 
 void TstTrace::resetClearsDisplay()
