@@ -8,9 +8,12 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 WReportPoll::RequestTap &requestTap()
@@ -224,6 +227,9 @@ void WReportPoll::readData(QByteArray &msg)
         if (needed > height())
             setMinimumHeight(needed);
     }
+    // A value or a row that came with the record may need more room.
+    fitPage(page->widget());
+    fitContents();
 }
 
 TReportView *WReportPoll::pageFor(quint32 key)
@@ -235,18 +241,55 @@ TReportView *WReportPoll::pageFor(quint32 key)
         return nullptr;
     pages.insert(key, page);
     QWidget *w = page->widget();
-    if (params.growth == FitOnNewPage) {
+    // A page is made as tall as the whole tab widget, but it is shown below
+    // the tab bar: it asks for the height its contents need, and the window
+    // grows when they need more than it has.
+    w->setMinimumHeight(0);
+    if (params.growth == FitOnNewPage)
         w->adjustSize();
-        w->setMinimumHeight(w->sizeHint().height());
-    }
+    fitPage(w);
     tabs->addTab(w, w->objectName());
-    if (params.growth == FitOnNewPage) {
-        tabs->adjustSize();
+    if (params.growth == FitOnNewPage && tabs->minimumHeight() < tabs->sizeHint().height())
         tabs->setMinimumHeight(tabs->sizeHint().height());
-        adjustSize();
-        setMinimumSize(sizeHint());
-    }
+    fitContents();
     return page;
+}
+
+void WReportPoll::fitPage(QWidget *page)
+{
+    // Children before their parents, the page last: a grid made as wide as
+    // the page widens it in turn.
+    QList<QWidget *> inner = page->findChildren<QWidget *>();
+    std::reverse(inner.begin(), inner.end());
+    inner.append(page);
+    for (QWidget *w : qAsConst(inner)) {
+        if (!w->layout() || (w != page && !w->isVisibleTo(page)))
+            continue;
+        const QSize need = w->layout()->totalMinimumSize();
+        if (need.width() > w->maximumWidth())
+            w->setMaximumWidth(need.width());
+        if (need.height() > w->maximumHeight())
+            w->setMaximumHeight(need.height());
+        // A minimum set by hand hides the layout's own.
+        if (w->minimumWidth() > 0 && w->minimumWidth() < need.width())
+            w->setMinimumWidth(need.width());
+        if (w->minimumHeight() > 0 && w->minimumHeight() < need.height())
+            w->setMinimumHeight(need.height());
+    }
+}
+
+void WReportPoll::fitContents()
+{
+    // The tab bar holds every tab: no scroll arrows, no tab out of view.
+    QSize need = tabs->minimumSizeHint().expandedTo(tabs->minimumSize());
+    need.setWidth(qMax(need.width(), tabs->tabBar()->sizeHint().width()));
+    if (need != tabs->minimumSize())
+        tabs->setMinimumSize(need);
+    // The window holds all its contents. It never shrinks by itself: the
+    // pages already made keep the width they were made with.
+    const QSize min = minimumSize().expandedTo(layout()->totalMinimumSize());
+    if (min != minimumSize())
+        setMinimumSize(min);
 }
 
 void WReportPoll::clearPages()
