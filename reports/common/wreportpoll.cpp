@@ -81,23 +81,24 @@ void WReportPoll::buildLayout()
     line->setFrameShadow(QFrame::Sunken);
     barBox->addWidget(line, 128);
 
+    // 72 pixels free on each side of the buttons.
     QHBoxLayout *row = new QHBoxLayout();
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(72, 0, 72, 0);
     btStart = new QPushButton(tr("Старт"), bar);
     btStart->setCheckable(true);
     btReset = new QPushButton(tr("Сброс"), bar);
     btClose = new QPushButton(tr("Закрыть"), bar);
-    row->addSpacing(72);
     for (QPushButton *b : {btStart, btReset, btClose}) {
         b->setFixedSize(75, 23);
         row->addWidget(b, 128);
     }
-    row->addSpacing(72);
+    // The line follows the window's width; the buttons stay in its middle.
     barBox->addLayout(row);
+    barBox->setAlignment(row, Qt::AlignHCenter);
     bar->setContentsMargins(0, 0, 0, 0);
     const QSize hint = bar->sizeHint();
     bar->setMinimumSize(hint);
-    bar->setMaximumSize(hint);
+    bar->setMaximumSize(QWIDGETSIZE_MAX, hint.height());
     bar->resize(hint);
     bar->setCursor(Qt::ArrowCursor);
 

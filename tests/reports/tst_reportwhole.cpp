@@ -4,7 +4,8 @@
 // to the widest its records can hold, shows all it holds. Nothing sticks out
 // of its window or an enclosing widget, no siblings overlap, no text is cut,
 // every tab is in view, and a value that outgrows its room on the page being
-// looked at makes the window refit without the user changing tabs.
+// looked at makes the window refit without the user changing tabs; the
+// button row stays in the middle of a widened window.
 #include "reporttest.h"
 #include "tests/harness/wholecheck.h"
 #include "tests/harness/windowharness.h"
@@ -249,6 +250,10 @@ void TstReportWhole::everyWindow()
         settle();
     }
     QVERIFY(pagesSeen > 0);
+    // The button row follows the window's width, its buttons in the middle.
+    QCOMPARE(w->buttonBar()->width(), w->tabWidget()->width());
+    const int middle = (w->startButton()->geometry().left() + w->closeButton()->geometry().right()) / 2;
+    QVERIFY2(qAbs(middle - w->buttonBar()->width() / 2) <= 1, qPrintable(QString::number(middle)));
     for (const QString &p : qAsConst(problems))
         qWarning("%s", qPrintable(p));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join('\n')));
