@@ -137,6 +137,7 @@ private slots:
     void everyWindow();
     void growingValueRefitsTheShownPage();
     void portWindowKeepsItsFirstPageWhole();
+    void rebuiltTableKeepsItsWidth();
 };
 
 void TstReportWhole::initTestCase()
@@ -324,6 +325,55 @@ void TstReportWhole::portWindowKeepsItsFirstPageWhole()
     QVERIFY(first->width() >= firstWidth);
     QVERIFY2(w->tabWidget()->width() >= first->width(),
              qPrintable(QStringLiteral("%1 < %2").arg(w->tabWidget()->width()).arg(first->width())));
+    const QStringList found = wholeProblems(w);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    main.slWinClose(id);
+}
+
+// A table that a page rebuilds when its entry count changes (the XCMP
+// table) is laid out on the width the page was made with: a page that its
+// widest table widened does not grow again with each rebuild.
+void TstReportWhole::rebuiltTableKeepsItsWidth()
+{
+    TZ740 main;
+    main.show();
+    main.newConfig();
+    main.setMode(ModeService);
+    const int id = TZ740::makeId(20);
+    main.slWinOpen(id);
+    WReportPoll *w = qobject_cast<WReportPoll *>(main.window(id));
+    QVERIFY(w);
+    QList<TReportRequest> requests = oneTick(w);
+    feed(w, 20, requests, QByteArray(64, '\0'), PortRecordMode::Dm);
+    requests = oneTick(w);
+    QList<TReportRequest> xcmp;
+    for (const TReportRequest &r : requests)
+        if (r.code == PortRecordModule && r.command == 3)
+            xcmp << r;
+    QCOMPARE(xcmp.size(), 1);
+    auto record = [](quint8 count) {
+        QByteArray b(48, '\xFF');
+        b[8] = char(count);
+        b[9] = b[10] = b[11] = '\0';
+        return b;
+    };
+    feed(w, 20, xcmp, record(16), PortRecordMode::Dm);
+    settle();
+    QWidget *page = nullptr;
+    for (int i = 0; i < w->tabWidget()->count(); ++i)
+        if (w->tabWidget()->tabText(i) == QStringLiteral("XCMP"))
+            page = w->tabWidget()->widget(i);
+    QVERIFY(page);
+    const int width = page->width();
+    const int windowWidth = w->width();
+    for (int i = 0; i < 6; ++i) {
+        feed(w, 20, xcmp, record(i % 2 ? 16 : 15), PortRecordMode::Dm);
+        settle();
+    }
+    QCOMPARE(page->width(), width);
+    QCOMPARE(w->width(), windowWidth);
+    w->tabWidget()->setCurrentWidget(page);
+    settle();
     const QStringList found = wholeProblems(w);
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
     main.slWinClose(id);
