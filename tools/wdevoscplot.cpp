@@ -173,9 +173,11 @@ void WDevOscilloscope::hideCrowdedLabels()
     // Where the view is too small or the numbers too long for every label,
     // a label that would run into one placed before it is left out: the RMS
     // text first, then the amplitudes from the top, then the positions from
-    // the left.
+    // the left. So is a grid label that the view's edge would cut: a cut
+    // number reads as another one.
     QList<QGraphicsSimpleTextItem *> order;
     order << rmsText << yLabels << xLabels;
+    const QRectF seen(view->viewport()->rect());
     QList<QRectF> placed;
     for (QGraphicsSimpleTextItem *item : qAsConst(order)) {
         // Side by side, labels keep a gap of 3 pixels, so that two numbers
@@ -184,7 +186,7 @@ void WDevOscilloscope::hideCrowdedLabels()
         const QRectF r = item->deviceTransform(view->viewportTransform())
                              .mapRect(item->boundingRect())
                              .adjusted(-1.5, 0.5, 1.5, -0.5);
-        bool free = true;
+        bool free = item == rmsText || seen.contains(r.adjusted(1.5, 0, -1.5, 0));
         for (const QRectF &p : qAsConst(placed))
             free = free && !p.intersects(r);
         item->setVisible(free);

@@ -96,11 +96,16 @@ QList<QPair<QString, QRectF>> shownLabels(WDevOscilloscope *w)
 }
 
 // Labels that run into each other: side by side with less than 3 pixels
-// between them (two numbers that read as one), or overlapping.
+// between them (two numbers that read as one), or overlapping; and labels
+// that the view's edge cuts.
 QStringList crowdedLabels(WDevOscilloscope *w)
 {
     QStringList out;
     const QList<QPair<QString, QRectF>> shown = shownLabels(w);
+    const QRectF seen(w->findChild<QGraphicsView *>()->viewport()->rect());
+    for (const auto &l : shown)
+        if (!seen.contains(l.second))
+            out << QStringLiteral("\"%1\" is cut by the view's edge").arg(l.first);
     for (int i = 0; i < shown.size(); ++i)
         for (int j = i + 1; j < shown.size(); ++j) {
             const QRectF a = shown.at(i).second.adjusted(-1.5, 0, 1.5, 0);
