@@ -13,8 +13,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 WReportPoll::RequestTap &requestTap()
 {
@@ -256,27 +254,26 @@ TReportView *WReportPoll::pageFor(quint32 key)
     return page;
 }
 
-void WReportPoll::fitPage(QWidget *page)
+void WReportPoll::fitPage(QWidget *w)
 {
-    // Children before their parents, the page last: a grid made as wide as
-    // the page widens it in turn.
-    QList<QWidget *> inner = page->findChildren<QWidget *>();
-    std::reverse(inner.begin(), inner.end());
-    inner.append(page);
-    for (QWidget *w : qAsConst(inner)) {
-        if (!w->layout() || (w != page && !w->isVisibleTo(page)))
-            continue;
-        const QSize need = w->layout()->totalMinimumSize();
-        if (need.width() > w->maximumWidth())
-            w->setMaximumWidth(need.width());
-        if (need.height() > w->maximumHeight())
-            w->setMaximumHeight(need.height());
-        // A minimum set by hand hides the layout's own.
-        if (w->minimumWidth() > 0 && w->minimumWidth() < need.width())
-            w->setMinimumWidth(need.width());
-        if (w->minimumHeight() > 0 && w->minimumHeight() < need.height())
-            w->setMinimumHeight(need.height());
+    // Children before their parent: a grid made as wide as the page widens
+    // the page in turn. Only widgets with a layout can lack room; the shown
+    // ones are looked into.
+    for (QObject *o : w->children()) {
+        QWidget *c = o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
+        if (c && c->layout() && !c->isHidden())
+            fitPage(c);
     }
+    const QSize need = w->layout() ? w->layout()->totalMinimumSize() : QSize();
+    if (need.width() > w->maximumWidth())
+        w->setMaximumWidth(need.width());
+    if (need.height() > w->maximumHeight())
+        w->setMaximumHeight(need.height());
+    // A minimum set by hand hides the layout's own.
+    if (w->minimumWidth() > 0 && w->minimumWidth() < need.width())
+        w->setMinimumWidth(need.width());
+    if (w->minimumHeight() > 0 && w->minimumHeight() < need.height())
+        w->setMinimumHeight(need.height());
 }
 
 void WReportPoll::fitContents()

@@ -128,9 +128,9 @@ private slots:
 
 private:
     void buildLayout();
-    // Widens or lengthens each part of a page whose contents need more room
-    // than it was given; nothing shrinks.
-    static void fitPage(QWidget *page);
+    // Widens or lengthens a page, and each part of it, whose contents need
+    // more room than it was given; nothing shrinks.
+    static void fitPage(QWidget *w);
     // Grows the tab widget and the window to what they hold.
     void fitContents();
     bool linkReady() const;
