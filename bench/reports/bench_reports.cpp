@@ -4,9 +4,12 @@
 // counters moving from tick to tick; the event loop runs after each tick as
 // it does between the timer's ticks. Prints the GUI-thread CPU time per tick
 // and per reply, with the page in view refitted to its values.
+#include "../../tests/reports/reporttest.h"
+
 #include "app/appsetup.h"
 #include "reports/common/wreportpoll.h"
 #include "reports/general/wdevreportgeneral.h"
+#include "reports/port/treportport.h"
 #include "reports/port/wdevreportport.h"
 #include "source/accessmode.h"
 
@@ -27,48 +30,14 @@ double threadCpu()
     return double(ts.tv_sec) + ts.tv_nsec / 1e9;
 }
 
-// [status][module u16][index][kind][len u16][replyLen u16][payload].
-QByteArray reply(const TReportRequest &r, const QByteArray &payload)
+// A record whose 32-bit counters all hold `value`.
+QByteArray record(quint32 value)
 {
-    QByteArray m;
-    m.append(char(1));
-    m.append(char(r.code)).append(char(0));
-    m.append(char(r.index)).append(char(r.command));
-    m.append(char(0)).append(char(0));
-    m.append(char(payload.size() & 0xFF)).append(char(payload.size() >> 8));
-    m.append(payload);
-    return m;
-}
-
-QList<TReportRequest> oneTick(WReportPoll *w)
-{
-    QList<TReportRequest> sent;
-    WReportPoll::setRequestTap([&sent](int, WReportPoll::Source, const TReportRequest &r) { sent << r; });
-    w->startButton()->setChecked(true);
-    w->startButton()->setChecked(false);
-    WReportPoll::setRequestTap(nullptr);
-    return sent;
-}
-
-// A record whose 32-bit counters all hold `value`, after `prefix`.
-QByteArray record(const QByteArray &prefix, quint32 value)
-{
-    QByteArray b = prefix;
+    QByteArray b;
     while (b.size() < 600)
         for (int i = 0; i < 4; ++i)
             b.append(char((value >> (8 * i)) & 0xFF));
     return b;
-}
-
-QByteArray prefixOf(int kind, const TReportRequest &r)
-{
-    if (kind != 20)
-        return QByteArray();
-    if (r.code == 21 && r.command == 1)
-        return QByteArray("\x02\x00", 2); // a DM radio
-    if ((r.code == 19 || r.code == 20) && r.command == 11)
-        return r.data;
-    return QByteArray();
 }
 
 void run(QMdiArea &area, WReportPoll *w, int kind, const char *name, int ticks)
@@ -76,23 +45,17 @@ void run(QMdiArea &area, WReportPoll *w, int kind, const char *name, int ticks)
     area.addSubWindow(w);
     w->show();
     QCoreApplication::processEvents();
-    QList<TReportRequest> requests = oneTick(w);
-    for (const TReportRequest &r : requests) {
-        QByteArray m = reply(r, record(prefixOf(kind, r), 1));
-        w->readData(m);
-    }
-    requests = oneTick(w);
+    QList<TReportRequest> requests = pollTick(w);
+    answerTick(w, kind, requests, record(1), PortRecordMode::Dm);
+    requests = pollTick(w);
     QCoreApplication::processEvents();
     int replies = 0;
     const double start = threadCpu();
     for (int t = 0; t < ticks; ++t) {
         // Counters grow by a digit now and then, as real ones do.
         const quint32 value = quint32(t) * 2654435761u % (t % 50 == 0 ? 0xFFFFFFFFu : 100000u);
-        for (const TReportRequest &r : requests) {
-            QByteArray m = reply(r, record(prefixOf(kind, r), value));
-            w->readData(m);
-            ++replies;
-        }
+        answerTick(w, kind, requests, record(value), PortRecordMode::Dm);
+        replies += requests.size();
         QCoreApplication::processEvents();
     }
     const double cpu = threadCpu() - start;

@@ -27,7 +27,7 @@
 
 namespace {
 
-enum : quint8 { PortRecordModule = 21, PortRecordCommand = 1 };
+enum : quint8 { PortModule = 21, PortXcmpCommand = 3 };
 
 // Record contents from the narrowest to the widest: every byte, every 16-bit
 // and every 32-bit field holding a small code (the codes of states, modes and
@@ -78,42 +78,29 @@ void settle()
     }
 }
 
-// Requests of one poll tick of a window.
-QList<TReportRequest> oneTick(WReportPoll *w)
+// The main window in an access mode with one statistics window of its tree
+// open in its document area, as the user opens it.
+struct OpenWindow
 {
-    QList<TReportRequest> sent;
-    WReportPoll::setRequestTap([&sent](int, WReportPoll::Source, const TReportRequest &r) { sent << r; });
-    w->startButton()->setChecked(true);
-    w->startButton()->setChecked(false);
-    WReportPoll::setRequestTap(nullptr);
-    return sent;
-}
-
-// What a reply to `r` carries before its record: the connection byte of the
-// channel records, the mode word of a port record.
-QByteArray replyPrefix(int kind, const TReportRequest &r, quint8 portMode)
-{
-    const bool channelWindow = kind == 22 || kind == 24 || kind == 32;
-    if (channelWindow)
-        return r.data;
-    if (kind == 20) {
-        if ((r.code == 19 || r.code == 20) && (r.command == 9 || r.command == 11 || r.command == 13))
-            return r.data;
-        if (r.code == PortRecordModule && r.command == PortRecordCommand)
-            return QByteArray(1, char(portMode)).append('\0');
+    OpenWindow(int mode, int id) : id(id)
+    {
+        main.show();
+        main.newConfig();
+        if (mode != ModeUser)
+            main.setMode(mode);
+        main.slWinOpen(id);
+        w = qobject_cast<WReportPoll *>(main.window(id));
+        if (w)
+            main.documentArea()->setActiveSubWindow(w);
+        settle();
     }
-    return QByteArray();
-}
+    // Closed as the user closes it: the window detaches from the link.
+    void close() { main.slWinClose(id); }
 
-void feed(WReportPoll *w, int kind, const QList<TReportRequest> &requests, const QByteArray &record,
-          quint8 portMode)
-{
-    for (const TReportRequest &r : requests) {
-        const QByteArray payload = replyPrefix(kind, r, portMode) + record;
-        QByteArray msg = replyMsg(r.code, r.command, r.index, payload.size(), payload);
-        w->readData(msg);
-    }
-}
+    int id;
+    TZ740 main;
+    WReportPoll *w = nullptr;
+};
 
 void addProblems(QStringList &all, const QString &where, const QStringList &found)
 {
@@ -212,30 +199,23 @@ void TstReportWhole::everyWindow()
     const int kind = id & 0xFFFF;
     const quint8 pm = portMode < 0 ? 0 : quint8(portMode);
 
-    TZ740 main;
-    main.show();
-    main.newConfig();
-    if (mode != ModeUser)
-        main.setMode(mode);
-    main.slWinOpen(id);
-    WReportPoll *w = qobject_cast<WReportPoll *>(main.window(id));
+    OpenWindow open(mode, id);
+    WReportPoll *w = open.w;
     QVERIFY(w);
-    main.documentArea()->setActiveSubWindow(w);
-    settle();
 
     const QList<QPair<QString, QByteArray>> records = fillings();
-    QList<TReportRequest> requests = oneTick(w);
+    QList<TReportRequest> requests = pollTick(w);
     QVERIFY(!requests.isEmpty());
     if (kind == 20) {
         // The port record tells the mode; the next tick asks for the rest.
-        feed(w, kind, requests, records.first().second, pm);
-        requests = oneTick(w);
+        answerTick(w, kind, requests, records.first().second, pm);
+        requests = pollTick(w);
     }
 
     QStringList problems;
     int pagesSeen = 0;
     for (const auto &record : records) {
-        feed(w, kind, requests, record.second, pm);
+        answerTick(w, kind, requests, record.second, pm);
         settle();
         QTabWidget *tabs = w->tabWidget();
         pagesSeen = qMax(pagesSeen, tabs->count());
@@ -258,7 +238,7 @@ void TstReportWhole::everyWindow()
     for (const QString &p : qAsConst(problems))
         qWarning("%s", qPrintable(p));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.mid(0, 20).join('\n')));
-    main.slWinClose(id);
+    open.close();
 }
 
 // A value that grows after its page was fitted: the window refits while
@@ -266,30 +246,24 @@ void TstReportWhole::everyWindow()
 void TstReportWhole::growingValueRefitsTheShownPage()
 {
     for (int kind : {22, 19}) {
-        TZ740 main;
-        main.show();
-        main.newConfig();
-        main.setMode(ModeService);
-        const int id = TZ740::makeId(kind);
-        main.slWinOpen(id);
-        WReportPoll *w = qobject_cast<WReportPoll *>(main.window(id));
+        OpenWindow open(ModeService, TZ740::makeId(kind));
+        WReportPoll *w = open.w;
         QVERIFY(w);
-        settle();
-        QList<TReportRequest> requests = oneTick(w);
+        QList<TReportRequest> requests = pollTick(w);
         // The first page of the window, with the narrowest values.
         requests = requests.mid(0, 1);
-        feed(w, kind, requests, QByteArray(1600, '\0'), 0);
+        answerTick(w, kind, requests, QByteArray(1600, '\0'), 0);
         settle();
         QCOMPARE(w->tabWidget()->count(), 1);
         QStringList before = wholeProblems(w);
         QVERIFY2(before.isEmpty(), qPrintable(before.join('\n')));
         const int width = w->width();
-        feed(w, kind, requests, QByteArray(1600, '\xFF'), 0);
+        answerTick(w, kind, requests, QByteArray(1600, '\xFF'), 0);
         settle();
         const QStringList after = wholeProblems(w);
         QVERIFY2(after.isEmpty(), qPrintable(after.join('\n')));
         QVERIFY2(w->width() > width, qPrintable(QString::number(w->width())));
-        main.slWinClose(id);
+        open.close();
     }
 }
 
@@ -298,26 +272,19 @@ void TstReportWhole::growingValueRefitsTheShownPage()
 // and that page stays whole.
 void TstReportWhole::portWindowKeepsItsFirstPageWhole()
 {
-    TZ740 main;
-    main.show();
-    main.newConfig();
-    main.setMode(ModeService);
-    const int id = TZ740::makeId(20);
-    main.slWinOpen(id);
-    WReportPoll *w = qobject_cast<WReportPoll *>(main.window(id));
-    QVERIFY(w);
-    settle();
-    QList<TReportRequest> requests = oneTick(w);
+    OpenWindow open(ModeService, TZ740::makeId(20));
+    WReportPoll *w = open.w;
+    QList<TReportRequest> requests = pollTick(w);
     const QByteArray record(1600, '\x01');
-    feed(w, 20, requests, record, PortRecordMode::Dm);
+    answerTick(w, 20, requests, record, PortRecordMode::Dm);
     settle();
     QWidget *first = w->tabWidget()->widget(0);
     QVERIFY(first);
     const int firstWidth = first->width();
     const int windowWidth = w->width();
-    requests = oneTick(w);
+    requests = pollTick(w);
     QCOMPARE(requests.size(), 12);
-    feed(w, 20, requests, record, PortRecordMode::Dm);
+    answerTick(w, 20, requests, record, PortRecordMode::Dm);
     settle();
     QCOMPARE(w->tabWidget()->count(), 12);
     QVERIFY(w->width() >= windowWidth);
@@ -327,7 +294,7 @@ void TstReportWhole::portWindowKeepsItsFirstPageWhole()
              qPrintable(QStringLiteral("%1 < %2").arg(w->tabWidget()->width()).arg(first->width())));
     const QStringList found = wholeProblems(w);
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
-    main.slWinClose(id);
+    open.close();
 }
 
 // A table that a page rebuilds when its entry count changes (the XCMP
@@ -335,20 +302,15 @@ void TstReportWhole::portWindowKeepsItsFirstPageWhole()
 // widest table widened does not grow again with each rebuild.
 void TstReportWhole::rebuiltTableKeepsItsWidth()
 {
-    TZ740 main;
-    main.show();
-    main.newConfig();
-    main.setMode(ModeService);
-    const int id = TZ740::makeId(20);
-    main.slWinOpen(id);
-    WReportPoll *w = qobject_cast<WReportPoll *>(main.window(id));
+    OpenWindow open(ModeService, TZ740::makeId(20));
+    WReportPoll *w = open.w;
     QVERIFY(w);
-    QList<TReportRequest> requests = oneTick(w);
-    feed(w, 20, requests, QByteArray(64, '\0'), PortRecordMode::Dm);
-    requests = oneTick(w);
+    QList<TReportRequest> requests = pollTick(w);
+    answerTick(w, 20, requests, QByteArray(64, '\0'), PortRecordMode::Dm);
+    requests = pollTick(w);
     QList<TReportRequest> xcmp;
     for (const TReportRequest &r : requests)
-        if (r.code == PortRecordModule && r.command == 3)
+        if (r.code == PortModule && r.command == PortXcmpCommand)
             xcmp << r;
     QCOMPARE(xcmp.size(), 1);
     auto record = [](quint8 count) {
@@ -357,7 +319,7 @@ void TstReportWhole::rebuiltTableKeepsItsWidth()
         b[9] = b[10] = b[11] = '\0';
         return b;
     };
-    feed(w, 20, xcmp, record(16), PortRecordMode::Dm);
+    answerTick(w, 20, xcmp, record(16), PortRecordMode::Dm);
     settle();
     QWidget *page = nullptr;
     for (int i = 0; i < w->tabWidget()->count(); ++i)
@@ -367,7 +329,7 @@ void TstReportWhole::rebuiltTableKeepsItsWidth()
     const int width = page->width();
     const int windowWidth = w->width();
     for (int i = 0; i < 6; ++i) {
-        feed(w, 20, xcmp, record(i % 2 ? 16 : 15), PortRecordMode::Dm);
+        answerTick(w, 20, xcmp, record(i % 2 ? 16 : 15), PortRecordMode::Dm);
         settle();
     }
     QCOMPARE(page->width(), width);
@@ -376,7 +338,7 @@ void TstReportWhole::rebuiltTableKeepsItsWidth()
     settle();
     const QStringList found = wholeProblems(w);
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
-    main.slWinClose(id);
+    open.close();
 }
 
 QTEST_MAIN(TstReportWhole)
