@@ -25,6 +25,31 @@ function(z740_add_qtest)
   endif()
 endfunction()
 
+# z740_add_xvfb_test(NAME <qtest> [ARGS <test functions...>] [TIMEOUT <s>])
+# Runs a QtTest program made by z740_add_qtest once more on the X platform,
+# in a virtual X server (xvfb-run), so that windows are checked with the
+# fonts and style a user gets. Registered as <qtest>_x with the labels
+# of the program and "x11"; nothing when xvfb-run is not installed.
+function(z740_add_xvfb_test)
+  cmake_parse_arguments(X "" "NAME;TIMEOUT" "ARGS" ${ARGN})
+  find_program(Z740_XVFB_RUN xvfb-run)
+  if(NOT Z740_XVFB_RUN)
+    return()
+  endif()
+  if(NOT X_TIMEOUT)
+    set(X_TIMEOUT 600)
+  endif()
+  get_test_property(${X_NAME} LABELS _labels)
+  set(_home ${CMAKE_BINARY_DIR}/test-home/${X_NAME}_x)
+  add_test(NAME ${X_NAME}_x
+    COMMAND ${Z740_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${X_NAME}> ${X_ARGS})
+  set_tests_properties(${X_NAME}_x PROPERTIES
+    TIMEOUT ${X_TIMEOUT}
+    LABELS "${_labels};x11"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;XDG_CONFIG_HOME=${_home}/config;HOME=${_home};XDG_RUNTIME_DIR=${_home}/run;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
+  file(MAKE_DIRECTORY ${_home}/config ${_home}/run)
+endfunction()
+
 # z740_add_fuzzer(NAME <name> SOURCES <files...> LIBS <libs...> CORPUS <dir>)
 # A fuzz target defines LLVMFuzzerTestOneInput. With Z740_FUZZ on (clang) it
 # becomes a libFuzzer program; in every build it is also linked with a small

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtEndian>
 
 namespace {
@@ -36,12 +38,25 @@ QDial *makeDial(QWidget *parent, int min, int max, int single, int page, double 
     return d;
 }
 
-QLineEdit *makeReadout(QWidget *parent, const QString &text, int width)
+// A read-only value field `width` pixels wide, or as much wider as its
+// widest text needs to show whole.
+QLineEdit *makeReadout(QWidget *parent, const QString &text, int width, const QString &widest)
 {
     QLineEdit *e = new QLineEdit(text, parent);
     e->setReadOnly(true);
     e->setFixedWidth(width);
     e->setAlignment(Qt::AlignCenter);
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.rect = e->contentsRect();
+    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+    const QMargins m = e->textMargins();
+    // A line edit keeps 2 pixels on each side free of text.
+    const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - m.left()
+                     - m.right() - 4;
+    const int need = e->fontMetrics().horizontalAdvance(widest);
+    if (need > room)
+        e->setFixedWidth(width + need - room);
     return e;
 }
 } // namespace
@@ -92,6 +107,14 @@ WDevOscilloscope::~WDevOscilloscope()
         link->removeReceiver(winId);
 }
 
+void WDevOscilloscope::showEvent(QShowEvent *event)
+{
+    WWinSub::showEvent(event);
+    const QSize need = minimumSizeHint();
+    if (need.width() > minimumWidth() || need.height() > minimumHeight())
+        setMinimumSize(minimumSize().expandedTo(need));
+}
+
 QWidget *WDevOscilloscope::buildScopeGroup()
 {
     QGroupBox *group = new QGroupBox(tr("Осциллограф"), this);
@@ -106,11 +129,11 @@ QWidget *WDevOscilloscope::buildScopeGroup()
     lenBox->setFixedWidth(75);
     connect(lenBox, SIGNAL(valueChanged(int)), this, SLOT(slLen(int)));
     v->addWidget(lenBox, 0, Qt::AlignCenter);
-    gainYText = makeReadout(group, QStringLiteral("Y=1x1"), 75);
+    gainYText = makeReadout(group, QStringLiteral("Y=1x1"), 75, QStringLiteral("Y=1x10000"));
     v->addWidget(gainYText, 0, Qt::AlignCenter);
     v->addWidget(buildGainWidget(gainYDial, {1, 10, 100}, SLOT(slScaleY(int)), SLOT(slGainY(int))), 0,
                  Qt::AlignCenter);
-    gainXText = makeReadout(group, QStringLiteral("X=1x1"), 75);
+    gainXText = makeReadout(group, QStringLiteral("X=1x1"), 75, QStringLiteral("X=1x1000"));
     v->addWidget(gainXText, 0, Qt::AlignCenter);
     v->addWidget(buildGainWidget(gainXDial, {1, 10}, SLOT(slScaleX(int)), SLOT(slGainX(int))), 0,
                  Qt::AlignCenter);
@@ -127,13 +150,13 @@ QWidget *WDevOscilloscope::buildGeneratorGroup()
     v->setContentsMargins(2, 5, 2, 5);
     v->setSpacing(4);
     v->addWidget(new QLabel(tr("Частота, Гц"), genGroup), 0, Qt::AlignCenter);
-    frqText = makeReadout(genGroup, QStringLiteral("100"), 40);
+    frqText = makeReadout(genGroup, QStringLiteral("100"), 40, QStringLiteral("4000"));
     v->addWidget(frqText, 0, Qt::AlignCenter);
     frqDial = makeDial(genGroup, 807, 32767, 32, 1024, 1.0);
     v->addWidget(frqDial, 0, Qt::AlignCenter);
     v->addSpacing(22);
     v->addWidget(new QLabel(tr("Уровень, мВ"), genGroup), 0, Qt::AlignCenter);
-    lvlText = makeReadout(genGroup, QStringLiteral("0"), 40);
+    lvlText = makeReadout(genGroup, QStringLiteral("0"), 40, QStringLiteral("0.707"));
     v->addWidget(lvlText, 0, Qt::AlignCenter);
     lvlDial = makeDial(genGroup, 0, 32767, 32, 1024, 1.0);
     v->addWidget(lvlDial, 0, Qt::AlignCenter);

@@ -35,6 +35,11 @@ public:
     void detach() override;
     void readData(QByteArray &msg) override;
 
+protected:
+    // In the document area the window gains its frame and title bar: it
+    // grows to hold all it shows.
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void slConnect();
     void slRun(bool on);
@@ -63,6 +68,7 @@ private:
     void createGrid();
     void drawGrid();
     void placeRms();
+    void hideCrowdedLabels();
     void addSample(double v);
     void clearTrace();
     QRectF visibleRect() const;

@@ -130,8 +130,15 @@ void WDevOscilloscope::createGrid()
         hLines.append(gridLine(scene, QLineF(0, y, n, y)));
         vLines.append(gridLine(scene, QLineF(x, 0, x, 2)));
         yLabels.append(label(scene, QString::number(1 - y, 'f', 1), QPointF(0, y)));
-        if (i >= 1)
-            xLabels.append(label(scene, QString::number(x, 'g', 6), QPointF(x, 1)));
+        if (i >= 1) {
+            // An amplitude label hangs below its line from the left edge; a
+            // position label stands on the centre line, a little right of
+            // its own line, so that it never shares a row with "0.00" and
+            // keeps clear of the amplitude above.
+            QGraphicsSimpleTextItem *item = label(scene, QString::number(x, 'g', 6), QPointF(x, 1));
+            item->setTransform(QTransform::fromTranslate(4, -item->boundingRect().height()));
+            xLabels.append(item);
+        }
     }
 }
 
@@ -159,6 +166,34 @@ void WDevOscilloscope::drawGrid()
         }
     }
     placeRms();
+    hideCrowdedLabels();
+}
+
+void WDevOscilloscope::hideCrowdedLabels()
+{
+    // Where the view is too small or the numbers too long for every label,
+    // a label that would run into one placed before it is left out: the RMS
+    // text first, then the amplitudes from the top, then the positions from
+    // the left. So is a grid label that the view's edge would cut: a cut
+    // number reads as another one.
+    QList<QGraphicsSimpleTextItem *> order;
+    order << rmsText << yLabels << xLabels;
+    const QRectF seen(view->viewport()->rect());
+    QList<QRectF> placed;
+    for (QGraphicsSimpleTextItem *item : qAsConst(order)) {
+        // Side by side, labels keep a gap of 3 pixels, so that two numbers
+        // never read as one; one above the other they may touch (a position
+        // label stands on the line an amplitude label hangs from).
+        const QRectF r = item->deviceTransform(view->viewportTransform())
+                             .mapRect(item->boundingRect())
+                             .adjusted(-1.5, 0.5, 1.5, -0.5);
+        bool free = item == rmsText || seen.contains(r.adjusted(1.5, 0, -1.5, 0));
+        for (const QRectF &p : qAsConst(placed))
+            free = free && !p.intersects(r);
+        item->setVisible(free);
+        if (free)
+            placed << r;
+    }
 }
 
 void WDevOscilloscope::placeRms()

@@ -54,6 +54,15 @@ QString macText(const QByteArray &six)
     return parts.join(QLatin1Char(':'));
 }
 
+QString recordText(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c.category() == QChar::Other_Control)
+            c = QChar(QChar::ReplacementCharacter);
+    return out;
+}
+
 QString fixedText(double v, int decimals)
 {
     return QString::number(v, 'f', decimals);

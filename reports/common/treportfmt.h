@@ -39,6 +39,10 @@ QString endpointText(quint32 ip, quint16 port);
 // Six bytes as lower-case hex pairs joined by ':'; fewer bytes give what
 // there is.
 QString macText(const QByteArray &six);
+// A text from a record as a label shows it: each control character (tab,
+// line break and the like) becomes U+FFFD, so that a name never breaks,
+// stretches or moves the row it sits in.
+QString recordText(const QString &text);
 // Unsigned value with a fixed number of decimals ('f' format).
 QString fixedText(double v, int decimals);
 // A 16.16 fixed-point number of seconds in milliseconds.

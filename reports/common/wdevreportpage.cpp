@@ -23,6 +23,7 @@ WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
         const QSize area = tabs->contentsRect().size();
         setMinimumSize(area);
         setMaximumWidth(area.width());
+        madeWidth = area.width();
     }
     setContentsMargins(0, 0, 0, 0);
     setCursor(Qt::ArrowCursor);
@@ -34,7 +35,7 @@ WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
 QWidget *WDevReportPage::createGrid(const QVector<double> &ratios)
 {
     QWidget *grid = new QWidget(this);
-    const int w = width();
+    const int w = madeWidth > 0 ? madeWidth : width();
     grid->setMinimumWidth(w);
     grid->setMaximumWidth(w);
     grid->setContentsMargins(0, 0, 0, 0);

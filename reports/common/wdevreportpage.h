@@ -14,7 +14,9 @@ class QVBoxLayout;
 // window. A page is a fixed-width, top-aligned stack of sections: label
 // grids (createGrid, filled with addTitle/addRow/addAt, then addSection),
 // headers and separators. The width is that of the tab widget's contents
-// when the page is made; only the height may grow.
+// when the page is made; the window widens a page whose contents need more.
+// Grids and bars made later are laid out on the width the page was made
+// with, so that a widened page does not widen what it makes next.
 class WDevReportPage : public QWidget, public TReportView
 {
     Q_OBJECT
@@ -55,10 +57,14 @@ public:
     static QLabel *valueLabel(QWidget *grid);
 
 protected:
+    // The width of the tab widget's contents when the page was made.
+    int baseWidth() const { return madeWidth; }
+
     int mode;
 
 private:
     QVBoxLayout *box;
+    int madeWidth = 0;
 };
 
 #endif // WDEVREPORTPAGE_H

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,23 +79,24 @@ void WReportPoll::buildLayout()
     line->setFrameShadow(QFrame::Sunken);
     barBox->addWidget(line, 128);
 
+    // 72 pixels free on each side of the buttons.
     QHBoxLayout *row = new QHBoxLayout();
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(72, 0, 72, 0);
     btStart = new QPushButton(tr("Старт"), bar);
     btStart->setCheckable(true);
     btReset = new QPushButton(tr("Сброс"), bar);
     btClose = new QPushButton(tr("Закрыть"), bar);
-    row->addSpacing(72);
     for (QPushButton *b : {btStart, btReset, btClose}) {
         b->setFixedSize(75, 23);
         row->addWidget(b, 128);
     }
-    row->addSpacing(72);
+    // The line follows the window's width; the buttons stay in its middle.
     barBox->addLayout(row);
+    barBox->setAlignment(row, Qt::AlignHCenter);
     bar->setContentsMargins(0, 0, 0, 0);
     const QSize hint = bar->sizeHint();
     bar->setMinimumSize(hint);
-    bar->setMaximumSize(hint);
+    bar->setMaximumSize(QWIDGETSIZE_MAX, hint.height());
     bar->resize(hint);
     bar->setCursor(Qt::ArrowCursor);
 
@@ -234,6 +236,9 @@ void WReportPoll::readData(QByteArray &msg)
         if (needed > height())
             setMinimumHeight(needed);
     }
+    // A value or a row that came with the record may need more room.
+    fitPage(page->widget());
+    fitContents();
 }
 
 TReportView *WReportPoll::pageFor(quint32 key)
@@ -245,18 +250,54 @@ TReportView *WReportPoll::pageFor(quint32 key)
         return nullptr;
     pages.insert(key, page);
     QWidget *w = page->widget();
-    if (params.growth == FitOnNewPage) {
+    // A page is made as tall as the whole tab widget, but it is shown below
+    // the tab bar: it asks for the height its contents need, and the window
+    // grows when they need more than it has.
+    w->setMinimumHeight(0);
+    if (params.growth == FitOnNewPage)
         w->adjustSize();
-        w->setMinimumHeight(w->sizeHint().height());
-    }
+    fitPage(w);
     tabs->addTab(w, w->objectName());
-    if (params.growth == FitOnNewPage) {
-        tabs->adjustSize();
+    if (params.growth == FitOnNewPage && tabs->minimumHeight() < tabs->sizeHint().height())
         tabs->setMinimumHeight(tabs->sizeHint().height());
-        adjustSize();
-        setMinimumSize(sizeHint());
-    }
+    fitContents();
     return page;
+}
+
+void WReportPoll::fitPage(QWidget *w)
+{
+    // Children before their parent: a grid made as wide as the page widens
+    // the page in turn. Only widgets with a layout can lack room; the shown
+    // ones are looked into.
+    for (QObject *o : w->children()) {
+        QWidget *c = o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
+        if (c && c->layout() && !c->isHidden())
+            fitPage(c);
+    }
+    const QSize need = w->layout() ? w->layout()->totalMinimumSize() : QSize();
+    if (need.width() > w->maximumWidth())
+        w->setMaximumWidth(need.width());
+    if (need.height() > w->maximumHeight())
+        w->setMaximumHeight(need.height());
+    // A minimum set by hand hides the layout's own.
+    if (w->minimumWidth() > 0 && w->minimumWidth() < need.width())
+        w->setMinimumWidth(need.width());
+    if (w->minimumHeight() > 0 && w->minimumHeight() < need.height())
+        w->setMinimumHeight(need.height());
+}
+
+void WReportPoll::fitContents()
+{
+    // The tab bar holds every tab: no scroll arrows, no tab out of view.
+    QSize need = tabs->minimumSizeHint().expandedTo(tabs->minimumSize());
+    need.setWidth(qMax(need.width(), tabs->tabBar()->sizeHint().width()));
+    if (need != tabs->minimumSize())
+        tabs->setMinimumSize(need);
+    // The window holds all its contents. It never shrinks by itself: the
+    // pages already made keep the width they were made with.
+    const QSize min = minimumSize().expandedTo(layout()->totalMinimumSize());
+    if (min != minimumSize())
+        setMinimumSize(min);
 }
 
 void WReportPoll::clearPages()

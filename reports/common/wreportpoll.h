@@ -32,7 +32,9 @@ struct TReportRequest
 // differences as parameters and hooks:
 //   - Params: timer interval, which side answers (controller or the
 //     terminal's own link), the module the replies must carry, whether an
-//     empty payload is dropped, how the window follows its pages' size;
+//     empty payload is dropped, how the window follows its pages' size
+//     (whatever the rule, the window grows to show every page whole and
+//     every tab in view, and never shrinks by itself);
 //   - setPollList / setResetList, or poll() / resetRequests() when the
 //     lists depend on state;
 //   - replyKey(): the page key of an accepted reply (default: its command);
@@ -53,7 +55,7 @@ public:
     enum Growth {
         GrowNone,     // keeps its size
         GrowOnReply,  // after each reply: at least tab hint + buttons + 40 high
-        FitOnNewPage  // each new page: page, tabs and window fitted to their hints
+        FitOnNewPage  // each new page: tabs at least as high as their hint
     };
     struct Params
     {
@@ -130,6 +132,11 @@ private slots:
 
 private:
     void buildLayout();
+    // Widens or lengthens a page, and each part of it, whose contents need
+    // more room than it was given; nothing shrinks.
+    static void fitPage(QWidget *w);
+    // Grows the tab widget and the window to what they hold.
+    void fitContents();
     bool linkReady() const;
 
     Params params;

@@ -74,7 +74,7 @@ bool readGeneralTask(const QByteArray &payload, TReportGeneralTask &out)
         const int zero = name.indexOf('\0');
         if (zero >= 0)
             name.truncate(zero);
-        e.name = QString::fromUtf8(name);
+        e.name = recordText(QString::fromUtf8(name));
         e.stackSize = r.u32(at + 12);
         e.reserve = r.u32(at + 16);
         out.entries.append(e);

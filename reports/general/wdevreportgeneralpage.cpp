@@ -31,7 +31,7 @@ void WDevReportGeneralPage::addValueRow(QWidget *grid, const QString &caption, Q
 QProgressBar *WDevReportGeneralPage::newBar(QWidget *grid) const
 {
     QProgressBar *bar = new QProgressBar(grid);
-    initBar(bar, width() * 0.3 - 2);
+    initBar(bar, baseWidth() * 0.3 - 2);
     return bar;
 }
 

@@ -77,7 +77,7 @@ bool readDns(const QByteArray &payload, TReportNetDns &out)
         e.timer = r.u16(at + 8);
         const QByteArray field = r.bytes(at + 10, DnsNameSize);
         const int end = field.indexOf('\0');
-        e.name = QString::fromLatin1(end < 0 ? field : field.left(end));
+        e.name = recordText(QString::fromLatin1(end < 0 ? field : field.left(end)));
     }
     return true;
 }

@@ -53,6 +53,12 @@ void TstReportFmt::texts_data()
     QTest::newRow("16.16 one and a half s") << fixedText(fixed1616Ms(0x00018000u), 2) << "1500.00";
     QTest::newRow("16.16 327") << fixedText(fixed1616Ms(327), 2) << "4.99";
     QTest::newRow("16.16 all") << fixedText(fixed1616Ms(0xFFFFFFFFu), 2) << "65535999.98";
+    // Control characters of a record's text are shown as replacement marks;
+    // letters of any script stay.
+    const QString mark(QChar(0xFFFD));
+    QTest::newRow("record text") << recordText(QString::fromUtf8("ns1 é за")) << QString::fromUtf8("ns1 é за");
+    QTest::newRow("record text controls")
+        << recordText(QString::fromLatin1("a\tb\nc\rd\x01\x7f\x85")) << "a" + mark + "b" + mark + "c" + mark + "d" + mark + mark + mark;
 }
 
 void TstReportFmt::texts()

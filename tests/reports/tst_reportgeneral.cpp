@@ -275,6 +275,10 @@ void TstReportGeneral::taskEntries_data()
                                              taskEntry("\xd0\xb7\xd0\xb0", 8, 8)})
                            << QStringList({"twelve_bytes", "<b>bold</b>", "за"})
                            << QStringList({"0 / 0", "8 / 9", "8 / 8"}) << QList<int>({0, 0, 0});
+    // Control characters would move or break the row: they are marked.
+    QTest::newRow("control characters") << int(ModeService) << taskRecord(1, {taskEntry("a\tb\nc", 8, 0)})
+                                        << QStringList({QString("a") + QChar(0xFFFD) + "b" + QChar(0xFFFD) + "c"})
+                                        << QStringList({"8 / 0"}) << QList<int>({100});
     QTest::newRow("bad UTF-8") << int(ModeService) << taskRecord(1, {taskEntry("a\xff", 8, 0)})
                                << QStringList({QString("a") + QChar(0xFFFD)}) << QStringList({"8 / 0"})
                                << QList<int>({100});

@@ -387,6 +387,11 @@ void TstReportNet::dnsPage()
     QCOMPARE(tableRows(&p, 1, 12), 3);
     QCOMPARE(tableRow(&p, 1, 1).at(1), QString::fromUtf8("éA"));
 
+    // Tabs and line breaks in a name would stretch or break its row.
+    QByteArray controls = dnsRecord(0, 0, 1, {dnsEntry(1, 2, 3, "a\tb\r\nc")});
+    p.setReport(controls);
+    QCOMPARE(tableRow(&p, 1, 1).at(1), QString("a") + QChar(0xFFFD) + "b" + QChar(0xFFFD) + QChar(0xFFFD) + "c");
+
     QByteArray lots = dnsRecord(0, 0, 200, {});
     p.setReport(lots);
     QCOMPARE(tableRows(&p, 1, 12), 12);

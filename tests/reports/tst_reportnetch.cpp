@@ -15,6 +15,7 @@
 #include "reports/net/wlinkreporthnetch.h"
 #include "source/accessmode.h"
 
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -240,7 +241,9 @@ void TstReportNetCh::windowTabs()
 }
 
 // The controller's channel window fits itself to each new page and keeps
-// that size for later replies of the same key; the terminal-link one does not.
+// that size for later replies of the same key; the terminal-link one does
+// not fit itself to its pages' hints: it keeps its size where they fit and
+// grows by no more than they need where they do not (never cutting them).
 void TstReportNetCh::channelWindowFitsNewPages()
 {
     WDevReportENetCh w(nullptr, 22, nullptr, ModeUser);
@@ -258,7 +261,13 @@ void TstReportNetCh::channelWindowFitsNewPages()
     m = chReply(18, 13, 5, rtpRecord(0, 0, 0, 0, 1));
     l.readData(m);
     QCOMPARE(l.tabWidget()->count(), 1);
-    QCOMPARE(l.minimumSize(), before);
+    const QSize grown = l.minimumSize();
+    QCOMPARE(grown, before.expandedTo(l.layout()->totalMinimumSize()));
+    l.layout()->activate();
+    QVERIFY(l.tabWidget()->width() >= l.tabWidget()->widget(0)->minimumWidth());
+    m = chReply(18, 13, 5, rtpRecord(5, 0, 0, 0, 2));
+    l.readData(m);
+    QCOMPARE(l.minimumSize(), grown);
     l.detach();
 }
 

@@ -17,6 +17,7 @@
 #include "source/accessmode.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -140,9 +141,20 @@ void TstReportPoll::frameAndButtons()
     QCOMPARE(w.tabWidget()->tabShape(), QTabWidget::Triangular);
     QVERIFY(w.tabWidget()->documentMode());
     QCOMPARE(w.tabWidget()->minimumHeight(), 333 - w.buttonBar()->height());
-    QCOMPARE(w.buttonBar()->minimumSize(), w.buttonBar()->maximumSize());
+    // The bar keeps its height; its width follows the window's, with the
+    // buttons in the middle.
+    QCOMPARE(w.buttonBar()->minimumHeight(), w.buttonBar()->maximumHeight());
+    QCOMPARE(w.buttonBar()->minimumSize(), w.buttonBar()->sizeHint());
     QCOMPARE(w.windowIndex(), quint8(3));
     QVERIFY(w.minimumSize().width() >= 410 && w.minimumSize().height() >= 385);
+    w.show();
+    w.resize(700, w.height());
+    QTRY_COMPARE(w.buttonBar()->width(), w.contentsRect().width() - 14);
+    // The middle of the three buttons (the text room may have widened one).
+    auto middle = [&w] {
+        return (w.startButton()->geometry().left() + w.closeButton()->geometry().right()) / 2;
+    };
+    QTRY_VERIFY2(qAbs(middle() - w.buttonBar()->width() / 2) <= 1, qPrintable(QString::number(middle())));
 }
 
 void TstReportPoll::startDisabledWithoutLink_data()

@@ -1,10 +1,13 @@
 // The oscilloscope window on its own: construction, sample acceptance and
 // decoding, the sweep, the sample count, Reset, the RMS readout, the grid
-// labels under the gains, and random messages.
+// labels under the gains, random messages, and the window shown whole with
+// the application's own style and font.
 #include "tools/wdevoscilloscope.h"
 
+#include "app/appsetup.h"
 #include "link/tlink.h"
 #include "source/accessmode.h"
+#include "tests/harness/wholecheck.h"
 #include "toolhelpers.h"
 
 #include <QButtonGroup>
@@ -72,6 +75,46 @@ QDial *gainDial(QButtonGroup *g)
 {
     return g->buttons().first()->parentWidget()->parentWidget()->findChild<QDial *>();
 }
+
+// The grid labels and the RMS text that the view shows, with their places
+// in the view.
+QList<QPair<QString, QRectF>> shownLabels(WDevOscilloscope *w)
+{
+    QList<QPair<QString, QRectF>> out;
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    const QRectF seen(view->viewport()->rect());
+    const QList<QGraphicsItem *> items = view->scene()->items();
+    for (QGraphicsItem *i : items) {
+        auto *t = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(i);
+        if (!t || !t->isVisible())
+            continue;
+        const QRectF r = t->deviceTransform(view->viewportTransform()).mapRect(t->boundingRect());
+        if (r.intersects(seen))
+            out.append({t->text(), r});
+    }
+    return out;
+}
+
+// Labels that run into each other: side by side with less than 3 pixels
+// between them (two numbers that read as one), or overlapping; and labels
+// that the view's edge cuts.
+QStringList crowdedLabels(WDevOscilloscope *w)
+{
+    QStringList out;
+    const QList<QPair<QString, QRectF>> shown = shownLabels(w);
+    const QRectF seen(w->findChild<QGraphicsView *>()->viewport()->rect());
+    for (const auto &l : shown)
+        if (!seen.contains(l.second))
+            out << QStringLiteral("\"%1\" is cut by the view's edge").arg(l.first);
+    for (int i = 0; i < shown.size(); ++i)
+        for (int j = i + 1; j < shown.size(); ++j) {
+            const QRectF a = shown.at(i).second.adjusted(-1.5, 0, 1.5, 0);
+            const QRectF both = a.intersected(shown.at(j).second.adjusted(-1.5, 0, 1.5, 0));
+            if (both.width() > 0 && both.height() > 1)
+                out << QStringLiteral("\"%1\" runs into \"%2\"").arg(shown.at(i).first, shown.at(j).first);
+        }
+    return out;
+}
 } // namespace
 
 class TstOscilloscope : public QObject
@@ -79,6 +122,7 @@ class TstOscilloscope : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void construction();
@@ -92,6 +136,8 @@ private slots:
     void gainLabels();
     void linkDownStops();
     void randomMessages();
+    void shownWhole_data();
+    void shownWhole();
 
 private:
     WDevOscilloscope *make(int index);
@@ -102,6 +148,11 @@ private:
     std::unique_ptr<QMdiArea> area;
     WDevOscilloscope *w = nullptr;
 };
+
+void TstOscilloscope::initTestCase()
+{
+    setupApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+}
 
 void TstOscilloscope::init()
 {
@@ -392,6 +443,62 @@ void TstOscilloscope::randomMessages()
         QVERIFY(segments(w).size() <= len->value());
     }
     QVERIFY(segments(w).size() > 0);
+}
+
+void TstOscilloscope::shownWhole_data()
+{
+    QTest::addColumn<int>("yScale");
+    QTest::addColumn<int>("yDial");
+    QTest::addColumn<int>("xScale");
+    QTest::addColumn<int>("xDial");
+    QTest::addColumn<int>("count");
+    QTest::newRow("as opened") << 1 << 1 << 1 << 1 << 320;
+    QTest::newRow("six decimals") << 100 << 100 << 1 << 1 << 320;
+    QTest::newRow("three decimals, x10") << 10 << 7 << 10 << 3 << 320;
+    QTest::newRow("longest sweep") << 1 << 1 << 1 << 1 << 32767;
+    QTest::newRow("longest sweep magnified") << 100 << 37 << 10 << 100 << 32767;
+    QTest::newRow("shortest sweep") << 1 << 1 << 1 << 1 << 10;
+}
+
+// Every widget inside the window, whole texts in every field, and grid
+// labels that never run into each other, whatever the gains and the sweep;
+// as opened, the amplitude "0.00" and the first position "32" both show.
+void TstOscilloscope::shownWhole()
+{
+    QFETCH(int, yScale);
+    QFETCH(int, yDial);
+    QFETCH(int, xScale);
+    QFETCH(int, xDial);
+    QFETCH(int, count);
+    make(0);
+    area->show();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    w->findChild<QSpinBox *>()->setValue(count);
+    QButtonGroup *y = scaleGroup(w, 3);
+    QButtonGroup *x = scaleGroup(w, 2);
+    gainDial(y)->setValue(yDial);
+    y->button(yScale)->click();
+    gainDial(x)->setValue(xDial);
+    x->button(xScale)->click();
+    // The generator's widest texts.
+    const QList<QDial *> dials = w->findChildren<QDial *>();
+    for (QDial *d : dials)
+        if (d->maximum() == 32767)
+            d->setValue(32767);
+    QVERIFY(edit("4000"));
+    QVERIFY(edit("0.707"));
+    QCoreApplication::processEvents();
+
+    const QStringList bad = wholeProblems(w) + crowdedLabels(w);
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    if (count == 320 && yDial == 1 && xDial == 1) {
+        QStringList texts;
+        for (const auto &l : shownLabels(w))
+            texts << l.first;
+        QVERIFY2(texts.contains(QStringLiteral("0.00")) && texts.contains(QStringLiteral("32")),
+                 qPrintable(texts.join(' ')));
+    }
 }
 
 QTEST_MAIN(TstOscilloscope)
