@@ -51,10 +51,11 @@ QLineEdit *makeReadout(QWidget *parent, const QString &text, int width, const QS
     opt.rect = e->contentsRect();
     opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
     const QMargins m = e->textMargins();
-    // A line edit keeps 2 pixels on each side free of text.
+    // A line edit keeps 2 pixels on each side free of text, and a pixel for
+    // its cursor after the text.
     const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - m.left()
                      - m.right() - 4;
-    const int need = e->fontMetrics().horizontalAdvance(widest);
+    const int need = e->fontMetrics().horizontalAdvance(widest) + 1;
     if (need > room)
         e->setFixedWidth(width + need - room);
     return e;

@@ -56,10 +56,11 @@ public:
     // "-" until the first record.
     static QLabel *valueLabel(QWidget *grid);
 
-protected:
-    // The width of the tab widget's contents when the page was made.
+    // The width of the tab widget's contents when the page was made (0 for a
+    // page made without one): the width its grids and bars are laid out on.
     int baseWidth() const { return madeWidth; }
 
+protected:
     int mode;
 
 private:

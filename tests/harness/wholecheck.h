@@ -116,7 +116,8 @@ inline void checkTabBar(QStringList &out, QTabBar *bar)
 }
 
 // Room for the text of a line edit: its contents less the 2-pixel margin on
-// each side that it keeps free of text.
+// each side that it keeps free of text; the text needs a pixel more for the
+// cursor after it.
 inline void checkLineEdit(QStringList &out, QLineEdit *e, const QWidget *named)
 {
     const QString text = e->displayText();
@@ -131,7 +132,7 @@ inline void checkLineEdit(QStringList &out, QLineEdit *e, const QWidget *named)
     const QMargins m = e->textMargins();
     const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e)
                         .adjusted(m.left(), m.top(), -m.right(), -m.bottom());
-    textfit::check(out, named, QStringLiteral("field text"), text, e->fontMetrics().horizontalAdvance(text),
+    textfit::check(out, named, QStringLiteral("field text"), text, e->fontMetrics().horizontalAdvance(text) + 1,
                    r.width() - 4);
 }
 

@@ -341,13 +341,14 @@ void TstReportUsb::xcmpEntries()
         QCOMPARE(page->stateText(), QString::fromUtf8(text));
         QCOMPARE(page->versionText(), QStringLiteral("0.0.0.0"));
     }
-    // Two entries: the caption column takes half the page, each entry a quarter.
+    // Two entries: the caption column takes half the page as it was made,
+    // each entry a quarter (the page may have grown since to hold a table).
     rec = xcmpRecord(2, 0);
     page->setReport(rec);
     auto *grid = qobject_cast<QGridLayout *>(page->table()->layout());
-    QCOMPARE(grid->columnMinimumWidth(0), int(page->width() * 0.5));
-    QCOMPARE(grid->columnMinimumWidth(1), int(page->width() * 0.25));
-    QCOMPARE(grid->columnMinimumWidth(2), int(page->width() * 0.25));
+    QCOMPARE(grid->columnMinimumWidth(0), int(page->baseWidth() * 0.5));
+    QCOMPARE(grid->columnMinimumWidth(1), int(page->baseWidth() * 0.25));
+    QCOMPARE(grid->columnMinimumWidth(2), int(page->baseWidth() * 0.25));
 }
 
 // One byte short of its record, a payload changes nothing on any page.
