@@ -230,11 +230,14 @@ QList<TRtpLoss> TNetRtpThread::takeLosses(int channel)
         out.append(TRtpLoss{quint16(it.key() >> 1), (it.key() & 1) ? TRtpLoss::TooLong : TRtpLoss::QueueFull,
                             it.value()});
     s->lost.clear();
-    // The count restarts with the peer's sequence.
-    const quint32 missing = s->seq.lostClamped();
-    if (missing > s->missingTaken)
+    // Gaps in the sequence less the datagrams already counted as too long
+    // (a gap there may not show until the next packet comes).
+    const qint64 gaps = qint64(s->seq.lostClamped()) - qint64(s->tooLongSeen);
+    const quint32 missing = gaps > 0 ? quint32(gaps) : 0;
+    if (missing > s->missingTaken) {
         out.append(TRtpLoss{0, TRtpLoss::Missing, missing - s->missingTaken});
-    s->missingTaken = missing;
+        s->missingTaken = missing;
+    }
     return out;
 }
 
@@ -482,8 +485,9 @@ void TNetRtpThread::slSockRead()
             const quint32 ssrc = be32(buf + 8);
             for (TRtpSession *s : qAsConst(sessions)) {
                 if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
-                    // It came: counted as too long, not as missing.
-                    s->seq.update(be16(buf + 2));
+                    // The receive statistics leave it out (a gap in the
+                    // sequence); the losses count it as too long, not as missing.
+                    ++s->tooLongSeen;
                     const int at = s->channel >= 1 && s->channel <= 4 ? 14 : 12; // behind the CRC
                     noteLoss(s, buf + at, 16 - at, true);
                     emit sgReceive();
@@ -565,6 +569,8 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
         // this packet.
         s->priorExtHighest = s->extHighestSeq - 1;
         s->priorReceived = 0;
+        s->tooLongSeen = 0;
+        s->missingTaken = 0;
     }
     if (order == TRtpSeq::Repeat)
         return;

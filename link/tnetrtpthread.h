@@ -73,6 +73,7 @@ struct TRtpSession
     TFifo *txQueue = nullptr;
     QStringList messages;
     QMap<quint32, quint32> lost; // head << 1 | too long -> payloads lost
+    quint32 tooLongSeen = 0;     // datagrams dropped as too long since the count started
     quint32 missingTaken = 0;    // sequence losses already handed on
 };
 

@@ -30,12 +30,12 @@ public:
         DelayMs = 200,
         // Characters of one batch: a busy display never gets fewer, an idle
         // one never more.
-        MinBatchChars = 16384,
+        MinBatchChars = 8192,
         MaxBatchChars = 262144,
-        // Time one batch may take: a twentieth of the time between batches
-        // keeps the display well under a quarter of the processor, painting
-        // included.
-        BatchTargetMs = 10
+        // Time one batch may take: a twenty-fifth of the time between
+        // batches keeps the display well under a quarter of the processor,
+        // painting included.
+        BatchTargetMs = 8
     };
 
     explicit TTraceDisplay(QTextEdit *edit, QObject *parent = nullptr);
@@ -71,7 +71,7 @@ private:
     qint64 entryChars = 0;     // characters of their lines, separators included
     qint64 skipped = 0;        // frames of this batch that will not be shown
     QTime skippedTime;         // when the newest of them came
-    int budget = 4 * MinBatchChars;
+    int budget = 8 * MinBatchChars;
 };
 
 #endif // WDEVTRACEDISPLAY_H

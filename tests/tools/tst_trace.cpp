@@ -242,11 +242,13 @@ void TstTrace::displayIsBounded_data()
     // Frames fed between the display's updates, each batch small enough to
     // be shown whole: lines already shown are pushed out at the bottom.
     QTest::addColumn<QList<int>>("batches");
+    // The lines of these frames are 34 characters long and a separator.
+    const int batch = TTraceDisplay::MinBatchChars / 35;
     QList<int> even, uneven;
-    for (int n = 0; n < WDevTrace::MaxLines + 3; n += 400)
-        even.append(qMin(400, WDevTrace::MaxLines + 3 - n));
-    for (int n = 0; n < WDevTrace::MaxLines - 2; n += 400)
-        uneven.append(qMin(400, WDevTrace::MaxLines - 2 - n));
+    for (int n = 0; n < WDevTrace::MaxLines + 3; n += batch)
+        even.append(qMin(batch, WDevTrace::MaxLines + 3 - n));
+    for (int n = 0; n < WDevTrace::MaxLines - 2; n += batch)
+        uneven.append(qMin(batch, WDevTrace::MaxLines - 2 - n));
     uneven.append(5);
     QTest::newRow("three beyond") << even;
     QTest::newRow("last batch crosses the bound") << uneven;
