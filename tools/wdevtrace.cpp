@@ -2,6 +2,7 @@
 
 #include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "tools/tstreammsg.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -14,13 +15,6 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
-
-namespace {
-enum {
-    TraceSwitch = 0, // 1 byte: 1 trace on, 0 off
-    TraceFrame = 1   // the frame's bytes
-};
-} // namespace
 
 WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, winId, 410, 385), link(l)
 {
@@ -194,25 +188,21 @@ void WDevTrace::readData(QByteArray &msg)
 {
     if (!startButton->isChecked())
         return;
-    if (msg.isEmpty() || quint8(msg.at(0)) != LinkReplyOk)
+    int channel = 0;
+    QByteArray frame;
+    if (!takeTraceFrame(msg, mask, channel, frame))
         return;
-    if (msg.size() <= 1 + LinkHeaderSize)
-        return;
-    const TLinkHeader h = linkHeaderOf(msg.constData() + 1);
-    if (h.kind != TraceFrame || h.index >= TraceChannels || !(mask & (1u << h.index)))
-        return;
-    const QByteArray frame = msg.mid(1 + LinkHeaderSize);
     const QDateTime now = QDateTime::currentDateTime();
     // The text line only where it goes: on screen or into a text file.
     const bool shown = displayBox->isChecked();
     const bool textFile = file.isOpen() && file.kind() == TTraceFile::Text;
-    const QString line = shown || textFile ? traceLine(now.time(), h.index, frame) : QString();
+    const QString line = shown || textFile ? traceLine(now.time(), channel, frame) : QString();
     if (shown)
         showLine(line);
     if (!file.isOpen())
         return;
     const QString name = file.fileName();
-    switch (file.write(h.index, frame, now, line)) {
+    switch (file.write(channel, frame, now, line)) {
     case TTraceFile::Written:
         break;
     case TTraceFile::Skipped:
