@@ -6,9 +6,10 @@
 # With a number of seconds it then runs each target (only those whose name
 # matches REGEX, when given) that long from its kept corpus, at most four at a
 # time, and merges the kept and the new inputs into a fresh, minimised corpus
-# in build-fuzz/runs/<target>/merged/. With --keep that corpus replaces the
-# kept one in the tree (ctest replays it in every build). An input that makes
-# a target fail is left in build-fuzz/runs/<target>/found/.
+# in build-fuzz/runs/<target>/merged/ (at most a few hundred inputs). With
+# --keep that corpus replaces the kept one in the tree (ctest replays it in
+# every build). An input that makes a target fail is left in
+# build-fuzz/runs/<target>/found/.
 #
 # Usage: scripts/fuzz.sh [SECONDS [REGEX]] [--keep]
 set -euo pipefail
@@ -43,6 +44,13 @@ fuzz_one() { # target, kept corpus
   "build-fuzz/bin/$name" "$work/grown" "$corpus" -max_total_time="$seconds" -timeout=10 \
     -artifact_prefix="$work/found/" -print_final_stats=1 >"$work/fuzz.log" 2>&1 || status=FAILED
   "build-fuzz/bin/$name" -merge=1 "$work/merged" "$corpus" "$work/grown" >"$work/merge.log" 2>&1 || status=FAILED
+  # Too many inputs to keep in the tree: keep those that reach every edge,
+  # without the ones that only reach an edge more often.
+  if [ "$(find "$work/merged" -type f | wc -l)" -gt "$max_kept" ]; then
+    rm -rf "$work/merged" && mkdir "$work/merged"
+    "build-fuzz/bin/$name" -merge=1 -use_counters=0 "$work/merged" "$corpus" "$work/grown" \
+      >>"$work/merge.log" 2>&1 || status=FAILED
+  fi
   local last
   last=$(grep -E '^#[0-9]+' "$work/fuzz.log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+' || true)
   printf '%-28s %-8s %-22s %4d kept inputs  (%s)\n' "$name" "$status" "$last" \
@@ -54,6 +62,7 @@ fuzz_one() { # target, kept corpus
 }
 
 parallel=$((jobs < 4 ? jobs : 4))
+max_kept=300
 running=0
 while read -r name corpus; do
   [[ "$name" =~ $filter ]] || continue

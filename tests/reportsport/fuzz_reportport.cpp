@@ -40,7 +40,8 @@ QString portText(const QByteArray &payload)
     TReportPortHead h;
     if (readPortHead(payload, h) && (!hasWord || word != quint16(h.portMode | h.model << 8)))
         __builtin_trap();
-    const TRecordReader r(payload.mid(ReportPortHeadSize));
+    const QByteArray record = payload.mid(ReportPortHeadSize);
+    const TRecordReader r(record);
     for (int at = 0; at < ReportPortGmRadioSize; at += 2)
         t += sourceText(gmPanelStateSource(r.u16(at))) + sourceText(gmPanelModelSource(r.u16(at)))
              + sourceText(gmRadioStateSource(r.u16(at)));

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +16,13 @@
 
 namespace {
 
+// In memory where there is a place for it: a file rewritten on disk for
+// every input is flushed on every close.
 const QString &filePath()
 {
     static const QString path =
-        QDir::temp().filePath(QStringLiteral("z740-fuzz-terminal-%1.ini").arg(QCoreApplication::applicationPid()));
+        (QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QDir(QStringLiteral("/dev/shm")) : QDir::temp())
+            .filePath(QStringLiteral("z740-fuzz-terminal-%1.ini").arg(QCoreApplication::applicationPid()));
     return path;
 }
 
