@@ -1,6 +1,5 @@
 #include "tools/tstreammsg.h"
 
-#include "link/tlinkmsg.h"
 #include "tools/ttracefile.h"
 
 #include <QtEndian>
@@ -16,15 +15,14 @@ bool streamHeader(const QByteArray &msg, TLinkHeader &h)
 }
 } // namespace
 
-bool takeTraceFrame(const QByteArray &msg, quint8 mask, int &channel, QByteArray &frame)
+bool takeTraceFrame(const QByteArray &msg, quint8 mask, TLinkHeader &header)
 {
     TLinkHeader h;
     if (!streamHeader(msg, h) || msg.size() == 1 + LinkHeaderSize)
         return false;
     if (h.kind != TraceFrame || h.index >= TraceChannels || !(mask & (1u << h.index)))
         return false;
-    channel = h.index;
-    frame = msg.mid(1 + LinkHeaderSize);
+    header = h;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #ifndef TSTREAMMSG_H
 #define TSTREAMMSG_H
 
+#include "link/tlinkmsg.h"
+
 #include <QByteArray>
 #include <QVector>
 #include <QtGlobal>
@@ -23,10 +25,11 @@ enum {
     ScopeSamples = 2    // from the controller: signed 16-bit samples
 };
 
-// A traced frame: status 1, a whole header of kind TraceFrame whose index is
-// a trace channel with its bit set in `mask`, and at least one frame byte.
-// False for any other message, leaving `channel` and `frame` alone.
-bool takeTraceFrame(const QByteArray &msg, quint8 mask, int &channel, QByteArray &frame);
+// The header of a traced frame: status 1, a whole header of kind TraceFrame
+// whose index is a trace channel with its bit set in `mask`, and at least one
+// frame byte; the frame is the rest of the message, msg.mid(1 +
+// LinkHeaderSize). False for any other message, leaving `header` alone.
+bool takeTraceFrame(const QByteArray &msg, quint8 mask, TLinkHeader &header);
 
 // The samples of a sample message of the signal `index`: status 1, a whole
 // header of kind ScopeSamples and that index. Each little-endian signed

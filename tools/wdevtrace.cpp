@@ -188,21 +188,21 @@ void WDevTrace::readData(QByteArray &msg)
 {
     if (!startButton->isChecked())
         return;
-    int channel = 0;
-    QByteArray frame;
-    if (!takeTraceFrame(msg, mask, channel, frame))
+    TLinkHeader h;
+    if (!takeTraceFrame(msg, mask, h))
         return;
+    const QByteArray frame = msg.mid(1 + LinkHeaderSize);
     const QDateTime now = QDateTime::currentDateTime();
     // The text line only where it goes: on screen or into a text file.
     const bool shown = displayBox->isChecked();
     const bool textFile = file.isOpen() && file.kind() == TTraceFile::Text;
-    const QString line = shown || textFile ? traceLine(now.time(), channel, frame) : QString();
+    const QString line = shown || textFile ? traceLine(now.time(), h.index, frame) : QString();
     if (shown)
         showLine(line);
     if (!file.isOpen())
         return;
     const QString name = file.fileName();
-    switch (file.write(channel, frame, now, line)) {
+    switch (file.write(h.index, frame, now, line)) {
     case TTraceFile::Written:
         break;
     case TTraceFile::Skipped:

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,18 +20,20 @@ void traceFrame(const QByteArray &msg, quint8 mask)
 {
     const bool wanted = msg.size() > Data && quint8(msg[Status]) == 1 && quint8(msg[Kind]) == TraceFrame
                         && quint8(msg[Index]) < TraceChannels && (mask >> quint8(msg[Index])) & 1u;
-    int channel = -1;
-    QByteArray frame("untouched");
-    const bool taken = takeTraceFrame(msg, mask, channel, frame);
+    TLinkHeader h;
+    std::memset(&h, 0xA5, sizeof(h));
+    const bool taken = takeTraceFrame(msg, mask, h);
     if (taken != wanted)
         __builtin_trap();
     if (!taken) {
-        if (channel != -1 || frame != "untouched")
+        if (h.index != 0xA5 || h.kind != 0xA5)
             __builtin_trap();
         return;
     }
-    if (channel != quint8(msg[Index]) || frame != msg.mid(Data))
+    if (std::memcmp(&h, msg.constData() + 1, sizeof(h)) != 0)
         __builtin_trap();
+    const int channel = h.index;
+    const QByteArray frame = msg.mid(1 + LinkHeaderSize);
     const QString label = traceLabel(channel);
     const QString line = traceLine(QTime(23, 59, 59, 999), channel, frame);
     if (label.isEmpty() || line.size() != 14 + label.size() + 6 * frame.size())
