@@ -42,6 +42,8 @@
 
 namespace {
 constexpr int McdSize = 16 + CfgMap::TotalSize; // 7216
+constexpr int IniPlainSize = 173;
+constexpr int IniFileSize = 176;
 const char RecentKey[] = "recentFileList";
 
 // Constructs a window in the defaults mode and deletes it again: it stores its
@@ -334,9 +336,9 @@ bool TZ740::readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reser
     QFile file(iniPath() + ".ini");
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray read = file.read(SettingsFileSize);
+    QByteArray read = file.read(IniFileSize);
     file.close();
-    if (read.size() < SettingsFilePlainSize)
+    if (read.size() < IniPlainSize)
         return false;
     TCipherParams cp;
     QString error;

@@ -4,6 +4,13 @@
 # ThreadSanitizer build can build just those.
 add_custom_target(z740_link_tests)
 
+# Every fuzz target of a build with Z740_FUZZ on, and the list of their kept
+# corpora (one "<target> <corpus folder>" a line) that scripts/fuzz.sh reads.
+if(Z740_FUZZ)
+  add_custom_target(z740_fuzzers)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
+endif()
+
 # z740_add_qtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>] [TIMEOUT <s>])
 # Builds a QtTest program and registers it with CTest. Tests run headless, with
 # their own configuration folder so they never read or write the user's files.
@@ -24,13 +31,6 @@ function(z740_add_qtest)
     add_dependencies(z740_link_tests ${T_NAME})
   endif()
 endfunction()
-
-# Every fuzz target of a build with Z740_FUZZ on, and the list of their kept
-# corpora (one "<target> <corpus folder>" a line) that scripts/fuzz.sh reads.
-if(Z740_FUZZ)
-  add_custom_target(z740_fuzzers)
-  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
-endif()
 
 # z740_add_fuzzer(NAME <name> SOURCES <files...> LIBS <libs...> CORPUS <dir>)
 # A fuzz target defines LLVMFuzzerTestOneInput. In every build it is linked
