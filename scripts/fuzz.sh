@@ -57,10 +57,12 @@ fuzz_one() { # target, kept corpus
   done
   local seeds
   seeds=$(find "$work/merged" -type f | wc -l)
-  "build-fuzz/bin/$name" -merge=1 "$work/merged" "$work/kept" "$work/grown" >"$work/merge.log" 2>&1 || status=FAILED
+  "build-fuzz/bin/$name" -merge=1 -artifact_prefix="$work/found/" "$work/merged" "$work/kept" "$work/grown" \
+    >"$work/merge.log" 2>&1 || status=FAILED
   if [ "$(find "$work/merged" -type f | wc -l)" -gt "$((seeds + max_grown))" ]; then
     find "$work/merged" -type f -regextype egrep -regex '.*/[0-9a-f]{40}' -delete
-    "build-fuzz/bin/$name" -merge=1 -use_counters=0 "$work/merged" "$work/kept" "$work/grown" \
+    "build-fuzz/bin/$name" -merge=1 -use_counters=0 -artifact_prefix="$work/found/" \
+      "$work/merged" "$work/kept" "$work/grown" \
       >>"$work/merge.log" 2>&1 || status=FAILED
   fi
   local last
