@@ -25,6 +25,7 @@
 #include "source/math/tmd5.h"
 #include "source/math/txtea.h"
 #include "source/termsettings.h"
+#include "source/tsettingsfile.h"
 
 #include <QAction>
 #include <QDir>
@@ -326,8 +327,7 @@ void TZ740::updateRecentActions()
         recentSeparator->setVisible(n > 0);
 }
 
-// Settings file: 173 plain bytes (reserved field, link settings, geometry,
-// check value), enciphered to 176 bytes, in the user's configuration folder.
+// Settings file (source/tsettingsfile.h), in the user's configuration folder.
 
 QString TZ740::iniPath() const
 {
@@ -364,24 +364,15 @@ bool TZ740::readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reser
         iniError = name + tr("не прочитан") + " (" + error + "): " + fallback;
         return false;
     }
-    // Always a whole, zero-filled buffer: a file of 173-175 bytes leaves its
-    // missing tail as zeros rather than as anything undefined.
-    quint8 plain[IniFileSize];
-    std::memset(plain, 0, sizeof(plain));
-    std::memcpy(plain, read.constData(), size_t(read.size()));
-    TXtea xtea(cp.key, cp.delta, cp.rounds);
-    xtea.decrypt(plain, plain, unsigned(read.size()));
-    if (crc32.calc(plain, IniPlainSize) != 0xFFFFFFFFu) {
+    TSettingsFileContent content;
+    if (!settingsFileDecode(read, cp, content)) {
         iniError = name + tr("поврежден") + ": " + fallback;
         return false;
     }
-    std::memcpy(reserved, plain, size_t(qBound(0, reservedSize, 8)));
-    std::memcpy(&link, plain + 8, sizeof(TLinkCfg));
-    for (int i = 0; i < 4; ++i) {
-        qint32 v;
-        std::memcpy(&v, plain + 153 + 4 * i, 4);
-        geometry[i] = qFromLittleEndian(v);
-    }
+    std::memcpy(reserved, content.reserved, size_t(qBound(0, reservedSize, 8)));
+    link = content.link;
+    for (int i = 0; i < 4; ++i)
+        geometry[i] = content.geometry[i];
     return true;
 }
 
@@ -403,20 +394,14 @@ bool TZ740::writeIni(const TLinkCfg &link, const int geometry[4], const quint8 *
     }
     // The file carries the link settings: readable by its owner only.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    quint8 plain[IniFileSize];
-    std::memset(plain, 0, sizeof(plain));
-    std::memcpy(plain, reserved, size_t(qBound(0, reservedSize, 8)));
-    std::memcpy(plain + 8, &link, sizeof(TLinkCfg));
-    for (int i = 0; i < 4; ++i) {
-        const qint32 v = qToLittleEndian(qint32(geometry[i]));
-        std::memcpy(plain + 153 + 4 * i, &v, 4);
-    }
-    const quint32 check = qToLittleEndian(~crc32.calc(plain, 169));
-    std::memcpy(plain + 169, &check, 4);
-    quint8 out[IniFileSize];
-    TXtea xtea(cp.key, cp.delta, cp.rounds);
-    xtea.encrypt(plain, out, IniPlainSize);
-    if (file.write(reinterpret_cast<const char *>(out), IniFileSize) != IniFileSize || !file.commit()) {
+    TSettingsFileContent content;
+    std::memset(&content, 0, sizeof(content));
+    std::memcpy(content.reserved, reserved, size_t(qBound(0, reservedSize, 8)));
+    content.link = link;
+    for (int i = 0; i < 4; ++i)
+        content.geometry[i] = geometry[i];
+    const QByteArray out = settingsFileEncode(content, cp);
+    if (file.write(out) != out.size() || !file.commit()) {
         file.cancelWriting();
         iniError = tr("Файл") + " " + path + " " + tr("не удалось записать") + ".";
         return false;

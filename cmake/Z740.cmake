@@ -4,6 +4,13 @@
 # ThreadSanitizer build can build just those.
 add_custom_target(z740_link_tests)
 
+# Every fuzz target of a build with Z740_FUZZ on, and the list of their kept
+# corpora (one "<target> <corpus folder>" a line) that scripts/fuzz.sh reads.
+if(Z740_FUZZ)
+  add_custom_target(z740_fuzzers)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
+endif()
+
 # z740_add_qtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>] [TIMEOUT <s>])
 # Builds a QtTest program and registers it with CTest. Tests run headless, with
 # their own configuration folder so they never read or write the user's files.
@@ -51,9 +58,10 @@ function(z740_add_xvfb_test)
 endfunction()
 
 # z740_add_fuzzer(NAME <name> SOURCES <files...> LIBS <libs...> CORPUS <dir>)
-# A fuzz target defines LLVMFuzzerTestOneInput. With Z740_FUZZ on (clang) it
-# becomes a libFuzzer program; in every build it is also linked with a small
-# driver that replays the kept corpus, and that replay is a test.
+# A fuzz target defines LLVMFuzzerTestOneInput. In every build it is linked
+# with a small driver that replays the kept corpus, and that replay is a test.
+# With Z740_FUZZ on (clang) it also becomes a libFuzzer program; the libraries
+# it links are instrumented by that build's own compile options.
 function(z740_add_fuzzer)
   cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${F_NAME}_replay ${F_SOURCES} ${CMAKE_SOURCE_DIR}/tests/fuzz/replay_main.cpp)
@@ -63,8 +71,10 @@ function(z740_add_fuzzer)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
   if(Z740_FUZZ)
     add_executable(${F_NAME} ${F_SOURCES})
-    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    add_dependencies(z740_fuzzers ${F_NAME})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${F_NAME} ${F_CORPUS}\n")
   endif()
 endfunction()

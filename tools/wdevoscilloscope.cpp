@@ -2,6 +2,7 @@
 
 #include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "tools/tstreammsg.h"
 #include "tools/wdevgraphicsview.h"
 
 #include <QBoxLayout>
@@ -19,9 +20,6 @@
 
 namespace {
 enum {
-    ScopeRun = 0,       // 1 byte: 1 start streaming, 0 stop
-    ScopeGenerator = 1, // u16 frequency code, u16 level code
-    ScopeSamples = 2,   // signed 16-bit samples
     GenFrequencyReset = 8192,
     GenLevelReset = 16223
 };
@@ -259,17 +257,11 @@ void WDevOscilloscope::readData(QByteArray &msg)
 {
     if (!startButton->isChecked())
         return;
-    if (msg.isEmpty() || quint8(msg.at(0)) != LinkReplyOk)
+    QVector<double> samples;
+    if (!takeScopeSamples(msg, index(), samples))
         return;
-    if (msg.size() < 1 + LinkHeaderSize)
-        return;
-    const TLinkHeader h = linkHeaderOf(msg.constData() + 1);
-    if (h.kind != ScopeSamples || h.index != index())
-        return;
-    const uchar *p = reinterpret_cast<const uchar *>(msg.constData()) + 1 + LinkHeaderSize;
-    const int count = (msg.size() - 1 - LinkHeaderSize) / 2;
-    for (int i = 0; i < count; ++i)
-        addSample(qFromLittleEndian<qint16>(p + 2 * i) / 32767.0);
+    for (const double v : qAsConst(samples))
+        addSample(v);
 }
 
 void WDevOscilloscope::detach()

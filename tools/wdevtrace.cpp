@@ -3,6 +3,7 @@
 #include "app/tmodalscope.h"
 #include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "tools/tstreammsg.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -13,13 +14,6 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTextEdit>
-
-namespace {
-enum {
-    TraceSwitch = 0, // 1 byte: 1 trace on, 0 off
-    TraceFrame = 1   // the frame's bytes
-};
-} // namespace
 
 WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, winId, 410, 385), link(l)
 {
@@ -190,12 +184,8 @@ void WDevTrace::readData(QByteArray &msg)
 {
     if (!startButton->isChecked())
         return;
-    if (msg.isEmpty() || quint8(msg.at(0)) != LinkReplyOk)
-        return;
-    if (msg.size() <= 1 + LinkHeaderSize)
-        return;
-    const TLinkHeader h = linkHeaderOf(msg.constData() + 1);
-    if (h.kind != TraceFrame || h.index >= TraceChannels || !(mask & (1u << h.index)))
+    TLinkHeader h;
+    if (!takeTraceFrame(msg, mask, h))
         return;
     const QByteArray frame = msg.mid(1 + LinkHeaderSize);
     const QDateTime now = frameTime();

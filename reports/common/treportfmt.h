@@ -14,6 +14,9 @@ class TRecordReader
 {
 public:
     explicit TRecordReader(const QByteArray &bytes) : data(bytes) {}
+    // The reader keeps a reference: a temporary would be gone before the
+    // first read.
+    explicit TRecordReader(QByteArray &&) = delete;
 
     int size() const { return data.size(); }
     bool has(int offset, int width) const

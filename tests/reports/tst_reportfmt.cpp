@@ -5,6 +5,13 @@
 
 #include <QtTest>
 
+#include <type_traits>
+
+// The reader keeps a reference to its bytes: one made over a temporary would
+// read freed memory, so it cannot be made.
+static_assert(!std::is_constructible<TRecordReader, QByteArray>::value, "a reader over a temporary");
+static_assert(std::is_constructible<TRecordReader, const QByteArray &>::value, "a reader over a record");
+
 class TstReportFmt : public QObject
 {
     Q_OBJECT
