@@ -26,7 +26,7 @@ public:
     enum {
         // Every batch moves each line already shown (the newest go on top),
         // so the lines kept bound the work of a batch as much as its share.
-        MaxLines = 2000,
+        MaxLines = 1000,
         DelayMs = 200,
         // Characters of one batch: a busy display never gets fewer, an idle
         // one never more.
