@@ -14,6 +14,7 @@
 #include "tools/wdevtrace.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 #include <QDial>
 #include <QGroupBox>
 #include <QMdiArea>
@@ -264,7 +265,20 @@ void TstToolsEmu::traceCapture()
     QCOMPARE(switches, (QStringList{"trace-switch 0 1", "trace-switch 2 1", "trace-switch 3 1"}));
     QVERIFY(lan.size() > 20);
     QVERIFY(radioFrames > 5);
-    QTRY_COMPARE_WITH_TIMEOUT(display->document()->blockCount() - 1, lan.size() + radioFrames, 10000);
+    // Every frame is either shown or counted in a line that says how many
+    // were not shown (a busy display skips what it has no time for).
+    const auto accounted = [display] {
+        const QRegularExpression skipped(QStringLiteral("; ") + QString::fromUtf8("Не показано кадров")
+                                         + QStringLiteral(": (\\d+)$"));
+        int n = 0;
+        const QStringList shown = display->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &l : shown) {
+            const QRegularExpressionMatch m = skipped.match(l);
+            n += m.hasMatch() ? m.captured(1).toInt() : 1;
+        }
+        return n;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(accounted(), lan.size() + radioFrames, 10000);
     // Radio-port frames are no Ethernet frames: said once, not captured.
     QCOMPARE(log.size(), 1);
 
