@@ -49,7 +49,7 @@ void TZ740::setFileHook(FileHook hook)
 }
 
 TZ740::TZ740()
-    : QMainWindow(nullptr, Qt::WindowFlags()), crc32(0x04C11DB7)
+    : QMainWindow(nullptr, Qt::WindowFlags())
 {
     setAttribute(Qt::WA_DeleteOnClose);
     appName = QCoreApplication::applicationName();

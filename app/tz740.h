@@ -11,7 +11,6 @@
 #include <functional>
 
 #include "source/accessmode.h"
-#include "source/math/tcrc32.h"
 
 class CDevTree;
 class CLogEdit;
@@ -202,7 +201,6 @@ private:
     quint8 reserved[8] = {};
     int accessMode;
     bool shuttingDown = false;
-    TCrc32 crc32;
     TLink *devLink = nullptr;
     TDevCfg *devCfg = nullptr;
     QMap<QTreeWidgetItem *, int> itemMap;

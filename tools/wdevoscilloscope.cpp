@@ -1,5 +1,6 @@
 #include "tools/wdevoscilloscope.h"
 
+#include "app/textroom.h"
 #include "link/tlink.h"
 #include "link/tlinkmsg.h"
 #include "tools/tstreammsg.h"
@@ -44,15 +45,7 @@ QLineEdit *makeReadout(QWidget *parent, const QString &text, int width, const QS
     e->setReadOnly(true);
     e->setFixedWidth(width);
     e->setAlignment(Qt::AlignCenter);
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.rect = e->contentsRect();
-    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-    const QMargins m = e->textMargins();
-    // A line edit keeps 2 pixels on each side free of text, and a pixel for
-    // its cursor after the text.
-    const int room = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).width() - m.left()
-                     - m.right() - 4;
+    const int room = lineEditTextRect(e).width();
     const int need = e->fontMetrics().horizontalAdvance(widest) + 1;
     if (need > room)
         e->setFixedWidth(width + need - room);
