@@ -1,0 +1,79 @@
+#ifndef TLINKPORT_H
+#define TLINKPORT_H
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// Interface of the windows that receive controller messages from the link.
+// The link keeps these pointers only and never deletes through them.
+class WWinData
+{
+public:
+    virtual ~WWinData() = default;
+    // One reply message: status byte (1 answered, 0 failed), the 8-byte
+    // header, then the payload. The receiver may consume it in place.
+    virtual void readData(QByteArray &msg) { Q_UNUSED(msg); }
+};
+
+// The controller as the windows and device tasks see it: requests go out
+// under a window id, replies come back to the receiver registered under that
+// id. The terminal's link object implements it; tests put an in-process
+// controller in its place.
+class TLinkPort
+{
+public:
+    virtual ~TLinkPort() = default;
+
+    // A link exists / the link is up.
+    virtual bool isOpen() const = 0;
+    virtual bool isConnected() const = 0;
+
+    // Registers a receiver; the first registration of an id stays.
+    virtual void addReceiver(int winId, WWinData *w) = 0;
+    // Forgets the window's pending requests and its registration.
+    virtual void removeReceiver(int winId) = 0;
+
+    // Device request, answered by the controller; with `track` the replies go
+    // to the receiver of winId. False when nothing was queued.
+    // Note the order: kind before index.
+    virtual bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
+                         quint16 replyLen, const void *data, bool track) = 0;
+    // Link request, answered by the link itself with exactly one reply.
+    virtual bool requestLink(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
+                             quint16 replyLen, const void *data) = 0;
+};
+
+// A receiver's registration with a port for as long as this object lives:
+// added when made, removed when it goes (or on release()).
+class TLinkReceiver
+{
+public:
+    TLinkReceiver() = default;
+    TLinkReceiver(TLinkPort *port, int winId, WWinData *w) { attach(port, winId, w); }
+    ~TLinkReceiver() { release(); }
+    TLinkReceiver(const TLinkReceiver &) = delete;
+    TLinkReceiver &operator=(const TLinkReceiver &) = delete;
+
+    void attach(TLinkPort *p, int id, WWinData *w)
+    {
+        release();
+        if (!p)
+            return;
+        port = p;
+        winId = id;
+        port->addReceiver(winId, w);
+    }
+    void release()
+    {
+        if (port)
+            port->removeReceiver(winId);
+        port = nullptr;
+    }
+    bool isAttached() const { return port != nullptr; }
+
+private:
+    TLinkPort *port = nullptr;
+    int winId = 0;
+};
+
+#endif // TLINKPORT_H
