@@ -1,7 +1,6 @@
 #include "tools/wdevtrace.h"
 
 #include "app/tmodalscope.h"
-#include "link/tlink.h"
 #include "link/tlinkmsg.h"
 #include "tools/tstreammsg.h"
 
@@ -15,9 +14,9 @@
 #include <QSpacerItem>
 #include <QTextEdit>
 
-WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, winId, 410, 385), link(l)
+WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent, winId, 410, 385), link(l)
 {
-    receiver.attach(link, winId, this);
+    receiver.attach(l, winId, this);
     setWindowIcon(QIcon(QStringLiteral(":/images/trace.png")));
 
     QWidget *main = new QWidget(this);
@@ -66,8 +65,8 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, win
     connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
 
     display->clear();
-    if (link)
-        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    if (QObject *state = l ? l->stateNotifier() : nullptr)
+        connect(state, SIGNAL(sgConnect()), this, SLOT(slConnect()));
     slConnect();
 }
 
@@ -223,7 +222,7 @@ void WDevTrace::detach()
     slRun(false);
     file.close();
     receiver.release();
-    if (link)
-        disconnect(link, nullptr, this, nullptr);
-    link = nullptr;
+    if (QObject *state = link ? link->stateNotifier() : nullptr)
+        disconnect(state, nullptr, this, nullptr);
+    link = TLinkPortPtr();
 }

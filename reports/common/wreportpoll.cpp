@@ -1,6 +1,5 @@
 #include "reports/common/wreportpoll.h"
 
-#include "link/tlink.h"
 #include "reports/common/treportreply.h"
 #include "reports/common/treportview.h"
 
@@ -13,20 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-WReportPoll::RequestTap &requestTap()
-{
-    static WReportPoll::RequestTap tap;
-    return tap;
-}
-} // namespace
-
-void WReportPoll::setRequestTap(RequestTap tap)
-{
-    requestTap() = std::move(tap);
-}
-
-WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, const Params &params)
+WReportPoll::WReportPoll(QWidget *parent, int winId, TLinkPort *link, int mode, const Params &params)
     : WWinSub(parent, winId, 410, 385), link(link), mode(mode), params(params)
 {
     timer = new QTimer(this);
@@ -41,11 +27,11 @@ WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, cons
     connect(btClose, SIGNAL(clicked()), this, SLOT(slQuit()));
     connect(btStart, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
     connect(timer, SIGNAL(timeout()), this, SLOT(slTmr()));
-    if (link) {
+    if (QObject *state = link ? link->stateNotifier() : nullptr) {
         if (params.source == Terminal)
-            connect(link, SIGNAL(sgRun()), this, SLOT(slConnect()));
+            connect(state, SIGNAL(sgRun()), this, SLOT(slConnect()));
         else
-            connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+            connect(state, SIGNAL(sgConnect()), this, SLOT(slConnect()));
     }
     slConnect();
 }
@@ -182,16 +168,15 @@ void WReportPoll::resetRequests()
 
 void WReportPoll::request(const TReportRequest &r)
 {
-    if (requestTap())
-        requestTap()(winId, params.source, r);
-    if (!link || r.data.size() > LinkMaxPayload)
+    TLinkPort *port = link.get();
+    if (!port || r.data.size() > LinkMaxPayload)
         return;
     const quint16 len = quint16(r.data.size());
     const void *data = len ? r.data.constData() : nullptr;
     if (params.source == Terminal)
-        link->requestLink(winId, r.code, r.command, r.index, len, 0, data);
+        port->requestLink(winId, r.code, r.command, r.index, len, 0, data);
     else
-        link->request(winId, r.code, r.command, r.index, len, 0, data, true);
+        port->request(winId, r.code, r.command, r.index, len, 0, data, true);
 }
 
 void WReportPoll::request(quint8 code, quint8 command, quint8 index, const QByteArray &data)

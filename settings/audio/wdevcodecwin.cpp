@@ -5,7 +5,7 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
-WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode)
+WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WWinSub(parent, winId, 410, 385), link(link), accessMode(mode), port((winId >> 16) & 0xFF)
 {
     testTimer.setSingleShot(true);
@@ -58,8 +58,8 @@ void WDevCodecWin::finishConstruction()
 
 void WDevCodecWin::attachLink()
 {
-    if (link)
-        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    if (QObject *state = link ? link->stateNotifier() : nullptr)
+        connect(state, SIGNAL(sgConnect()), this, SLOT(slConnect()));
     slConnect();
 }
 

@@ -2,11 +2,11 @@
 #define WDEVCODECWIN_H
 
 #include "app/wwinsub.h"
+#include "link/tlinkport.h"
 
 #include <QTimer>
 
 class QPushButton;
-class TLink;
 
 // Frame of the codec windows: the form above, a sunken line and the centred
 // button row "Контроль", "Сброс", "Сохранить", "Закрыть" below, and the live
@@ -20,7 +20,7 @@ class WDevCodecWin : public WWinSub
     Q_OBJECT
 
 public:
-    WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode);
+    WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode);
 
     // Trial state, for the owner and for tests.
     QPushButton *testButton() const { return testBtn; }
@@ -57,7 +57,7 @@ protected:
     virtual void loadRecord() = 0;
     virtual void storeRecord() = 0;
 
-    TLink *link;
+    TLinkPortPtr link;
     int accessMode;
     int port; // bits 16-23 of the window id
 

@@ -161,8 +161,8 @@ void TstReportNet::windowRequests()
     QFETCH(QStringList, tick);
     QFETCH(QString, reset);
     RequestLog log;
-    QScopedPointer<WReportPoll> w(kind == 21 ? static_cast<WReportPoll *>(new WDevReportENet(nullptr, kind, nullptr, mode))
-                                             : new WDevReportHNet(nullptr, kind, nullptr, mode));
+    QScopedPointer<WReportPoll> w(kind == 21 ? static_cast<WReportPoll *>(new WDevReportENet(nullptr, kind, &log, mode))
+                                             : new WDevReportHNet(nullptr, kind, &log, mode));
     w->resetButton()->click();
     QCOMPARE(log.take(), QStringList());
     w->startButton()->setChecked(true);
