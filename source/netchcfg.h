@@ -1,9 +1,10 @@
 #ifndef NETCHCFG_H
 #define NETCHCFG_H
 
+#include "source/math/tbyteorder.h"
+
 #include <QString>
 #include <QStringList>
-#include <QtEndian>
 #include <QtGlobal>
 
 // The network channel record TNetChCfg (292 bytes, little-endian) as the
@@ -59,12 +60,6 @@ int tcpRow(int channelType);
 // The UDP row that carries the RTP port of the address page: stream 0 for
 // radio channels, the monitor stream for service channels, -1 otherwise.
 int rtpRow(int channelType);
-
-// Little-endian fields.
-inline quint16 get16(const quint8 *p) { return qFromLittleEndian<quint16>(p); }
-inline quint32 get32(const quint8 *p) { return qFromLittleEndian<quint32>(p); }
-inline void put16(quint8 *p, quint16 v) { qToLittleEndian<quint16>(v, p); }
-inline void put32(quint8 *p, quint32 v) { qToLittleEndian<quint32>(v, p); }
 
 // Fixed port texts of the socket tables: the number, "-----" for 0; a text
 // that is not a number reads as 0.

@@ -830,7 +830,7 @@ private slots:
         QByteArray rec(NwTcp::ConfigRecord, '\0');
         const quint16 v[] = {0, 0, 5, 1, 10, 8, 10, 1, 5, 250, NwTcp::Listening, 0};
         for (int i = 0; i < 12; ++i)
-            nwPutLe16(reinterpret_cast<quint8 *>(rec.data()) + 20 + 2 * i, v[i]);
+            storeLe16(reinterpret_cast<quint8 *>(rec.data()) + 20 + 2 * i, v[i]);
         s->tcpSessions()->configure(0, 0, raw(rec));
         s->tcpSessions()->init();
         s->tcpSessions()->setLink(1, true);
