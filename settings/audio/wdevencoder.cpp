@@ -208,9 +208,3 @@ void WDevEncoder::save(TEncoderCfg *e, TEncoderVoxCfg *v) const
     Encoder::setField(v->raw, Encoder::OffLevel, Encoder::levelToField(offLevel->value()));
     Encoder::setField(v->raw, Encoder::OffTime, quint16(offTime->value() / 20));
 }
-
-void WDevEncoder::slSave()
-{
-    save(encoder, vox);
-    emit sgClose(winId);
-}
