@@ -89,10 +89,10 @@ WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *e
     addFixedWidget(grid);
     addButtonRow(service);
 
-    connect(voxCombo, SIGNAL(activated(int)), this, SLOT(slVox(int)));
-    connect(onLevel, SIGNAL(valueChanged(int)), this, SLOT(slOnLvl(int)));
-    connect(offLevel, SIGNAL(valueChanged(int)), this, SLOT(slOffLvl(int)));
-    connect(modeCombo, SIGNAL(activated(int)), this, SLOT(slRate(int)));
+    connect(voxCombo, QOverload<int>::of(&MyComboBox::activated), this, &WDevEncoder::slVox);
+    connect(onLevel, QOverload<int>::of(&QSpinBox::valueChanged), this, &WDevEncoder::slOnLvl);
+    connect(offLevel, QOverload<int>::of(&QSpinBox::valueChanged), this, &WDevEncoder::slOffLvl);
+    connect(modeCombo, QOverload<int>::of(&MyComboBox::activated), this, &WDevEncoder::slRate);
     slDefault();
     finishConstruction();
 }
