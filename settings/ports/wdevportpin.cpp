@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QSignalMapper>
 
 WDevPortPin::WDevPortPin(QWidget *parent, int level, const Kind &kind)
     : WDevPage(parent, level), kind(kind)
@@ -16,7 +15,6 @@ WDevPortPin::WDevPortPin(QWidget *parent, int level, const Kind &kind)
     addAt(grid, 0, new QLabel(QStringLiteral("N\n") + tr("конт."), grid), Qt::AlignCenter);
     addAt(grid, 1, new QLabel(tr("Назначение контактов разъема"), grid), Qt::AlignCenter);
     addAt(grid, 2, new QLabel(tr("Активный") + QStringLiteral("\n") + tr("уровень"), grid), Qt::AlignCenter);
-    mapper = new QSignalMapper(this);
     const int fw = int(columnWidth(grid, 1));
     const int lw = int(columnWidth(grid, 2) * kind.levelWidth);
     const bool locked = kind.serviceOnly && level != ModeService;
@@ -30,10 +28,8 @@ WDevPortPin::WDevPortPin(QWidget *parent, int level, const Kind &kind)
             functionBox[i]->setEnabled(false);
             levelBox[i]->setEnabled(false);
         }
-        connect(functionBox[i], SIGNAL(currentIndexChanged(int)), mapper, SLOT(map()));
-        mapper->setMapping(functionBox[i], i);
+        connect(functionBox[i], QOverload<int>::of(&MyComboBox::currentIndexChanged), this, [this, i]() { enLvl(i); });
     }
-    connect(mapper, SIGNAL(mapped(int)), this, SLOT(enLvl(int)));
     for (int i = 0; i < 8; ++i)
         enLvl(i);
     addSection(grid);

@@ -8,7 +8,6 @@
 #include <QVector>
 
 class MyComboBox;
-class QSignalMapper;
 
 // "Контакты": function and active level of the eight configurable connector
 // contacts, one pin pair (function, level) per contact at the block address.
@@ -51,7 +50,6 @@ protected slots:
 
 private:
     Kind kind;
-    QSignalMapper *mapper;
     int modelCode = 9;
 };
 
