@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "linktestutil.h"
+#include "tests/harness/linktestutil.h"
 #include "link/tlinkmsg.h"
 #include "source/accessmode.h"
 #include "source/termsettings.h"

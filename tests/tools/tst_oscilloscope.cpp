@@ -8,7 +8,7 @@
 #include "link/tlink.h"
 #include "source/accessmode.h"
 #include "tests/harness/wholecheck.h"
-#include "toolhelpers.h"
+#include "tests/harness/toolhelpers.h"
 
 #include <QButtonGroup>
 #include <QDial>

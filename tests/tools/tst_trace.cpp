@@ -5,7 +5,7 @@
 
 #include "link/tlink.h"
 #include "source/accessmode.h"
-#include "toolhelpers.h"
+#include "tests/harness/toolhelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
