@@ -2,6 +2,7 @@
 
 #include "app/textroom.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
 #include "tools/wdevgraphicsview.h"
 
@@ -84,8 +85,8 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
 
     adjustSize();
     slRst();
-    if (QObject *state = l ? l->stateNotifier() : nullptr)
-        connect(state, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    if (TLinkState *state = l ? l->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevOscilloscope::slConnect);
     slConnect();
 }
 
@@ -259,7 +260,7 @@ void WDevOscilloscope::detach()
     if (startButton->isChecked() && link && link->isConnected())
         sendRun(false, false);
     receiver.release();
-    if (QObject *state = link ? link->stateNotifier() : nullptr)
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
         disconnect(state, nullptr, this, nullptr);
     link = TLinkPortPtr();
 }

@@ -2,6 +2,7 @@
 
 #include "app/tmodalscope.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
 
 #include <QBoxLayout>
@@ -65,8 +66,8 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent,
     connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
 
     display->clear();
-    if (QObject *state = l ? l->stateNotifier() : nullptr)
-        connect(state, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    if (TLinkState *state = l ? l->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevTrace::slConnect);
     slConnect();
 }
 
@@ -222,7 +223,7 @@ void WDevTrace::detach()
     slRun(false);
     file.close();
     receiver.release();
-    if (QObject *state = link ? link->stateNotifier() : nullptr)
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
         disconnect(state, nullptr, this, nullptr);
     link = TLinkPortPtr();
 }

@@ -1,5 +1,6 @@
 #include "reports/common/wreportpoll.h"
 
+#include "link/tlinkstate.h"
 #include "reports/common/treportreply.h"
 #include "reports/common/treportview.h"
 
@@ -23,15 +24,15 @@ WReportPoll::WReportPoll(QWidget *parent, int winId, TLinkPort *link, int mode, 
 
     buildLayout();
 
-    connect(btReset, SIGNAL(clicked()), this, SLOT(slReset()));
-    connect(btClose, SIGNAL(clicked()), this, SLOT(slQuit()));
-    connect(btStart, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
-    connect(timer, SIGNAL(timeout()), this, SLOT(slTmr()));
-    if (QObject *state = link ? link->stateNotifier() : nullptr) {
+    connect(btReset, &QPushButton::clicked, this, &WReportPoll::slReset);
+    connect(btClose, &QPushButton::clicked, this, &WReportPoll::slQuit);
+    connect(btStart, &QPushButton::toggled, this, &WReportPoll::slRun);
+    connect(timer, &QTimer::timeout, this, &WReportPoll::slTmr);
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr) {
         if (params.source == Terminal)
-            connect(state, SIGNAL(sgRun()), this, SLOT(slConnect()));
+            connect(state, &TLinkState::sgRun, this, &WReportPoll::slConnect);
         else
-            connect(state, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+            connect(state, &TLinkState::sgConnect, this, &WReportPoll::slConnect);
     }
     slConnect();
 }
