@@ -27,12 +27,12 @@ EmuProcess::~EmuProcess()
     stop();
 }
 
-bool EmuProcess::start(const QStringList &args, bool captureStderr)
+bool EmuProcess::start(const QStringList &args, bool captureStderr, quint16 listenPort)
 {
     capture = captureStderr;
     proc.setProcessChannelMode(captureStderr ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     QStringList all = {QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                       QStringLiteral("0"),         QStringLiteral("--settings"), settingsPath()};
+                       QString::number(listenPort), QStringLiteral("--settings"), settingsPath()};
     if (qEnvironmentVariableIsSet("Z740_EMU_TRACE") || captureStderr)
         all << QStringLiteral("--trace");
     all << args;
@@ -59,6 +59,21 @@ void EmuProcess::stop()
         ++badExits;
     }
     pump();
+}
+
+void EmuProcess::kill()
+{
+    proc.kill();
+    proc.waitForFinished(5000);
+    pump();
+}
+
+QByteArray EmuProcess::takeStderr()
+{
+    pump();
+    QByteArray text;
+    text.swap(errText);
+    return text;
 }
 
 void EmuProcess::pump()
