@@ -1,7 +1,7 @@
 // The three device operations (devbench.h) over the remote link to the
 // controller emulator on loopback. Loopback adds no line time worth
 // counting, so each floor is the fixed waits alone.
-#include "bench/device/devbench.h"
+#include "tests/harness/devbench.h"
 
 #include "source/termsettings.h"
 #include "tests/harness/emulink.h"

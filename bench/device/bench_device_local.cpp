@@ -1,15 +1,15 @@
 // The three device operations (devbench.h) over the local link: the link
 // object's serial port is a pseudo-terminal that the serial bridge paces at
 // 300,000 bytes/s each way and joins to the emulator in a private network
-// namespace (bench/local/localnet.h). Each floor is the fixed waits plus the
+// namespace (tests/harness/localnet.h). Each floor is the fixed waits plus the
 // line time of the frames the operation needs, as the bridge counts them:
 // each request and each reply once, with their Ethernet, IP and TCP headers
 // and the line framing; no pure acknowledgement, no retransmission.
 //
 // Needs root, /dev/net/tun and `ip netns`; without them the program says so
 // and exits.
-#include "bench/device/devbench.h"
-#include "bench/local/localnet.h"
+#include "tests/harness/devbench.h"
+#include "tests/harness/localnet.h"
 
 #include "link/tlinkcfg.h"
 #include "source/math/fields.h"
