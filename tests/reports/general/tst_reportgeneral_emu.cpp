@@ -2,7 +2,7 @@
 // XNL and XCMP pages against the controller emulator over loopback; window
 // 30 on the terminal's own serial link (a pseudo-terminal) and on the
 // remote link.
-#include "tests/harness/emulink.h"
+#include "tests/harness/reportemu.h"
 #include "tests/harness/windowharness.h"
 #include "tests/harness/ptyhelper.h"
 
@@ -25,23 +25,13 @@
 
 namespace {
 
+using harness::pollLine;
+using harness::tabTitles;
+
 // The controller window ticks every 200 ms here instead of every second:
 // what is tested is what each tick asks and what comes back, not the
 // interval.
 constexpr int TickMs = 200;
-
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
-
-QString pollLine(int module, int kind, int index = 0)
-{
-    return QStringLiteral("stats %1 %2 %3").arg(module).arg(kind).arg(index);
-}
 
 WDevReportGeneralPage *pageOf(WReportPoll *w, const QString &title)
 {
@@ -92,7 +82,7 @@ public:
 
 } // namespace
 
-class TstReportGeneralEmu : public QObject
+class TstReportGeneralEmu : public QObject, harness::ReportEmu
 {
     Q_OBJECT
 
@@ -107,11 +97,6 @@ private slots:
     void portPagesFromTheController();
     void linkWindowOnTheLocalLink();
     void linkWindowOnTheRemoteLink();
-
-private:
-    QStringList nextRequests(int n);
-
-    harness::EmuLink el;
 };
 
 void TstReportGeneralEmu::initTestCase()
@@ -122,15 +107,6 @@ void TstReportGeneralEmu::initTestCase()
 void TstReportGeneralEmu::cleanup()
 {
     el.stop();
-}
-
-QStringList TstReportGeneralEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && el.emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
 }
 
 void TstReportGeneralEmu::generalWindowShowsTheController_data()

@@ -1,7 +1,7 @@
 // The network statistics windows end to end: window -> link object ->
 // remote link thread -> TCP on loopback -> the controller emulator, in the
 // full service mode.
-#include "tests/harness/emulink.h"
+#include "tests/harness/reportemu.h"
 #include "tests/harness/windowharness.h"
 
 #include "link/tlink.h"
@@ -17,28 +17,18 @@
 
 namespace {
 
+using harness::pollLine;
+using harness::tabTitles;
+
 // The windows tick every 200 ms here instead of every second: what is
 // tested is what each tick asks and what comes back, not the interval.
 constexpr int TickMs = 200;
 
 const QStringList NetTabs = {"Приложения", "DNS", "DHCP", "TCP", "UDP", "IP", "ARP", "MAC"};
 
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
-
-QString pollLine(int module, int kind)
-{
-    return QStringLiteral("stats %1 %2 0").arg(module).arg(kind);
-}
-
 } // namespace
 
-class TstReportNetEmu : public QObject
+class TstReportNetEmu : public QObject, harness::ReportEmu
 {
     Q_OBJECT
 
@@ -51,15 +41,6 @@ private slots:
     void faultyReplies_data();
     void faultyReplies();
     void linkLossAndReturn();
-
-private:
-    bool connectLink(const QStringList &emuArgs = QStringList());
-    // The next `n` statistics requests the emulator logged.
-    QStringList nextRequests(int n);
-
-    harness::EmuLink el;
-    EmuProcess &emu = el.emu;
-    TLink *link = nullptr;
 };
 
 void TstReportNetEmu::initTestCase()
@@ -69,25 +50,7 @@ void TstReportNetEmu::initTestCase()
 
 void TstReportNetEmu::cleanup()
 {
-    link = nullptr;
     el.stop();
-}
-
-bool TstReportNetEmu::connectLink(const QStringList &emuArgs)
-{
-    if (!el.start(ModeService, emuArgs))
-        return false;
-    link = el.link;
-    return true;
-}
-
-QStringList TstReportNetEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
 }
 
 void TstReportNetEmu::windowsShowTheControllersValues_data()

@@ -3,7 +3,7 @@
 // controller emulator; and the terminal-link windows on the local link
 // (serial driver on a pseudo-terminal, the in-program stack answering).
 #include "tests/reports/reporttest.h"
-#include "tests/harness/emulink.h"
+#include "tests/harness/reportemu.h"
 #include "tests/harness/windowharness.h"
 #include "tests/harness/ptyhelper.h"
 
@@ -28,15 +28,9 @@
 
 namespace {
 
-const QStringList ChTabs = {"LCP RAD", "TCP RAD", "TCP XNL", "TCP SERV", "AUD", "ARS", "TMS", "LOC", "TEL", "MON"};
+using harness::tabTitles;
 
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
+const QStringList ChTabs = {"LCP RAD", "TCP RAD", "TCP XNL", "TCP SERV", "AUD", "ARS", "TMS", "LOC", "TEL", "MON"};
 
 // The controller windows tick every 200 ms here instead of every second:
 // what is tested is what each tick asks and what comes back, not the
@@ -73,7 +67,7 @@ QString valueAt(WReportPoll *w, const QString &title, int i)
 
 } // namespace
 
-class TstReportNetChEmu : public QObject
+class TstReportNetChEmu : public QObject, harness::ReportEmu
 {
     Q_OBJECT
 
@@ -89,14 +83,6 @@ private slots:
     void faultyReplies();
     void terminalWindowsStayEmptyOnRemoteLink();
     void terminalWindowsOnLocalLink();
-
-private:
-    bool connectLink(const QStringList &emuArgs = QStringList());
-    QStringList nextRequests(int n);
-
-    harness::EmuLink el;
-    EmuProcess &emu = el.emu;
-    TLink *link = nullptr;
 };
 
 void TstReportNetChEmu::initTestCase()
@@ -106,25 +92,7 @@ void TstReportNetChEmu::initTestCase()
 
 void TstReportNetChEmu::cleanup()
 {
-    link = nullptr;
     el.stop();
-}
-
-bool TstReportNetChEmu::connectLink(const QStringList &emuArgs)
-{
-    if (!el.start(ModeService, emuArgs))
-        return false;
-    link = el.link;
-    return true;
-}
-
-QStringList TstReportNetChEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
 }
 
 void TstReportNetChEmu::windowsShowTheControllersValues_data()

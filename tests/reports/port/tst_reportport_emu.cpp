@@ -2,7 +2,7 @@
 // link thread -> TCP on loopback -> the controller emulator, whose port mode
 // is switched while the window polls.
 #include "tests/harness/porttest.h"
-#include "tests/harness/emulink.h"
+#include "tests/harness/reportemu.h"
 #include "tests/harness/windowharness.h"
 
 #include "link/tlink.h"
@@ -17,17 +17,11 @@
 
 namespace {
 
+using harness::tabTitles;
+
 // The window ticks every 200 ms here instead of every second: what is
 // tested is what each tick asks and what comes back, not the interval.
 constexpr int TickMs = 200;
-
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
 
 QString firstPageClass(WReportPoll *w)
 {
@@ -37,7 +31,7 @@ QString firstPageClass(WReportPoll *w)
 
 } // namespace
 
-class TstReportPortEmu : public QObject
+class TstReportPortEmu : public QObject, harness::ReportEmu
 {
     Q_OBJECT
 
@@ -49,15 +43,9 @@ private slots:
     void secondPortAndUserMode();
 
 private:
-    bool connectLink(int mode = ModeService, const QStringList &emuArgs = QStringList());
-    QStringList nextRequests(int n);
     // The requests up to and including `wanted` (false when it does not
     // come within a few whole polls).
     bool requestsUntil(const QString &wanted, QStringList *seen);
-
-    harness::EmuLink el;
-    EmuProcess &emu = el.emu;
-    TLink *link = nullptr;
 };
 
 void TstReportPortEmu::initTestCase()
@@ -67,25 +55,7 @@ void TstReportPortEmu::initTestCase()
 
 void TstReportPortEmu::cleanup()
 {
-    link = nullptr;
     el.stop();
-}
-
-bool TstReportPortEmu::connectLink(int mode, const QStringList &emuArgs)
-{
-    if (!el.start(mode, emuArgs))
-        return false;
-    link = el.link;
-    return true;
-}
-
-QStringList TstReportPortEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
 }
 
 bool TstReportPortEmu::requestsUntil(const QString &wanted, QStringList *seen)
