@@ -16,13 +16,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
-    benchmark::Initialize(&argc, argv);
-
     QTemporaryDir dir;
-    if (!devbench::writeFirmware(dir.filePath("fw.bin"))) {
-        std::fprintf(stderr, "cannot write the firmware file\n");
+    if (!devbench::setUp(&argc, argv, dir))
         return 1;
-    }
 
     harness::EmuLink rig;
     if (!rig.startEmulator(QStringList() << "--erase-ms" << "30")) {
@@ -30,14 +26,7 @@ int main(int argc, char **argv)
         return 1;
     }
     devbench::link = rig.openLink(ModeUser);
-    int rc = 0;
-    if (devbench::waitConnected(20000)) {
-        devbench::registerAll();
-        benchmark::RunSpecifiedBenchmarks();
-    } else {
-        std::fprintf(stderr, "the link did not come up\n");
-        rc = 1;
-    }
+    const int rc = devbench::runWhenUp(20000, "bench_device");
     devbench::link = nullptr;
     rig.stop();
     return rc;

@@ -29,13 +29,9 @@ int main(int argc, char **argv)
         return 0;
     }
     TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
-    benchmark::Initialize(&argc, argv);
-
     QTemporaryDir dir;
-    if (!devbench::writeFirmware(dir.filePath("fw.bin"))) {
-        std::fprintf(stderr, "cannot write the firmware file\n");
+    if (!devbench::setUp(&argc, argv, dir))
         return 1;
-    }
 
     LocalNet net;
     if (!net.start(QStringLiteral(EMULATOR_PATH), QStringLiteral(BRIDGE_PATH), QStringLiteral(SETTINGS_PATH),
@@ -57,14 +53,7 @@ int main(int argc, char **argv)
     cfg.kind = LinkKindLocal;
     strToField(net.pty(), cfg.portName, sizeof cfg.portName);
     devbench::link = new TLink(nullptr, ModeUser, &cfg);
-    int rc = 0;
-    if (devbench::waitConnected(30000)) {
-        devbench::registerAll();
-        benchmark::RunSpecifiedBenchmarks();
-    } else {
-        std::fprintf(stderr, "bench_device_local: the link did not come up\n");
-        rc = 1;
-    }
+    const int rc = devbench::runWhenUp(30000, "bench_device_local");
     delete devbench::link;
     devbench::link = nullptr;
     net.stop();

@@ -22,6 +22,18 @@ QString settingsText(const QString &key)
 
 int EmuProcess::badExits = 0;
 
+int EmuProcess::takeBadExits()
+{
+    const int bad = badExits;
+    badExits = 0;
+    return bad;
+}
+
+bool startLoggedIn(EmuProcess &emu, EmuClient &c, const QStringList &args)
+{
+    return emu.start(args) && c.connectTo(emu.port) && c.login();
+}
+
 EmuProcess::~EmuProcess()
 {
     stop();

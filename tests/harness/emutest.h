@@ -36,6 +36,8 @@ public:
     // Ends the emulator at once (SIGKILL), as a crash of the controller would.
     void kill();
     static int badExits;
+    // badExits, set back to 0.
+    static int takeBadExits();
 
     // Sends one control line and waits for its "ok"/"error" answer; true on "ok".
     bool command(const QString &line, QString *answer = nullptr);
@@ -90,6 +92,9 @@ public:
 private:
     QByteArray in;
 };
+
+// A logged-in client `c` on a fresh emulator `emu` started with `args`.
+bool startLoggedIn(EmuProcess &emu, EmuClient &c, const QStringList &args = QStringList());
 
 QString settingsPath();
 QString settingsText(const QString &key);

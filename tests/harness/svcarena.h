@@ -4,6 +4,7 @@
 // A private memory pool for one service module under test.
 
 #include "link/stack/nwpool.h"
+#include "link/stack/nwstack.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,6 +28,28 @@ struct SvcSent
     quint16 port = 0;
     quint8 tos = 0;
     QByteArray data;
+};
+
+// A datagram as a service hands it to its port.
+inline SvcSent svcSent(quint8 iface, quint32 dst, quint16 port, quint8 tos, const quint8 *data, quint16 len)
+{
+    SvcSent s;
+    s.iface = iface;
+    s.dst = dst;
+    s.port = port;
+    s.tos = tos;
+    s.data = QByteArray(reinterpret_cast<const char *>(data), len);
+    return s;
+}
+
+// A host that takes no notice of the stack's upcalls.
+class SvcQuietHost : public NwHost
+{
+public:
+    void tcpState(quint8, quint8) override {}
+    void tcpReceived(quint8, quint8) override {}
+    void rtpReady(quint8, quint8) override {}
+    void rtpReceived(quint8, quint8, const quint8 *, quint16) override {}
 };
 
 inline const quint8 *bytes(const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); }

@@ -26,6 +26,17 @@ inline QByteArray toolMsg(int module, int kind, int index, const QByteArray &pay
     return QByteArray(1, char(status)) + QByteArray(reinterpret_cast<const char *>(&h), sizeof h) + payload;
 }
 
+// Detaches the window under test from its link and deletes it, if there is one.
+template <typename W>
+void dropWindow(W *&w)
+{
+    if (w) {
+        w->detach();
+        delete w;
+        w = nullptr;
+    }
+}
+
 inline QString textOf(const QGroupBox *g) { return g->title(); }
 template <typename T>
 QString textOf(const T *w) { return w->text(); }

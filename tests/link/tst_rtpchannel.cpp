@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "link/tnetrtpthread.h"
+#include "tests/harness/testutil.h"
 
 namespace {
 
@@ -48,18 +49,6 @@ QByteArray rtcp(quint8 type, quint32 ssrc, quint8 first = 0x80)
     return r;
 }
 
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer c;
-    c.start();
-    while (!cond()) {
-        if (c.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // The peer's socket: collects the terminal's reports.
 struct Peer

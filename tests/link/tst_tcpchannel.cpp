@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "link/tnettcpthread.h"
+#include "tests/harness/testutil.h"
 
 namespace {
 
@@ -46,19 +47,6 @@ QList<QByteArray> drain(TNetTcpThread &t, int firstWaitMs)
     return out;
 }
 
-// Pump the test thread's event loop (the server lives here) while waiting.
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer c;
-    c.start();
-    while (!cond()) {
-        if (c.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 QStringList messages(TNetTcpThread &t)
 {

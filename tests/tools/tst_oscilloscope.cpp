@@ -163,11 +163,7 @@ void TstOscilloscope::init()
 
 void TstOscilloscope::cleanup()
 {
-    if (w) {
-        w->detach();
-        delete w;
-        w = nullptr;
-    }
+    dropWindow(w);
     area.reset();
     link.reset();
 }

@@ -115,11 +115,7 @@ void TstTrace::init()
 
 void TstTrace::cleanup()
 {
-    if (w) {
-        w->detach();
-        delete w;
-        w = nullptr;
-    }
+    dropWindow(w);
     area.reset();
     link.reset();
 }

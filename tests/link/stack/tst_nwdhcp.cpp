@@ -15,13 +15,7 @@ class Port : public NwDhcpClient::Port
 public:
     bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        SvcSent s;
-        s.iface = iface;
-        s.dst = dst;
-        s.port = dstPort;
-        s.tos = tos;
-        s.data = QByteArray(reinterpret_cast<const char *>(data), len);
-        sent << s;
+        sent << svcSent(iface, dst, dstPort, tos, data, len);
         return accept;
     }
     const quint8 *mac(quint8) override { return Mac; }

@@ -51,14 +51,7 @@ public:
     int written = 0;
 };
 
-class Host : public NwHost
-{
-public:
-    void tcpState(quint8, quint8) override {}
-    void tcpReceived(quint8, quint8) override {}
-    void rtpReady(quint8, quint8) override {}
-    void rtpReceived(quint8, quint8, const quint8 *, quint16) override {}
-};
+using Host = SvcQuietHost;
 
 const quint32 IpA = ipv4(192, 168, 1, 2);
 const quint32 IpB = ipv4(192, 168, 1, 3);

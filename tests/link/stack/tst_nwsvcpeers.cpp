@@ -72,14 +72,7 @@ public:
     quint8 m_mac[6] = {0x02, 0, 0, 0, 0, 0xEE};
 };
 
-class Host : public NwHost
-{
-public:
-    void tcpState(quint8, quint8) override {}
-    void tcpReceived(quint8, quint8) override {}
-    void rtpReady(quint8, quint8) override {}
-    void rtpReceived(quint8, quint8, const quint8 *, quint16) override {}
-};
+using Host = SvcQuietHost;
 
 bool run(const QString &prog, const QStringList &args)
 {

@@ -28,9 +28,7 @@ private slots:
     void initTestCase() { TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH)); }
     void cleanup()
     {
-        const int bad = EmuProcess::badExits;
-        EmuProcess::badExits = 0;
-        QCOMPARE(bad, 0);
+        QCOMPARE(EmuProcess::takeBadExits(), 0);
     }
     void inputChangesFoldIntoOneRequest();
     void amplifierSendsBothPairs();
