@@ -21,28 +21,33 @@ private:
     NwPool m_pool;
 };
 
-struct SvcSent
+// The pool and the port double of one module under test, made new for each
+// test function: a test class calls renew() from init() and release() from
+// cleanup().
+template <class Port>
+class SvcRig
 {
-    quint8 iface = 0;
-    quint32 dst = 0;
-    quint16 port = 0;
-    quint8 tos = 0;
-    QByteArray data;
+public:
+    void renew()
+    {
+        release();
+        arena = new SvcArena;
+        port = new Port;
+    }
+    void release()
+    {
+        delete port;
+        delete arena;
+        port = nullptr;
+        arena = nullptr;
+    }
+
+    SvcArena *arena = nullptr;
+    Port *port = nullptr;
 };
 
-// A datagram as a service hands it to its port.
-inline SvcSent svcSent(quint8 iface, quint32 dst, quint16 port, quint8 tos, const quint8 *data, quint16 len)
-{
-    SvcSent s;
-    s.iface = iface;
-    s.dst = dst;
-    s.port = port;
-    s.tos = tos;
-    s.data = QByteArray(reinterpret_cast<const char *>(data), len);
-    return s;
-}
-
-// A host that takes no notice of the stack's upcalls.
+// A stack owner for tests whose sockets are not under test: it ignores what
+// the stack reports.
 class SvcQuietHost : public NwHost
 {
 public:
@@ -50,6 +55,22 @@ public:
     void tcpReceived(quint8, quint8) override {}
     void rtpReady(quint8, quint8) override {}
     void rtpReceived(quint8, quint8, const quint8 *, quint16) override {}
+};
+
+struct SvcSent
+{
+    quint8 iface = 0;
+    quint32 dst = 0;
+    quint16 port = 0;
+    quint8 tos = 0;
+    QByteArray data;
+
+    SvcSent() = default;
+    // A datagram as the module hands it to its port.
+    SvcSent(quint8 i, quint32 d, quint16 p, quint8 t, const quint8 *payload, quint16 len)
+        : iface(i), dst(d), port(p), tos(t), data(reinterpret_cast<const char *>(payload), len)
+    {
+    }
 };
 
 inline const quint8 *bytes(const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); }

@@ -51,8 +51,6 @@ public:
     int written = 0;
 };
 
-using Host = SvcQuietHost;
-
 const quint32 IpA = ipv4(192, 168, 1, 2);
 const quint32 IpB = ipv4(192, 168, 1, 3);
 const quint16 LcpPortA = 4100, LcpPortB = 4200;
@@ -60,7 +58,7 @@ const quint16 MotPortA = 5100, MotPortB = 5200;
 
 struct Node
 {
-    Host host;
+    SvcQuietHost host;
     PipeDevice dev;
     PipeDevice loop{0xEE};
     NwStack *stack = nullptr;

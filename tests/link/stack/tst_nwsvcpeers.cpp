@@ -72,8 +72,6 @@ public:
     quint8 m_mac[6] = {0x02, 0, 0, 0, 0, 0xEE};
 };
 
-using Host = SvcQuietHost;
-
 bool run(const QString &prog, const QStringList &args)
 {
     QProcess p;
@@ -90,7 +88,7 @@ class TestNwSvcPeers : public QObject
     QTemporaryDir dir;
     int tapFd = -1;
     QProcess dnsmasq;
-    Host host;
+    SvcQuietHost host;
     TapDevice *tap = nullptr;
     NullDevice loop;
     NwStack *stack = nullptr;

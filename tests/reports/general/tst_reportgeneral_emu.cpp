@@ -2,7 +2,7 @@
 // XNL and XCMP pages against the controller emulator over loopback; window
 // 30 on the terminal's own serial link (a pseudo-terminal) and on the
 // remote link.
-#include "tests/harness/reportemu.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 #include "tests/harness/ptyhelper.h"
 
@@ -25,13 +25,17 @@
 
 namespace {
 
-using harness::pollLine;
-using harness::tabTitles;
-
 // The controller window ticks every 200 ms here instead of every second:
 // what is tested is what each tick asks and what comes back, not the
 // interval.
 constexpr int TickMs = 200;
+
+using harness::tabTitles;
+
+QString pollLine(int module, int kind, int index = 0)
+{
+    return QStringLiteral("stats %1 %2 %3").arg(module).arg(kind).arg(index);
+}
 
 WDevReportGeneralPage *pageOf(WReportPoll *w, const QString &title)
 {
@@ -82,13 +86,11 @@ public:
 
 } // namespace
 
-class TstReportGeneralEmu : public QObject, harness::ReportEmu
+class TstReportGeneralEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void generalWindowShowsTheController_data();
     void generalWindowShowsTheController();
     void requestSequence_data();
@@ -98,16 +100,6 @@ private slots:
     void linkWindowOnTheLocalLink();
     void linkWindowOnTheRemoteLink();
 };
-
-void TstReportGeneralEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportGeneralEmu::cleanup()
-{
-    el.stop();
-}
 
 void TstReportGeneralEmu::generalWindowShowsTheController_data()
 {

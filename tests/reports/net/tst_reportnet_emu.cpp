@@ -1,7 +1,7 @@
 // The network statistics windows end to end: window -> link object ->
 // remote link thread -> TCP on loopback -> the controller emulator, in the
 // full service mode.
-#include "tests/harness/reportemu.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 
 #include "link/tlink.h"
@@ -17,24 +17,26 @@
 
 namespace {
 
-using harness::pollLine;
-using harness::tabTitles;
-
 // The windows tick every 200 ms here instead of every second: what is
 // tested is what each tick asks and what comes back, not the interval.
 constexpr int TickMs = 200;
 
 const QStringList NetTabs = {"Приложения", "DNS", "DHCP", "TCP", "UDP", "IP", "ARP", "MAC"};
 
+using harness::tabTitles;
+
+QString pollLine(int module, int kind)
+{
+    return QStringLiteral("stats %1 %2 0").arg(module).arg(kind);
+}
+
 } // namespace
 
-class TstReportNetEmu : public QObject, harness::ReportEmu
+class TstReportNetEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void windowsShowTheControllersValues_data();
     void windowsShowTheControllersValues();
     void requestSequence();
@@ -42,16 +44,6 @@ private slots:
     void faultyReplies();
     void linkLossAndReturn();
 };
-
-void TstReportNetEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportNetEmu::cleanup()
-{
-    el.stop();
-}
 
 void TstReportNetEmu::windowsShowTheControllersValues_data()
 {
@@ -149,7 +141,7 @@ void TstReportNetEmu::faultyReplies()
     QFETCH(QStringList, knobs);
     QFETCH(QStringList, tabs);
     QFETCH(bool, macShown);
-    QVERIFY(connectLink(knobs));
+    QVERIFY(connectLink(ModeService, knobs));
     WDevReportENet w(nullptr, 21, link, ModeService);
     w.setPollInterval(TickMs);
     w.startButton()->click();
@@ -167,7 +159,7 @@ void TstReportNetEmu::faultyReplies()
 
 void TstReportNetEmu::linkLossAndReturn()
 {
-    QVERIFY(connectLink({"--arp-count", "255", "--dns-count", "200"}));
+    QVERIFY(connectLink(ModeService, {"--arp-count", "255", "--dns-count", "200"}));
     WDevReportHNet w(nullptr, 23, link, ModeService);
     w.setPollInterval(TickMs);
     w.startButton()->click();

@@ -3,7 +3,7 @@
 // controller emulator; and the terminal-link windows on the local link
 // (serial driver on a pseudo-terminal, the in-program stack answering).
 #include "tests/reports/reporttest.h"
-#include "tests/harness/reportemu.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 #include "tests/harness/ptyhelper.h"
 
@@ -28,9 +28,9 @@
 
 namespace {
 
-using harness::tabTitles;
-
 const QStringList ChTabs = {"LCP RAD", "TCP RAD", "TCP XNL", "TCP SERV", "AUD", "ARS", "TMS", "LOC", "TEL", "MON"};
+
+using harness::tabTitles;
 
 // The controller windows tick every 200 ms here instead of every second:
 // what is tested is what each tick asks and what comes back, not the
@@ -67,13 +67,11 @@ QString valueAt(WReportPoll *w, const QString &title, int i)
 
 } // namespace
 
-class TstReportNetChEmu : public QObject, harness::ReportEmu
+class TstReportNetChEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void windowsShowTheControllersValues_data();
     void windowsShowTheControllersValues();
     void requestSequence_data();
@@ -84,16 +82,6 @@ private slots:
     void terminalWindowsStayEmptyOnRemoteLink();
     void terminalWindowsOnLocalLink();
 };
-
-void TstReportNetChEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportNetChEmu::cleanup()
-{
-    el.stop();
-}
 
 void TstReportNetChEmu::windowsShowTheControllersValues_data()
 {
@@ -224,7 +212,7 @@ void TstReportNetChEmu::faultyReplies()
     QFETCH(int, kind);
     QFETCH(QStringList, tabs);
     QFETCH(bool, shown);
-    QVERIFY(connectLink(knobs));
+    QVERIFY(connectLink(ModeService, knobs));
     QScopedPointer<WReportPoll> w(newWindow(kind, 0, link));
     w->startButton()->click();
     // Two whole polls have been answered (or not) by the time a third is asked.

@@ -2,7 +2,7 @@
 // link thread -> TCP on loopback -> the controller emulator, whose port mode
 // is switched while the window polls.
 #include "tests/harness/porttest.h"
-#include "tests/harness/reportemu.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 
 #include "link/tlink.h"
@@ -17,11 +17,11 @@
 
 namespace {
 
-using harness::tabTitles;
-
 // The window ticks every 200 ms here instead of every second: what is
 // tested is what each tick asks and what comes back, not the interval.
 constexpr int TickMs = 200;
+
+using harness::tabTitles;
 
 QString firstPageClass(WReportPoll *w)
 {
@@ -31,13 +31,11 @@ QString firstPageClass(WReportPoll *w)
 
 } // namespace
 
-class TstReportPortEmu : public QObject, harness::ReportEmu
+class TstReportPortEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void switchingTheModeRebuildsThePages();
     void requestsFollowTheMode();
     void secondPortAndUserMode();
@@ -47,16 +45,6 @@ private:
     // come within a few whole polls).
     bool requestsUntil(const QString &wanted, QStringList *seen);
 };
-
-void TstReportPortEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportPortEmu::cleanup()
-{
-    el.stop();
-}
 
 bool TstReportPortEmu::requestsUntil(const QString &wanted, QStringList *seen)
 {

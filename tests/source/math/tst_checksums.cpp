@@ -2,7 +2,7 @@
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"
 #include "source/math/tmd5.h"
-#include "tests/harness/testutil.h"
+#include "tests/harness/randombytes.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

@@ -1,5 +1,5 @@
 #include "source/math/txtea.h"
-#include "tests/harness/testutil.h"
+#include "tests/harness/randombytes.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
