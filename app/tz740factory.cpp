@@ -142,7 +142,7 @@ void TZ740::slWinOpen(int winId)
     case 12:
         if (cfg && portCfg(cfg, index)) {
             WDevPort *port = new WDevPort(this, winId, portCfg(cfg, index), accessMode);
-            connect(port, SIGNAL(sgMode(int)), this, SLOT(slDevPortMode(int)));
+            connect(port, &WDevPort::sgMode, this, &TZ740::slDevPortMode);
             w = port;
         }
         break;
@@ -233,8 +233,12 @@ void TZ740::slWinOpen(int winId)
         return;
 
     // Tasks, the live codec trials and the trace window report to the log.
-    if ((kind >= 1 && kind <= 3) || dynamic_cast<WDevCodecWin *>(w) || kind == 27)
-        connect(w, SIGNAL(sgLog(QString)), this, SLOT(slLog(QString)));
+    if (WDevTask *task = dynamic_cast<WDevTask *>(w))
+        connect(task, &WDevTask::sgLog, this, &TZ740::slLog);
+    else if (WDevCodecWin *codec = dynamic_cast<WDevCodecWin *>(w))
+        connect(codec, &WDevCodecWin::sgLog, this, &TZ740::slLog);
+    else if (WDevTrace *trace = dynamic_cast<WDevTrace *>(w))
+        connect(trace, &WDevTrace::sgLog, this, &TZ740::slLog);
 
     if (QTreeWidgetItem *item = itemOf(winId)) {
         w->setWindowIcon(item->icon(0));
@@ -244,7 +248,7 @@ void TZ740::slWinOpen(int winId)
         w->setWindowTitle(title);
     }
 
-    connect(w, SIGNAL(sgClose(int)), this, SLOT(slWinClose(int)));
+    connect(w, &WWinSub::sgClose, this, &TZ740::slWinClose);
     mdiArea->addSubWindow(w, Qt::WindowFlags());
     winMap.insert(winId, w);
     w->show();
