@@ -97,7 +97,7 @@ void WDevPortMode::load(const quint8 *record)
 
 bool WDevPortMode::store(quint8 *record)
 {
-    putPortU16(record, 0);
+    storeLe16(record, 0);
     record[0] = quint8(modeBox->currentValue());
     return page ? page->store(record) : true;
 }

@@ -1,6 +1,7 @@
 #include "settings/ports/wdevportpin.h"
 
 #include "settings/common/mycombobox.h"
+#include "settings/ports/portcfg.h"
 #include "settings/ports/portwidgets.h"
 #include "source/accessmode.h"
 #include "source/tables.h"
@@ -52,10 +53,10 @@ void WDevPortPin::enLvl(int row)
 
 void WDevPortPin::load(const quint8 *block)
 {
-    const quint8 *pairs = block + kind.pairsAt;
-    for (int i = 0; i < 8; ++i) {
-        functionBox[i]->setCurrentValue(pairs[2 * i]);
-        levelBox[i]->setCurrentValue(pairs[2 * i + 1]);
+    const TDevPortPinCfg *pairs = reinterpret_cast<const TDevPortPinCfg *>(block + kind.pairsAt);
+    for (int i = 0; i < PortPinPairs; ++i) {
+        functionBox[i]->setCurrentValue(pairs[i].function);
+        levelBox[i]->setCurrentValue(pairs[i].level);
         if (kind.levelAfterLoad)
             enLvl(i);
     }
@@ -63,10 +64,10 @@ void WDevPortPin::load(const quint8 *block)
 
 bool WDevPortPin::store(quint8 *block)
 {
-    quint8 *pairs = block + kind.pairsAt;
-    for (int i = 0; i < 8; ++i) {
-        pairs[2 * i] = quint8(functionBox[i]->currentValue());
-        pairs[2 * i + 1] = quint8(levelBox[i]->currentValue());
+    TDevPortPinCfg *pairs = reinterpret_cast<TDevPortPinCfg *>(block + kind.pairsAt);
+    for (int i = 0; i < PortPinPairs; ++i) {
+        pairs[i].function = quint8(functionBox[i]->currentValue());
+        pairs[i].level = quint8(levelBox[i]->currentValue());
     }
     return true;
 }

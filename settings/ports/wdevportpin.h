@@ -31,7 +31,7 @@ protected:
 
     struct Kind
     {
-        int pairsAt;         // block offset of the eight pin pairs
+        int pairsAt;         // block offset of the eight TDevPortPinCfg pairs
         Items row0;          // function items of contact "3"
         Items rows;          // function items of the other contacts
         double levelWidth;   // share of column 2 taken by the level boxes

@@ -86,6 +86,22 @@ void fillPattern(TDevCfg *cfg)
         p[i] = quint8(i * 7 + 3);
     cfg->dscHw.serialNumber = 17;
 }
+
+// Saves a new configuration filled with the pattern from a window of its
+// own, which then closes. Returns the record as it was before the save and
+// the window's current file after it; an empty record when the save failed.
+QByteArray savePattern(const QString &path, QString *current = nullptr)
+{
+    TZ740 w;
+    w.newConfig();
+    fillPattern(w.config());
+    const QByteArray record = recordBytes(w);
+    if (!w.saveFile(path))
+        return QByteArray();
+    if (current)
+        *current = w.currentFile();
+    return record;
+}
 } // namespace
 
 class TstShellFiles : public QObject
@@ -171,15 +187,10 @@ void TstShellFiles::mcdRoundTrip()
 {
     BoxAnswerer boxes;
     const QString path = dir.filePath("round.mcd");
-    QByteArray original;
-    {
-        TZ740 w;
-        w.newConfig();
-        fillPattern(w.config());
-        original = recordBytes(w);
-        QVERIFY(w.saveFile(path));
-        QCOMPARE(w.currentFile(), path);
-    }
+    QString current;
+    const QByteArray original = savePattern(path, &current);
+    QVERIFY(!original.isEmpty());
+    QCOMPARE(current, path);
     const QByteArray file1 = readAll(path);
     QCOMPARE(file1.size(), 7216);
     // The record is stored enciphered: its plain bytes do not appear.
@@ -202,14 +213,8 @@ void TstShellFiles::mcdLongerFileOpens()
 {
     BoxAnswerer boxes;
     const QString path = dir.filePath("long.mcd");
-    QByteArray original;
-    {
-        TZ740 w;
-        w.newConfig();
-        fillPattern(w.config());
-        original = recordBytes(w);
-        QVERIFY(w.saveFile(path));
-    }
+    const QByteArray original = savePattern(path);
+    QVERIFY(!original.isEmpty());
     QByteArray bytes = readAll(path);
     bytes.append(QByteArray(84, '\x5a'));
     QVERIFY(writeAll(path, bytes));
@@ -344,12 +349,7 @@ void TstShellFiles::openWithConfigAnswerNo()
 {
     BoxAnswerer boxes;
     const QString path = dir.filePath("other.mcd");
-    {
-        TZ740 w;
-        w.newConfig();
-        fillPattern(w.config());
-        QVERIFY(w.saveFile(path));
-    }
+    QVERIFY(!savePattern(path).isEmpty());
     TZ740 w;
     w.newConfig();
     const QByteArray loaded = recordBytes(w);

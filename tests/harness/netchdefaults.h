@@ -19,8 +19,8 @@ struct Rec
     quint8 *b() { return cfg.raw; }
     const quint8 *b() const { return cfg.raw; }
     Rec &u8(int at, quint8 v) { cfg.raw[at] = v; return *this; }
-    Rec &u16(int at, quint16 v) { NetCh::put16(cfg.raw + at, v); return *this; }
-    Rec &u32(int at, quint32 v) { NetCh::put32(cfg.raw + at, v); return *this; }
+    Rec &u16(int at, quint16 v) { storeLe16(cfg.raw + at, v); return *this; }
+    Rec &u32(int at, quint32 v) { storeLe32(cfg.raw + at, v); return *this; }
     Rec &udp(int row, quint16 v) { return u16(NetCh::UdpOffset + 2 * row, v); }
     Rec &tcpPort(int row, quint16 v) { return u16(NetCh::TcpPortOffset + 2 * row, v); }
     Rec &ip(quint32 addr, quint32 gate, quint32 mask, quint16 mtu, quint16 ttl)

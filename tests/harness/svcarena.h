@@ -4,6 +4,7 @@
 // A private memory pool for one service module under test.
 
 #include "link/stack/nwpool.h"
+#include "link/stack/nwstack.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +21,42 @@ private:
     NwPool m_pool;
 };
 
+// The pool and the port double of one module under test, made new for each
+// test function: a test class calls renew() from init() and release() from
+// cleanup().
+template <class Port>
+class SvcRig
+{
+public:
+    void renew()
+    {
+        release();
+        arena = new SvcArena;
+        port = new Port;
+    }
+    void release()
+    {
+        delete port;
+        delete arena;
+        port = nullptr;
+        arena = nullptr;
+    }
+
+    SvcArena *arena = nullptr;
+    Port *port = nullptr;
+};
+
+// A stack owner for tests whose sockets are not under test: it ignores what
+// the stack reports.
+class SvcQuietHost : public NwHost
+{
+public:
+    void tcpState(quint8, quint8) override {}
+    void tcpReceived(quint8, quint8) override {}
+    void rtpReady(quint8, quint8) override {}
+    void rtpReceived(quint8, quint8, const quint8 *, quint16) override {}
+};
+
 struct SvcSent
 {
     quint8 iface = 0;
@@ -27,6 +64,13 @@ struct SvcSent
     quint16 port = 0;
     quint8 tos = 0;
     QByteArray data;
+
+    SvcSent() = default;
+    // A datagram as the module hands it to its port.
+    SvcSent(quint8 i, quint32 d, quint16 p, quint8 t, const quint8 *payload, quint16 len)
+        : iface(i), dst(d), port(p), tos(t), data(reinterpret_cast<const char *>(payload), len)
+    {
+    }
 };
 
 inline const quint8 *bytes(const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); }

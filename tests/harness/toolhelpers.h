@@ -1,9 +1,10 @@
-// Shared pieces of the oscilloscope and trace window tests: reply messages
-// as the link hands them over, finding widgets, and answering the modal
-// dialogs a window opens.
+// Shared pieces of the oscilloscope and trace window tests: the window under
+// test on a link of its own, reply messages as the link hands them over,
+// finding widgets, and answering the modal dialogs a window opens.
 #ifndef TOOLHELPERS_H
 #define TOOLHELPERS_H
 
+#include "link/tlink.h"
 #include "link/tlinkmsg.h"
 
 #include <QAbstractButton>
@@ -13,11 +14,51 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
 #include <QQueue>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
+
+// A tool window in an MDI area on a link of its own, as the main window
+// holds it: a test class makes the link and the area with renew() from
+// init(), the window with add(), and ends all three with release() from
+// cleanup().
+template <class Win>
+class ToolWindowRig
+{
+public:
+    void renew(int mode)
+    {
+        release();
+        link.reset(new TLink(nullptr, mode, nullptr));
+        area.reset(new QMdiArea);
+    }
+    Win *add(Win *window)
+    {
+        w = window;
+        area->addSubWindow(w);
+        return w;
+    }
+    // The window leaves the link before the area and the link go.
+    void release()
+    {
+        if (w) {
+            w->detach();
+            delete w;
+            w = nullptr;
+        }
+        area.reset();
+        link.reset();
+    }
+
+    std::unique_ptr<TLink> link;
+    std::unique_ptr<QMdiArea> area;
+    Win *w = nullptr;
+};
 
 // Reply message: status, little-endian header, payload.
 inline QByteArray toolMsg(int module, int kind, int index, const QByteArray &payload, int status = LinkReplyOk)

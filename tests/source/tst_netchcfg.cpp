@@ -14,8 +14,8 @@ struct Rec
     quint8 b[NetCh::Size];
     Rec() { std::memset(b, 0, sizeof b); }
     Rec &conn(quint8 v) { b[NetCh::ConnOffset] = v; return *this; }
-    Rec &udp(int row, quint16 v) { NetCh::put16(b + NetCh::UdpOffset + 2 * row, v); return *this; }
-    Rec &tcpPort(int row, quint16 v) { NetCh::put16(b + NetCh::TcpPortOffset + 2 * row, v); return *this; }
+    Rec &udp(int row, quint16 v) { storeLe16(b + NetCh::UdpOffset + 2 * row, v); return *this; }
+    Rec &tcpPort(int row, quint16 v) { storeLe16(b + NetCh::TcpPortOffset + 2 * row, v); return *this; }
     Rec &lcpFlags(quint8 v) { b[NetCh::LcpOffset + NetChLcp::Flags] = v; return *this; }
     Rec &tcpFlags(int type, quint8 v) { b[NetCh::tcpBlockOffset(type) + NetChTcp::Flags] = v; return *this; }
 };
@@ -153,15 +153,15 @@ void TstNetChCfg::lcpCorrect()
     std::memset(block, 0xA5, sizeof block);
     // Every other field in range, so only the field under test may change.
     for (int f : {NetChLcp::N0, NetChLcp::N2, NetChLcp::N3})
-        NetCh::put16(block + f, 10);
-    NetCh::put16(block + NetChLcp::N1, 31);
-    NetCh::put16(block + NetChLcp::K, 8);
-    NetCh::put16(block + offset, quint16(loaded));
+        storeLe16(block + f, 10);
+    storeLe16(block + NetChLcp::N1, 31);
+    storeLe16(block + NetChLcp::K, 8);
+    storeLe16(block + offset, quint16(loaded));
     quint8 before[NetCh::LcpSize];
     std::memcpy(before, block, sizeof block);
 
     QCOMPARE(NetChLcp::correct(block), loaded != kept);
-    QCOMPARE(int(NetCh::get16(block + offset)), kept);
+    QCOMPARE(int(loadLe16(block + offset)), kept);
     for (int i = 0; i < NetCh::LcpSize; ++i)
         if (i != offset && i != offset + 1)
             QCOMPARE(block[i], before[i]);

@@ -21,6 +21,17 @@ public:
     void bound(quint32, bool) override {}
 };
 
+// Puts the client's transaction id into the reply, where there is room for it.
+void stampXid(std::vector<quint8> &msg, quint32 x)
+{
+    if (msg.size() < 8)
+        return;
+    msg[4] = quint8(x >> 24);
+    msg[5] = quint8(x >> 16);
+    msg[6] = quint8(x >> 8);
+    msg[7] = quint8(x);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -42,24 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     c->configure(cfg);
     c->setLink(true);
     c->tick();
-    std::vector<quint8> msg(data, data + size);
-    if (msg.size() >= 8) {
-        const quint32 x = c->xid();
-        msg[4] = quint8(x >> 24);
-        msg[5] = quint8(x >> 16);
-        msg[6] = quint8(x >> 8);
-        msg[7] = quint8(x);
-    }
     // The same reply twice: once waiting for the offer, once for the ack.
-    c->receive(1, msg.data(), quint16(msg.size()));
-    if (msg.size() >= 8) {
-        const quint32 x = c->xid();
-        msg[4] = quint8(x >> 24);
-        msg[5] = quint8(x >> 16);
-        msg[6] = quint8(x >> 8);
-        msg[7] = quint8(x);
+    std::vector<quint8> msg(data, data + size);
+    for (int round = 0; round < 2; ++round) {
+        stampXid(msg, c->xid());
+        c->receive(1, msg.data(), quint16(msg.size()));
     }
-    c->receive(1, msg.data(), quint16(msg.size()));
     for (int i = 0; i < 3; ++i)
         c->tick();
     quint8 st[NwDhcpStatusSize];

@@ -15,13 +15,7 @@ class Port : public NwDhcpClient::Port
 public:
     bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        SvcSent s;
-        s.iface = iface;
-        s.dst = dst;
-        s.port = dstPort;
-        s.tos = tos;
-        s.data = QByteArray(reinterpret_cast<const char *>(data), len);
-        sent << s;
+        sent << SvcSent(iface, dst, dstPort, tos, data, len);
         return accept;
     }
     const quint8 *mac(quint8) override { return Mac; }
@@ -109,12 +103,10 @@ QMap<int, QByteArray> options(const QByteArray &m)
 
 } // namespace
 
-class TestNwDhcp : public QObject
+class TestNwDhcp : public QObject, SvcRig<Port>
 {
     Q_OBJECT
 
-    SvcArena *arena = nullptr;
-    Port *port = nullptr;
     NwDhcpClient *dhcp = nullptr;
 
     void up(quint16 base = 1)
@@ -147,16 +139,11 @@ class TestNwDhcp : public QObject
 private slots:
     void init()
     {
-        arena = new SvcArena;
-        port = new Port;
+        renew();
         dhcp = NwDhcpClient::create(arena->pool(), port);
         QVERIFY(dhcp);
     }
-    void cleanup()
-    {
-        delete port;
-        delete arena;
-    }
+    void cleanup() { release(); }
 
     void buildLayout_data()
     {

@@ -13,12 +13,7 @@ class Port : public NwDnsResolver::Port
 public:
     bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        SvcSent s;
-        s.iface = iface;
-        s.dst = dst;
-        s.port = dstPort;
-        s.data = QByteArray(reinterpret_cast<const char *>(data), len);
-        sent << s;
+        sent << SvcSent(iface, dst, dstPort, tos, data, len);
         return true;
     }
     quint32 address(quint8) override { return ifaceAddress; }
@@ -94,12 +89,10 @@ QByteArray answer(quint16 id, const char *name, quint32 a, quint32 ttl, quint16 
 
 } // namespace
 
-class TestNwDns : public QObject
+class TestNwDns : public QObject, SvcRig<Port>
 {
     Q_OBJECT
 
-    SvcArena *arena = nullptr;
-    Port *port = nullptr;
     NwDnsResolver *dns = nullptr;
     const quint32 Server = ipv4(10, 9, 0, 53);
 
@@ -120,16 +113,11 @@ class TestNwDns : public QObject
 private slots:
     void init()
     {
-        arena = new SvcArena;
-        port = new Port;
+        renew();
         dns = NwDnsResolver::create(arena->pool(), port, 4);
         QVERIFY(dns);
     }
-    void cleanup()
-    {
-        delete port;
-        delete arena;
-    }
+    void cleanup() { release(); }
 
     void query_data()
     {

@@ -18,13 +18,7 @@ class Port : public NwMotService::Port
 public:
     bool udpSend(quint8 iface, quint8 channel, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
     {
-        SvcSent s;
-        s.iface = iface;
-        s.dst = dst;
-        s.port = dstPort;
-        s.tos = tos;
-        s.data = QByteArray(reinterpret_cast<const char *>(data), len);
-        sent << s;
+        sent << SvcSent(iface, dst, dstPort, tos, data, len);
         channels << channel;
         return true;
     }
@@ -60,19 +54,16 @@ QByteArray down(quint32 dst, quint8 tos, const QByteArray &data)
 
 } // namespace
 
-class TestNwMot : public QObject
+class TestNwMot : public QObject, SvcRig<Port>
 {
     Q_OBJECT
 
-    SvcArena *arena = nullptr;
-    Port *port = nullptr;
     NwMotService *mot = nullptr;
 
 private slots:
     void init()
     {
-        arena = new SvcArena;
-        port = new Port;
+        renew();
         mot = NwMotService::create(arena->pool(), port, 1, 4);
         QVERIFY(mot);
         const quint16 ports[4] = {4005, 4006, 4007, 4008};
@@ -82,11 +73,7 @@ private slots:
         }
         mot->init();
     }
-    void cleanup()
-    {
-        delete port;
-        delete arena;
-    }
+    void cleanup() { release(); }
 
     void linkEvents()
     {

@@ -51,15 +51,6 @@ public:
     int written = 0;
 };
 
-class Host : public NwHost
-{
-public:
-    void tcpState(quint8, quint8) override {}
-    void tcpReceived(quint8, quint8) override {}
-    void rtpReady(quint8, quint8) override {}
-    void rtpReceived(quint8, quint8, const quint8 *, quint16) override {}
-};
-
 const quint32 IpA = ipv4(192, 168, 1, 2);
 const quint32 IpB = ipv4(192, 168, 1, 3);
 const quint16 LcpPortA = 4100, LcpPortB = 4200;
@@ -67,7 +58,7 @@ const quint16 MotPortA = 5100, MotPortB = 5200;
 
 struct Node
 {
-    Host host;
+    SvcQuietHost host;
     PipeDevice dev;
     PipeDevice loop{0xEE};
     NwStack *stack = nullptr;

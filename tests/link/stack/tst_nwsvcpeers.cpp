@@ -72,15 +72,6 @@ public:
     quint8 m_mac[6] = {0x02, 0, 0, 0, 0, 0xEE};
 };
 
-class Host : public NwHost
-{
-public:
-    void tcpState(quint8, quint8) override {}
-    void tcpReceived(quint8, quint8) override {}
-    void rtpReady(quint8, quint8) override {}
-    void rtpReceived(quint8, quint8, const quint8 *, quint16) override {}
-};
-
 bool run(const QString &prog, const QStringList &args)
 {
     QProcess p;
@@ -97,7 +88,7 @@ class TestNwSvcPeers : public QObject
     QTemporaryDir dir;
     int tapFd = -1;
     QProcess dnsmasq;
-    Host host;
+    SvcQuietHost host;
     TapDevice *tap = nullptr;
     NullDevice loop;
     NwStack *stack = nullptr;

@@ -8,8 +8,8 @@ using namespace harness;
 
 namespace {
 const quint8 *raw(const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); }
-quint32 le32(const quint8 *p) { return nwGetLe32(p); }
-quint16 le16(const quint8 *p) { return nwGetLe16(p); }
+quint32 le32(const quint8 *p) { return loadLe32(p); }
+quint16 le16(const quint8 *p) { return loadLe16(p); }
 
 QByteArray arpReplyFrom(quint32 addr, const QByteArray &mac)
 {
@@ -360,10 +360,10 @@ private slots:
         QCOMPARE(pl.size(), 12 + 6 + 2);
         QCOMPARE(quint8(pl[0]), quint8(0x80));
         QCOMPARE(quint8(pl[1]), quint8(98));
-        QCOMPARE(nwGet16(raw(pl) + 2), quint16(1));
-        QCOMPARE(nwGet32(raw(pl) + 8), peerSsrc);
+        QCOMPARE(loadBe16(raw(pl) + 2), quint16(1));
+        QCOMPARE(loadBe32(raw(pl) + 8), peerSsrc);
         QCOMPARE(pl.mid(12, 6), QByteArray("stream"));
-        QCOMPARE(nwGet16(raw(pl) + 18), nwCrc16Xmodem(raw(QByteArray("stream")), 6));
+        QCOMPARE(loadBe16(raw(pl) + 18), nwCrc16Xmodem(raw(QByteArray("stream")), 6));
         QCOMPARE(s->counter(NwDatagramMsgSent), 1u);
 
         // Receiving: own SSRC and the peer's address only.
@@ -465,22 +465,22 @@ private slots:
         const quint8 *p = raw(rep);
         QCOMPARE(p[0], quint8(0x81));
         QCOMPARE(p[1], quint8(200));
-        QCOMPARE(nwGet16(p + 2), quint16(12));
-        QCOMPARE(nwGet32(p + 4), 0xCAFE0001u);
+        QCOMPARE(loadBe16(p + 2), quint16(12));
+        QCOMPARE(loadBe32(p + 4), 0xCAFE0001u);
         quint32 sec, frac;
         nwNtpTime(sec, frac);
-        QCOMPARE(nwGet32(p + 8), sec);
-        QCOMPARE(nwGet32(p + 12), frac);
-        QCOMPARE(nwGet32(p + 16), nwTimeOfDay());
-        QCOMPARE(nwGet32(p + 20), 1u);
-        QCOMPARE(nwGet32(p + 24), 12u + 12u);
-        QCOMPARE(nwGet32(p + 28), ssrc);
+        QCOMPARE(loadBe32(p + 8), sec);
+        QCOMPARE(loadBe32(p + 12), frac);
+        QCOMPARE(loadBe32(p + 16), nwTimeOfDay());
+        QCOMPARE(loadBe32(p + 20), 1u);
+        QCOMPARE(loadBe32(p + 24), 12u + 12u);
+        QCOMPARE(loadBe32(p + 28), ssrc);
         // Expected 3 (1..3), got 2: fraction 1/3 of 256; lost 1.
-        QCOMPARE(nwGet32(p + 32), (quint32(85) << 24) | 1u);
-        QCOMPARE(nwGet32(p + 36), 3u);
-        QCOMPARE(nwGet32(p + 44), 0xccdd1122u);
-        QCOMPARE(nwGet32(p + 48), quint32(500 * 65536 / 1000 + 128) & ~0u ? nwGet32(p + 48) : 0u);
-        QVERIFY(nwGet32(p + 48) >= 32700 && nwGet32(p + 48) <= 32900);
+        QCOMPARE(loadBe32(p + 32), (quint32(85) << 24) | 1u);
+        QCOMPARE(loadBe32(p + 36), 3u);
+        QCOMPARE(loadBe32(p + 44), 0xccdd1122u);
+        QCOMPARE(loadBe32(p + 48), quint32(500 * 65536 / 1000 + 128) & ~0u ? loadBe32(p + 48) : 0u);
+        QVERIFY(loadBe32(p + 48) >= 32700 && loadBe32(p + 48) <= 32900);
         // The report block the peer sent is kept.
         quint8 st[105] = {5};
         quint16 len;
@@ -571,10 +571,10 @@ private slots:
         QCOMPARE(out[0].dport, quint16(30110));
         const QByteArray pl = out[0].payload;
         QCOMPARE(int(quint8(pl[1])), payloadType);
-        QCOMPARE(nwGet32(raw(pl) + 4), 0x01020304u);
-        QCOMPARE(nwGet32(raw(pl) + 8), 0xABCDu);
+        QCOMPARE(loadBe32(raw(pl) + 4), 0x01020304u);
+        QCOMPARE(loadBe32(raw(pl) + 8), 0xABCDu);
         if (crcFirst) {
-            QCOMPARE(nwGet16(raw(pl) + 12), nwCrc16Ffff(raw(data), quint16(data.size())));
+            QCOMPARE(loadBe16(raw(pl) + 12), nwCrc16Ffff(raw(data), quint16(data.size())));
             QCOMPARE(pl.mid(14), data);
         } else {
             QCOMPARE(pl.mid(12), data);

@@ -16,6 +16,14 @@ void upWithPeer(Rig &r)
     r.takeSent();
 }
 
+// One second on, as the slow timer sees it; what the stack sent meanwhile.
+QList<Parsed> afterSecond(Rig &r)
+{
+    advanceMs(1000);
+    r.slowTick();
+    return r.takeSent();
+}
+
 QList<Parsed> tcpOnly(const QList<Parsed> &in)
 {
     QList<Parsed> out;
@@ -47,9 +55,7 @@ private slots:
         // A SYN every second, each with a new initial sequence number.
         QList<quint32> isns;
         for (int i = 0; i < 3; ++i) {
-            advanceMs(1000);
-            r.slowTick();
-            out = r.takeSent();
+            out = afterSecond(r);
             QCOMPARE(out.size(), 1);
             const Parsed &syn = out[0];
             QCOMPARE(syn.dstMac, PeerMac);
@@ -84,9 +90,7 @@ private slots:
         QCOMPARE(r.stack->tcpPeer(0, 2), PeerIp);
         QCOMPARE(r.stack->tcpSessions()->sendMss(0, 2), quint16(536));
         // No further SYN once connected.
-        advanceMs(1000);
-        r.slowTick();
-        QVERIFY(tcpOnly(r.takeSent()).isEmpty());
+        QVERIFY(tcpOnly(afterSecond(r)).isEmpty());
     }
 
     void peerMss_data()
@@ -108,9 +112,7 @@ private slots:
         r.linkUp();
         r.takeSent();
         r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
-        advanceMs(1000);
-        r.slowTick();
-        QList<Parsed> out = r.takeSent();
+        QList<Parsed> out = afterSecond(r);
         QCOMPARE(out.size(), 1);
         QByteArray opt;
         if (mss > 0)
@@ -137,9 +139,7 @@ private slots:
         r.linkUp();
         r.takeSent();
         r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
-        advanceMs(1000);
-        r.slowTick();
-        QList<Parsed> out = r.takeSent();
+        QList<Parsed> out = afterSecond(r);
         r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, 1, out[0].seq + 1, 0x12, 4096, options)));
         QVERIFY(r.stack->tcpSessions()->isConnected(0, 2));
         QCOMPARE(r.stack->tcpSessions()->sendMss(0, 2), quint16(536));
@@ -159,9 +159,7 @@ private slots:
         r.linkUp();
         r.takeSent();
         r.deliver(ethFrame(DriverMac, PeerMac, 0x0806, arpPacket(2, PeerMac, PeerIp, DriverMac, OwnIp)));
-        advanceMs(1000);
-        r.slowTick();
-        quint32 isn = r.takeSent()[0].seq;
+        quint32 isn = afterSecond(r)[0].seq;
         quint32 ack = isn + quint32(offset);
         r.deliver(peerIpFrame(6, tcpSegment(PeerIp, OwnIp, Port, Port, 1, ack, 0x12, 4096)));
         QList<Parsed> out = r.takeSent();
@@ -171,9 +169,7 @@ private slots:
         QVERIFY(!r.stack->tcpSessions()->isConnected(0, 2));
         QCOMPARE(r.stack->tcpSessions()->state(0, 2), 0);
         // It tries again a second later.
-        advanceMs(1000);
-        r.slowTick();
-        out = r.takeSent();
+        out = afterSecond(r);
         QCOMPARE(out.size(), 1);
         QCOMPARE(out[0].flags, quint8(0x02));
     }
@@ -257,23 +253,19 @@ private slots:
             // Host to peer.
             QCOMPARE(r.stack->tcpWriteMessage(0, 2, raw(hostMessage(m))), 1);
             expectedOut += lengthPrefixed(m);
-            for (const Parsed &p : tcpOnly(r.takeSent())) {
-                QVERIFY(p.checksumOk);
-                if (p.payload.isEmpty())
-                    continue;
-                QCOMPARE(p.seq, r.stackSeq + quint32(received.size()));
-                received += p.payload;
+            // What the write sent, then what the peer's acknowledgement let go.
+            for (int pass = 0; pass < 2; ++pass) {
+                for (const Parsed &p : tcpOnly(r.takeSent())) {
+                    if (pass == 0)
+                        QVERIFY(p.checksumOk);
+                    if (p.payload.isEmpty())
+                        continue;
+                    QCOMPARE(p.seq, r.stackSeq + quint32(received.size()));
+                    received += p.payload;
+                }
+                peerAcked = r.stackSeq + quint32(received.size());
+                r.peerAck(peerAcked);
             }
-            peerAcked = r.stackSeq + quint32(received.size());
-            r.peerAck(peerAcked);
-            for (const Parsed &p : tcpOnly(r.takeSent())) {
-                if (p.payload.isEmpty())
-                    continue;
-                QCOMPARE(p.seq, r.stackSeq + quint32(received.size()));
-                received += p.payload;
-            }
-            peerAcked = r.stackSeq + quint32(received.size());
-            r.peerAck(peerAcked);
             r.takeSent();
             // Peer to host, split at odd places.
             QByteArray stream = lengthPrefixed(m);
@@ -529,9 +521,7 @@ private slots:
         QCOMPARE(out[0].arpTarget, PeerIp);
         const QByteArray newMac = QByteArray::fromHex("020000000099");
         r.deliver(ethFrame(DriverMac, newMac, 0x0806, arpPacket(2, newMac, PeerIp, DriverMac, OwnIp)));
-        advanceMs(1000);
-        r.slowTick();
-        out = tcpOnly(r.takeSent());
+        out = tcpOnly(afterSecond(r));
         QCOMPARE(out.size(), 1);
         QCOMPARE(out[0].flags, quint8(0x02));
         QCOMPARE(out[0].dstMac, newMac);
@@ -639,9 +629,7 @@ private slots:
         QCOMPARE(r.host.stateCalls.size(), 1);
         QCOMPARE(r.stack->tcpSessions()->counter(0, 2, NwTcp::RetransmitRounds), 10u);
         // Reconnects after the reconnect delay.
-        advanceMs(1000);
-        r.slowTick();
-        QList<Parsed> out = tcpOnly(r.takeSent());
+        QList<Parsed> out = tcpOnly(afterSecond(r));
         QCOMPARE(out.size(), 1);
         QCOMPARE(out[0].flags, quint8(0x02));
     }
@@ -830,7 +818,7 @@ private slots:
         QByteArray rec(NwTcp::ConfigRecord, '\0');
         const quint16 v[] = {0, 0, 5, 1, 10, 8, 10, 1, 5, 250, NwTcp::Listening, 0};
         for (int i = 0; i < 12; ++i)
-            nwPutLe16(reinterpret_cast<quint8 *>(rec.data()) + 20 + 2 * i, v[i]);
+            storeLe16(reinterpret_cast<quint8 *>(rec.data()) + 20 + 2 * i, v[i]);
         s->tcpSessions()->configure(0, 0, raw(rec));
         s->tcpSessions()->init();
         s->tcpSessions()->setLink(1, true);

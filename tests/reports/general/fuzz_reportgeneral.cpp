@@ -42,11 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TReportGeneralEth e;
         if (readGeneralEth(payload, e))
             sink += QString::number(e.rxFrames);
-        QVector<quint32> v;
-        if (readGeneralHdlc(payload, v) && v.size() != 9)
+        // Each reader takes a payload exactly when it holds the whole record.
+        TReportHdlc h;
+        if (readHdlc(payload, h) != (payload.size() >= GeneralHdlcSize))
             __builtin_trap();
-        if (readGeneralPhy(payload, v) && v.size() != 3)
+        TReportGeneralPhy p;
+        if (readGeneralPhy(payload, p) != (payload.size() >= GeneralPhySize))
             __builtin_trap();
+        sink += QString::number(h.txSize) + QString::number(p.carrierErrors);
         break;
     }
     case 3: {

@@ -2,7 +2,7 @@
 // XNL and XCMP pages against the controller emulator over loopback; window
 // 30 on the terminal's own serial link (a pseudo-terminal) and on the
 // remote link.
-#include "tests/harness/emulink.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 #include "tests/harness/ptyhelper.h"
 
@@ -30,13 +30,7 @@ namespace {
 // interval.
 constexpr int TickMs = 200;
 
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
+using harness::tabTitles;
 
 QString pollLine(int module, int kind, int index = 0)
 {
@@ -92,13 +86,11 @@ public:
 
 } // namespace
 
-class TstReportGeneralEmu : public QObject
+class TstReportGeneralEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void generalWindowShowsTheController_data();
     void generalWindowShowsTheController();
     void requestSequence_data();
@@ -107,31 +99,7 @@ private slots:
     void portPagesFromTheController();
     void linkWindowOnTheLocalLink();
     void linkWindowOnTheRemoteLink();
-
-private:
-    QStringList nextRequests(int n);
-
-    harness::EmuLink el;
 };
-
-void TstReportGeneralEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportGeneralEmu::cleanup()
-{
-    el.stop();
-}
-
-QStringList TstReportGeneralEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && el.emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
-}
 
 void TstReportGeneralEmu::generalWindowShowsTheController_data()
 {

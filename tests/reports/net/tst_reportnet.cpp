@@ -1,5 +1,6 @@
-// The controller's network statistics windows and their pages: request
-// lists, tabs, and each page against hand-made records.
+// The controller's network statistics windows and their pages: tabs, and
+// each page against hand-made records (their request lists are checked with
+// the other network windows' in tst_reportnetch).
 #include "tests/reports/reporttest.h"
 
 #include "reports/common/treportrows.h"
@@ -126,8 +127,6 @@ class TstReportNet : public QObject
     Q_OBJECT
 
 private slots:
-    void windowRequests_data();
-    void windowRequests();
     void windowTabs_data();
     void windowTabs();
     void counterPages_data();
@@ -138,41 +137,6 @@ private slots:
     void dnsPage();
     void pagesTakeAnyBytes();
 };
-
-void TstReportNet::windowRequests_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<QStringList>("tick");
-    QTest::addColumn<QString>("reset");
-    const QStringList e = {"17.0@0", "17.8@0", "17.7@0", "17.6@0", "17.5@0", "17.4@0", "17.3@0", "17.2@0"};
-    const QStringList h = {"18.6@0", "18.5@0", "18.4@0", "18.3@0", "18.2@0"};
-    QTest::newRow("Сеть user") << 21 << int(ModeUser) << e << "17.1@0";
-    QTest::newRow("Сеть firmware") << 21 << int(ModeFirmware) << e << "17.1@0";
-    QTest::newRow("Сеть service") << 21 << int(ModeService) << e << "17.1@0";
-    QTest::newRow("HDLC user") << 23 << int(ModeUser) << h << "18.1@0";
-    QTest::newRow("HDLC service") << 23 << int(ModeService) << h << "18.1@0";
-}
-
-void TstReportNet::windowRequests()
-{
-    QFETCH(int, kind);
-    QFETCH(int, mode);
-    QFETCH(QStringList, tick);
-    QFETCH(QString, reset);
-    RequestLog log;
-    QScopedPointer<WReportPoll> w(kind == 21 ? static_cast<WReportPoll *>(new WDevReportENet(nullptr, kind, nullptr, mode))
-                                             : new WDevReportHNet(nullptr, kind, nullptr, mode));
-    w->resetButton()->click();
-    QCOMPARE(log.take(), QStringList());
-    w->startButton()->setChecked(true);
-    QCOMPARE(log.take(), tick);
-    w->resetButton()->click();
-    QCOMPARE(log.take(), QStringList({reset}) + tick);
-    w->detach();
-    w->resetButton()->click();
-    QCOMPARE(log.take(), QStringList());
-}
 
 void TstReportNet::windowTabs_data()
 {

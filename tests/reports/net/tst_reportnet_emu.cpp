@@ -1,7 +1,7 @@
 // The network statistics windows end to end: window -> link object ->
 // remote link thread -> TCP on loopback -> the controller emulator, in the
 // full service mode.
-#include "tests/harness/emulink.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 
 #include "link/tlink.h"
@@ -23,13 +23,7 @@ constexpr int TickMs = 200;
 
 const QStringList NetTabs = {"Приложения", "DNS", "DHCP", "TCP", "UDP", "IP", "ARP", "MAC"};
 
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
+using harness::tabTitles;
 
 QString pollLine(int module, int kind)
 {
@@ -38,57 +32,18 @@ QString pollLine(int module, int kind)
 
 } // namespace
 
-class TstReportNetEmu : public QObject
+class TstReportNetEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void windowsShowTheControllersValues_data();
     void windowsShowTheControllersValues();
     void requestSequence();
     void faultyReplies_data();
     void faultyReplies();
     void linkLossAndReturn();
-
-private:
-    bool connectLink(const QStringList &emuArgs = QStringList());
-    // The next `n` statistics requests the emulator logged.
-    QStringList nextRequests(int n);
-
-    harness::EmuLink el;
-    EmuProcess &emu = el.emu;
-    TLink *link = nullptr;
 };
-
-void TstReportNetEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportNetEmu::cleanup()
-{
-    link = nullptr;
-    el.stop();
-}
-
-bool TstReportNetEmu::connectLink(const QStringList &emuArgs)
-{
-    if (!el.start(ModeService, emuArgs))
-        return false;
-    link = el.link;
-    return true;
-}
-
-QStringList TstReportNetEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
-}
 
 void TstReportNetEmu::windowsShowTheControllersValues_data()
 {
@@ -186,7 +141,7 @@ void TstReportNetEmu::faultyReplies()
     QFETCH(QStringList, knobs);
     QFETCH(QStringList, tabs);
     QFETCH(bool, macShown);
-    QVERIFY(connectLink(knobs));
+    QVERIFY(connectLink(ModeService, knobs));
     WDevReportENet w(nullptr, 21, link, ModeService);
     w.setPollInterval(TickMs);
     w.startButton()->click();
@@ -204,7 +159,7 @@ void TstReportNetEmu::faultyReplies()
 
 void TstReportNetEmu::linkLossAndReturn()
 {
-    QVERIFY(connectLink({"--arp-count", "255", "--dns-count", "200"}));
+    QVERIFY(connectLink(ModeService, {"--arp-count", "255", "--dns-count", "200"}));
     WDevReportHNet w(nullptr, 23, link, ModeService);
     w.setPollInterval(TickMs);
     w.startButton()->click();

@@ -1,12 +1,14 @@
 // The channel, terminal-link and decoder statistics windows and the
-// connection and decoder pages: request lists, keys and tabs, and each page
-// against hand-made records.
+// connection and decoder pages: request lists (also of the controller's
+// network windows), keys and tabs, and each page against hand-made records.
 #include "tests/reports/reporttest.h"
 
 #include "reports/net/treportnetch.h"
 #include "reports/net/wdevreportdecch.h"
 #include "reports/net/wdevreportdecjbuf.h"
+#include "reports/net/wdevreportenet.h"
 #include "reports/net/wdevreportenetch.h"
+#include "reports/net/wdevreporthnet.h"
 #include "reports/net/wdevreporthnetch.h"
 #include "reports/net/wdevreportnetlcp.h"
 #include "reports/net/wdevreportnetrtp.h"
@@ -41,6 +43,8 @@ WReportPoll *newWindow(int kind, int index, int mode)
 {
     const int id = kind | (index << 16);
     switch (kind) {
+    case 21: return new WDevReportENet(nullptr, id, nullptr, mode);
+    case 23: return new WDevReportHNet(nullptr, id, nullptr, mode);
     case 22: return new WDevReportENetCh(nullptr, id, nullptr, mode);
     case 24: return new WDevReportHNetCh(nullptr, id, nullptr, mode);
     case 25: return new WDevReportDecCh(nullptr, id, nullptr, mode);
@@ -132,23 +136,33 @@ void TstReportNetCh::windowRequests_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("index");
+    QTest::addColumn<int>("mode");
     QTest::addColumn<QStringList>("tick");
     QTest::addColumn<QStringList>("reset");
+    const QStringList e = {"17.0@0", "17.8@0", "17.7@0", "17.6@0", "17.5@0", "17.4@0", "17.3@0", "17.2@0"};
+    const QStringList h = {"18.6@0", "18.5@0", "18.4@0", "18.3@0", "18.2@0"};
+    QTest::newRow("Сеть user") << 21 << 0 << int(ModeUser) << e << QStringList({"17.1@0"});
+    QTest::newRow("Сеть firmware") << 21 << 0 << int(ModeFirmware) << e << QStringList({"17.1@0"});
+    QTest::newRow("Сеть service") << 21 << 0 << int(ModeService) << e << QStringList({"17.1@0"});
+    QTest::newRow("HDLC user") << 23 << 0 << int(ModeUser) << h << QStringList({"18.1@0"});
+    QTest::newRow("HDLC service") << 23 << 0 << int(ModeService) << h << QStringList({"18.1@0"});
     QStringList eTick, eReset;
     for (const auto &p : {qMakePair(9, 0), qMakePair(11, 0), qMakePair(11, 1), qMakePair(11, 2), qMakePair(13, 0),
                           qMakePair(13, 1), qMakePair(13, 2), qMakePair(13, 3), qMakePair(13, 4), qMakePair(13, 5)}) {
         eTick << QStringLiteral("17.%1@11:0%2").arg(p.first).arg(p.second);
         eReset << QStringLiteral("17.%1@11:0%2").arg(p.first + 1).arg(p.second);
     }
-    QTest::newRow("IP 12 (service 4)") << 22 << 11 << eTick << eReset;
-    QTest::newRow("IP 1") << 22 << 0 << eTick.replaceInStrings("@11", "@0") << eReset.replaceInStrings("@11", "@0");
-    QTest::newRow("IP Hdlc") << 24 << 0 << QStringList({"18.11@0:02", "18.13@0:05"})
+    QTest::newRow("IP 12 (service 4)") << 22 << 11 << int(ModeService) << eTick << eReset;
+    QTest::newRow("IP 1") << 22 << 0 << int(ModeService) << eTick.replaceInStrings("@11", "@0")
+                          << eReset.replaceInStrings("@11", "@0");
+    QTest::newRow("IP Hdlc") << 24 << 0 << int(ModeService) << QStringList({"18.11@0:02", "18.13@0:05"})
                              << QStringList({"18.12@0:02", "18.14@0:05"});
-    QTest::newRow("Декодер 4") << 25 << 3 << QStringList({"24.1@3"}) << QStringList({"24.0@3"});
-    QTest::newRow("TZ700 link Сеть") << 31 << 0
+    QTest::newRow("Декодер 4") << 25 << 3 << int(ModeService) << QStringList({"24.1@3"}) << QStringList({"24.0@3"});
+    QTest::newRow("TZ700 link Сеть") << 31 << 0 << int(ModeService)
                                      << QStringList({"18.6@0L", "18.5@0L", "18.4@0L", "18.3@0L", "18.2@0L"})
                                      << QStringList({"18.1@0L"});
-    QTest::newRow("TZ700 link IP канал") << 32 << 0 << QStringList({"18.11@0:02L", "18.13@0:05L"})
+    QTest::newRow("TZ700 link IP канал") << 32 << 0 << int(ModeService)
+                                         << QStringList({"18.11@0:02L", "18.13@0:05L"})
                                          << QStringList({"18.12@0:02L", "18.14@0:05L"});
 }
 
@@ -156,10 +170,11 @@ void TstReportNetCh::windowRequests()
 {
     QFETCH(int, kind);
     QFETCH(int, index);
+    QFETCH(int, mode);
     QFETCH(QStringList, tick);
     QFETCH(QStringList, reset);
     RequestLog log;
-    QScopedPointer<WReportPoll> w(newWindow(kind, index, ModeService));
+    QScopedPointer<WReportPoll> w(newWindow(kind, index, mode));
     // Without a link Start stays disabled; stopped, Reset sends nothing.
     QVERIFY(!w->startButton()->isEnabled());
     w->resetButton()->click();

@@ -3,7 +3,7 @@
 // controller emulator; and the terminal-link windows on the local link
 // (serial driver on a pseudo-terminal, the in-program stack answering).
 #include "tests/reports/reporttest.h"
-#include "tests/harness/emulink.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 #include "tests/harness/ptyhelper.h"
 
@@ -30,13 +30,7 @@ namespace {
 
 const QStringList ChTabs = {"LCP RAD", "TCP RAD", "TCP XNL", "TCP SERV", "AUD", "ARS", "TMS", "LOC", "TEL", "MON"};
 
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
+using harness::tabTitles;
 
 // The controller windows tick every 200 ms here instead of every second:
 // what is tested is what each tick asks and what comes back, not the
@@ -73,13 +67,11 @@ QString valueAt(WReportPoll *w, const QString &title, int i)
 
 } // namespace
 
-class TstReportNetChEmu : public QObject
+class TstReportNetChEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void windowsShowTheControllersValues_data();
     void windowsShowTheControllersValues();
     void requestSequence_data();
@@ -89,43 +81,7 @@ private slots:
     void faultyReplies();
     void terminalWindowsStayEmptyOnRemoteLink();
     void terminalWindowsOnLocalLink();
-
-private:
-    bool connectLink(const QStringList &emuArgs = QStringList());
-    QStringList nextRequests(int n);
-
-    harness::EmuLink el;
-    EmuProcess &emu = el.emu;
-    TLink *link = nullptr;
 };
-
-void TstReportNetChEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportNetChEmu::cleanup()
-{
-    link = nullptr;
-    el.stop();
-}
-
-bool TstReportNetChEmu::connectLink(const QStringList &emuArgs)
-{
-    if (!el.start(ModeService, emuArgs))
-        return false;
-    link = el.link;
-    return true;
-}
-
-QStringList TstReportNetChEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
-}
 
 void TstReportNetChEmu::windowsShowTheControllersValues_data()
 {
@@ -256,7 +212,7 @@ void TstReportNetChEmu::faultyReplies()
     QFETCH(int, kind);
     QFETCH(QStringList, tabs);
     QFETCH(bool, shown);
-    QVERIFY(connectLink(knobs));
+    QVERIFY(connectLink(ModeService, knobs));
     QScopedPointer<WReportPoll> w(newWindow(kind, 0, link));
     w->startButton()->click();
     // Two whole polls have been answered (or not) by the time a third is asked.

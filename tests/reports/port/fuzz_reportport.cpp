@@ -1,7 +1,7 @@
-// Arbitrary bytes through the port record's head and mode word and through
-// the USB host driver's records (OTG, CDC, RNDIS) and the radio's XNL and
-// XCMP records, and the texts their pages make of them. Byte 0 picks the
-// record; the rest is the payload.
+// Arbitrary bytes through the port record's head, mode word and mode records
+// and through the USB host driver's records (OTG, CDC, RNDIS) and the radio's
+// XNL and XCMP records, and the texts their pages make of them. Byte 0 picks
+// the record; the rest is the payload.
 #include "reports/common/treportfmt.h"
 #include "reports/net/treportnet.h"
 #include "reports/port/treportport.h"
@@ -28,8 +28,50 @@ QString headText(const TReportPortHead &h)
     return t;
 }
 
+QString masksText(const TReportPortMasks &m)
+{
+    return fieldsText({m.remote, m.detector, m.transmitter, m.ptt});
+}
+
+// Every mode record read from the bytes after the head.
+QString modeRecordsText(const QByteArray &record)
+{
+    QString t;
+    t += checkRecord<TReportPortDm>(record, TReportPortDm::Size, [](const QByteArray &p, TReportPortDm &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortDm &r) { return masksText(r.masks) + fieldsText({r.signalBits, r.radioState}); });
+    t += checkRecord<TReportPortSm>(record, TReportPortSm::Size, [](const QByteArray &p, TReportPortSm &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortSm &r) { return masksText(r.masks) + fieldsText({r.signalBits, r.contacts}); });
+    t += checkRecord<TReportPortApx>(record, TReportPortApx::Size, [](const QByteArray &p, TReportPortApx &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortApx &r) { return fieldsText({r.signalBits, r.terminalPtt, r.contacts}); });
+    t += checkRecord<TReportPortAud>(record, TReportPortAud::Size, [](const QByteArray &p, TReportPortAud &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortAud &r) { return masksText(r.masks) + fieldsText({r.status}); });
+    t += checkRecord<TReportPortGmp>(record, TReportPortGmp::Size, [](const QByteArray &p, TReportPortGmp &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortGmp &r) {
+        return masksText(r.masks)
+               + fieldsText({r.rxErrors, r.retries, r.signalBits, r.state, r.model, r.txSize, r.txUsed});
+    });
+    t += checkRecord<TReportPortGmr>(record, TReportPortGmr::Size, [](const QByteArray &p, TReportPortGmr &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortGmr &r) {
+        return masksText(r.masks)
+               + fieldsText({r.rxErrors, r.retries, r.flags, r.radioPtt, r.state, r.txSize, r.txUsed});
+    });
+    t += checkRecord<TReportPortMic>(record, TReportPortMic::Size, [](const QByteArray &p, TReportPortMic &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortMic &r) { return masksText(r.masks) + fieldsText({r.signalBits, r.contacts}); });
+    t += checkRecord<TReportPortRep>(record, TReportPortRep::Size, [](const QByteArray &p, TReportPortRep &r) {
+        return readPortRecord(p, r);
+    }, [](const TReportPortRep &r) { return masksText(r.masks) + fieldsText({r.signalBits, r.pttTimer, r.contacts}); });
+    return t;
+}
+
 // The head, then the page texts of the mode records' coded fields wherever
-// a record of any mode could put them.
+// a record of any mode could put them, and every mode record.
 QString portText(const QByteArray &payload)
 {
     QString t = checkRecord<TReportPortHead>(payload, ReportPortHeadSize, readPortHead, headText);
@@ -45,7 +87,7 @@ QString portText(const QByteArray &payload)
     for (int at = 0; at < ReportPortGmRadioSize; at += 2)
         t += sourceText(gmPanelStateSource(r.u16(at))) + sourceText(gmPanelModelSource(r.u16(at)))
              + sourceText(gmRadioStateSource(r.u16(at)));
-    return t;
+    return t + modeRecordsText(record);
 }
 
 QString countersText(const QVector<quint32> &v)

@@ -2,7 +2,7 @@
 // link thread -> TCP on loopback -> the controller emulator, whose port mode
 // is switched while the window polls.
 #include "tests/harness/porttest.h"
-#include "tests/harness/emulink.h"
+#include "tests/harness/statsemu.h"
 #include "tests/harness/windowharness.h"
 
 #include "link/tlink.h"
@@ -21,13 +21,7 @@ namespace {
 // tested is what each tick asks and what comes back, not the interval.
 constexpr int TickMs = 200;
 
-QStringList tabTitles(WReportPoll *w)
-{
-    QStringList out;
-    for (int i = 0; i < w->tabWidget()->count(); ++i)
-        out << w->tabWidget()->tabText(i);
-    return out;
-}
+using harness::tabTitles;
 
 QString firstPageClass(WReportPoll *w)
 {
@@ -37,56 +31,20 @@ QString firstPageClass(WReportPoll *w)
 
 } // namespace
 
-class TstReportPortEmu : public QObject
+class TstReportPortEmu : public harness::StatsEmuTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanup();
     void switchingTheModeRebuildsThePages();
     void requestsFollowTheMode();
     void secondPortAndUserMode();
 
 private:
-    bool connectLink(int mode = ModeService, const QStringList &emuArgs = QStringList());
-    QStringList nextRequests(int n);
     // The requests up to and including `wanted` (false when it does not
     // come within a few whole polls).
     bool requestsUntil(const QString &wanted, QStringList *seen);
-
-    harness::EmuLink el;
-    EmuProcess &emu = el.emu;
-    TLink *link = nullptr;
 };
-
-void TstReportPortEmu::initTestCase()
-{
-    harness::initApp();
-}
-
-void TstReportPortEmu::cleanup()
-{
-    link = nullptr;
-    el.stop();
-}
-
-bool TstReportPortEmu::connectLink(int mode, const QStringList &emuArgs)
-{
-    if (!el.start(mode, emuArgs))
-        return false;
-    link = el.link;
-    return true;
-}
-
-QStringList TstReportPortEmu::nextRequests(int n)
-{
-    QStringList out;
-    QString line;
-    while (out.size() < n && emu.waitLine(QStringLiteral("stats "), 10000, &line))
-        out << line;
-    return out;
-}
 
 bool TstReportPortEmu::requestsUntil(const QString &wanted, QStringList *seen)
 {

@@ -37,8 +37,8 @@ struct Block
 {
     quint8 b[80];
     explicit Block(quint8 fill = 0) { std::memset(b, fill, sizeof b); }
-    int u16(int at) const { return NetCh::get16(b + at); }
-    Block &set16(int at, quint16 v) { NetCh::put16(b + at, v); return *this; }
+    int u16(int at) const { return loadLe16(b + at); }
+    Block &set16(int at, quint16 v) { storeLe16(b + at, v); return *this; }
 };
 
 } // namespace
@@ -259,11 +259,11 @@ void TstNetChPages::tcpDefaults()
     QCOMPARE(int(rec.b[41]), 0);
     QCOMPARE(rec.u16(42), 0xA5A5);
     if (mode == NetServer)
-        QCOMPARE(NetCh::get32(rec.b), 0u);
+        QCOMPARE(loadLe32(rec.b), 0u);
     else if (peerType == IpAddrByName)
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(rec.b + 4), 16), QByteArray("peer-name\0\0\0\0\0\0\0", 16));
     else
-        QCOMPARE(NetCh::get32(rec.b), 0x0A010101u);
+        QCOMPARE(loadLe32(rec.b), 0x0A010101u);
 }
 
 void TstNetChPages::tcpRowOfType()
@@ -300,9 +300,9 @@ void TstNetChPages::ipPage()
     page.load(rec.b);
     QCOMPARE(fieldAs<QLineEdit>(&page, "Сетевой адрес")->text(), QStringLiteral("10.0.0.5"));
     QVERIFY(page.store(rec.b));
-    QCOMPARE(NetCh::get32(rec.b), 0u);
-    QCOMPARE(NetCh::get32(rec.b + 4), 0u);
-    QCOMPARE(NetCh::get32(rec.b + 8), 0u);
+    QCOMPARE(loadLe32(rec.b), 0u);
+    QCOMPARE(loadLe32(rec.b + 4), 0u);
+    QCOMPARE(loadLe32(rec.b + 8), 0u);
     QCOMPARE(rec.u16(12), 576);
     QCOMPARE(rec.u16(14), 1);
 
@@ -322,7 +322,7 @@ void TstNetChPages::ipPage()
     Block out(0xA5);
     QVERIFY(!page.store(out.b));
     // What the page wrote before the refusal stays; MTU and TTL are not written.
-    QCOMPARE(NetCh::get32(out.b), 0x0A000006u);
+    QCOMPARE(loadLe32(out.b), 0x0A000006u);
     QCOMPARE(out.u16(12), 0xA5A5);
 }
 

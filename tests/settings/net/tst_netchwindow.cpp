@@ -156,7 +156,7 @@ void TstNetChWindow::defaultConfigChannels()
         QCOMPARE(rec.b()[i], quint8(0xA5));
     for (int i = 204; i < NetCh::Size; ++i)
         QCOMPARE(rec.b()[i], quint8(0xA5));
-    QCOMPARE(int(NetCh::get16(rec.b() + 160 + 42)), 0xA5A5);
+    QCOMPARE(int(loadLe16(rec.b() + 160 + 42)), 0xA5A5);
 }
 
 void TstNetChWindow::newConfigChannels()
@@ -290,8 +290,8 @@ void TstNetChWindow::tcpWinsOverLcp()
     QCOMPARE(udpText(&w, "LCP RAD"), QStringLiteral("-----"));
     QCOMPARE(tcpText(&w, "RADIO"), QStringLiteral("30010"));
     QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
-    QCOMPARE(int(NetCh::get16(rec.b() + NetCh::UdpOffset + 4)), 0);
-    QCOMPARE(int(NetCh::get16(rec.b() + NetCh::TcpPortOffset)), 30010);
+    QCOMPARE(int(loadLe16(rec.b() + NetCh::UdpOffset + 4)), 0);
+    QCOMPARE(int(loadLe16(rec.b() + NetCh::TcpPortOffset)), 30010);
 }
 
 void TstNetChWindow::loadCorrections_data()
@@ -334,13 +334,13 @@ void TstNetChWindow::loadCorrections()
     {
         WDevNetCh w(nullptr, channelId(1), &rec.cfg, Service);
         // Corrected at load, whether or not the window is saved.
-        QCOMPARE(int(NetCh::get16(rec.b() + offset)), kept);
+        QCOMPARE(int(loadLe16(rec.b() + offset)), kept);
         Rec expectKept = before;
         expectKept.u16(offset, quint16(kept));
         QVERIFY2(std::memcmp(rec.b(), expectKept.b(), NetCh::Size) == 0, qPrintable(diff(rec.b(), expectKept.b())));
         QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
     }
-    QCOMPARE(int(NetCh::get16(rec.b() + offset)), saved);
+    QCOMPARE(int(loadLe16(rec.b() + offset)), saved);
 }
 
 void TstNetChWindow::refusals_data()
@@ -457,7 +457,7 @@ void TstNetChWindow::clientKeepsServerAddress()
     QCOMPARE(closed.count(), 1);
     quint32 want = 0;
     QVERIFY(TIpAddrEdit::parseAddr(peer, &want));
-    QCOMPARE(NetCh::get32(rec.b() + peerAt), want);
+    QCOMPARE(loadLe32(rec.b() + peerAt), want);
     const int flagsAt = peerAt == NetCh::LcpOffset ? NetCh::LcpOffset + NetChLcp::Flags : peerAt + NetChTcp::Flags;
     QCOMPARE(int(rec.b()[flagsAt]), flags);
 }
@@ -493,8 +493,8 @@ void TstNetChWindow::protocolSwitchKeepsPages()
     src->setValue(41000);
     QCOMPARE(tcpText(&w, "RADIO"), QStringLiteral("41000"));
     QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
-    QCOMPARE(int(NetCh::get16(rec.b() + NetCh::TcpPortOffset)), 41000);
-    QCOMPARE(int(NetCh::get16(rec.b() + NetCh::UdpOffset + 4)), 0);
+    QCOMPARE(int(loadLe16(rec.b() + NetCh::TcpPortOffset)), 41000);
+    QCOMPARE(int(loadLe16(rec.b() + NetCh::UdpOffset + 4)), 0);
     QCOMPARE(int(rec.b()[160 + 40]), 0x04); // client by address, adaptive timer
 }
 
@@ -542,7 +542,7 @@ void TstNetChWindow::addressingAndNaming()
     QCOMPARE(int(rec.b()[160 + 40]), 0x02); // client by name, fixed timer as loaded
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(rec.b() + 164), 11), QByteArray("gateway.lan"));
     QCOMPARE(int(rec.b()[164 + 11]), 0);
-    QCOMPARE(int(NetCh::get16(rec.b() + NetCh::UdpOffset + 2)), 53);
+    QCOMPARE(int(loadLe16(rec.b() + NetCh::UdpOffset + 2)), 53);
 }
 
 void TstNetChWindow::clientSections()
@@ -627,8 +627,8 @@ void TstNetChWindow::rtpServerPort()
     QStringList got;
     for (int i = 0; i < 5; ++i) {
         const quint8 *e = rec.b() + NetCh::RtpOffset + NetCh::RtpEntrySize * i;
-        QCOMPARE(int(NetCh::get16(e)), 0);
-        got << QString::number(NetCh::get16(e + 2));
+        QCOMPARE(int(loadLe16(e)), 0);
+        got << QString::number(loadLe16(e + 2));
     }
     QCOMPARE(got.join(','), ports);
 }

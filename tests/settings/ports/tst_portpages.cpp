@@ -463,9 +463,9 @@ void TstPortPages::ioHiddenFieldsPassThrough()
     put16(b, 600, 0);
     par.load(data(b));
     QVERIFY(par.store(data(b)));
-    QCOMPARE(portU16(data(b)), quint16(0));
-    QCOMPARE(portU16(data(b) + 566), quint16(0));
-    QCOMPARE(portU16(data(b) + 600), quint16(1));
+    QCOMPARE(loadLe16(data(b)), quint16(0));
+    QCOMPARE(loadLe16(data(b) + 566), quint16(0));
+    QCOMPARE(loadLe16(data(b) + 600), quint16(1));
 }
 
 void TstPortPages::ioChannelNames()
@@ -518,7 +518,7 @@ void TstPortPages::gmPanel()
     for (int i = 0; i < 8; ++i)
         QVERIFY2(par.buttonBox[i]->isVisible() == (i < 6), qPrintable(QString::number(i)));
     QVERIFY(par.store(data(b)));
-    QCOMPARE(portU16(data(b)), quint16(1 | 2 | (4 << 4)));
+    QCOMPARE(loadLe16(data(b)), quint16(1 | 2 | (4 << 4)));
     QCOMPARE(b.mid(2, 2), bytes({100, 7}));
     // Buttons 6 and 7 are not on the GM140/340/640 grid but keep their bytes.
     QCOMPARE(b.mid(4, 8), bytes({0, 1, 8, 2, 3, 4, 5, 6}));
@@ -531,7 +531,7 @@ void TstPortPages::gmPanel()
         QVERIFY2(par.buttonBox[i]->isVisible(), qPrintable(QString::number(i)));
     QVERIFY(par.store(data(b)));
     QCOMPARE(b.mid(4, 8), QByteArray(8, char(8)));
-    QCOMPARE(portU16(data(b)) >> 12, 2);
+    QCOMPARE(loadLe16(data(b)) >> 12, 2);
 }
 
 void TstPortPages::gmTransmitterModel_data()
@@ -588,7 +588,7 @@ void TstPortPages::gmTransmitterLoadCorrects()
     b.replace(4, 12, "M25RHF9AN5AE");
     par.load(data(b));
     // Corrected in the block itself at load.
-    QCOMPARE(portU16(data(b) + 2), quint16(255));
+    QCOMPARE(loadLe16(data(b) + 2), quint16(255));
     QCOMPARE(par.rxLevelBox->value(), 255);
     QCOMPARE(par.detectorBox->currentText(), QStringLiteral("OFF"));
     QCOMPARE(par.modelLabel->text(), QStringLiteral("GM360 403-470 МГц"));
@@ -613,8 +613,8 @@ void TstPortPages::micMerge()
     QVERIFY(!par.mergeSection->isEnabled());
     QCOMPARE(par.sectionKeys(), QList<int>{0});
     QVERIFY(par.store(data(b)));
-    QCOMPARE(portU16(data(b)), quint16(2 << 4));
-    QCOMPARE(portU16(data(b) + 2), quint16(0x0007));
+    QCOMPARE(loadLe16(data(b)), quint16(2 << 4));
+    QCOMPARE(loadLe16(data(b) + 2), quint16(0x0007));
     QCOMPARE(b.mid(4, 16), block(16, 0x55)); // pin pairs are not this page's
 
     par.jointBox->setCurrentValue(1);

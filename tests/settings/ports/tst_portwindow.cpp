@@ -401,7 +401,7 @@ void TstPortWindow::dmDhcpClientRow()
     for (int level : {1, 58314}) {
         CfgFixture f;
         f.setBytes(Record, dmLinkRecord(false, true));
-        putPortU16(portRecord(f) + CfgMap::PortDmOffset + 108, quint16(in));
+        storeLe16(portRecord(f) + CfgMap::PortDmOffset + 108, quint16(in));
         QByteArray want = f.bytes(Record, CfgMap::PortSize);
         want[CfgMap::PortDmOffset + 108] = char(out & 0xFF);
         want[CfgMap::PortDmOffset + 109] = char(out >> 8);
@@ -562,7 +562,7 @@ void TstPortWindow::loadedValuesBeatModelDefaults()
     r[0] = PortRep;
     r[1] = 6;                       // defaults: PTT on "3", CSQ on "16"
     r[2] = 0x19;                    // power out on, power in on, level 80 mV
-    putPortU16(r + 8, 30720);       // 7.5 V
+    storeLe16(r + 8, 30720);       // 7.5 V
     quint8 *pins = r + CfgMap::PortRepOffset + 2;
     pins[0] = 0;                    // "3" off
     pins[6] = 1;                    // "17" PTT, active high

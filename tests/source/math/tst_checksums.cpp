@@ -2,6 +2,7 @@
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"
 #include "source/math/tmd5.h"
+#include "tests/harness/randombytes.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -42,15 +43,6 @@ quint32 refCrc32(const QByteArray &d)
             r = (r & 1) ? ((r >> 1) ^ 0xEDB88320u) : (r >> 1);
     }
     return ~r;
-}
-
-QByteArray randomBytes(int n, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(gen.generate() & 0xFF);
-    return b;
 }
 
 QString md5Hex(const QByteArray &d)

@@ -1,4 +1,5 @@
 #include "source/math/txtea.h"
+#include "tests/harness/randombytes.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -8,15 +9,6 @@
 namespace {
 
 const quint32 StdDelta = 0x9E3779B9u;
-
-QByteArray randomBytes(int n, quint32 seed)
-{
-    QRandomGenerator gen(seed);
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char(gen.generate() & 0xFF);
-    return b;
-}
 
 // Reverses the bytes of each 32-bit word: the published vectors load their
 // words big-endian, the cipher loads them little-endian.
