@@ -40,7 +40,8 @@ public:
 signals:
     void sgClose(int winId);
 
-protected slots:
+public slots:
+    // Asks the main window to close this window (emits sgClose).
     void slQuit();
 
 protected:
