@@ -9,7 +9,7 @@
 #include "link/stack/nwstack.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
-#include "link/wlinkconnect.h"
+#include "app/wlinkconnect.h"
 #include "source/termsettings.h"
 
 #include <QAction>

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 class QCloseEvent;
+class QString;
 class QShowEvent;
 class QWidget;
 
@@ -30,6 +31,11 @@ public:
     static void addGridRow(QWidget *grid, const QString &label, QWidget *field);
     void addSeparator();
     void addFixedWidget(QWidget *w);
+
+    // The name of a file to open, asked with the standard file dialog, whose
+    // loop runs as a nested loop of this window (TModalScope); empty when
+    // none was chosen.
+    QString askOpenFileName(const QString &caption, const QString &filter);
 
 signals:
     void sgClose(int winId);
