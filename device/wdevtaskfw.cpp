@@ -42,7 +42,7 @@ void WDevTaskFw::setTestFile(const QString &path)
     s_testFile = path;
 }
 
-WDevTaskFw::WDevTaskFw(QWidget *parent, int winId, TLink *link, int mode)
+WDevTaskFw::WDevTaskFw(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WDevTask(parent, winId, link, mode)
 {
     setWindowIcon(QIcon(":/images/db_serv.png"));
@@ -66,7 +66,7 @@ WDevTaskFw::WDevTaskFw(QWidget *parent, int winId, TLink *link, int mode)
             fail();
         }
     }
-    connect(&stepTimer, SIGNAL(timeout()), this, SLOT(slTm()));
+    connect(&stepTimer, &QTimer::timeout, this, &WDevTaskFw::slTm);
 }
 
 bool WDevTaskFw::isDone() const

@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "app/wwinsub.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthread.h"
 #include "link/tlinkthreadlocal.h"
 #include "link/tlinkthreadremote.h"
 
 TLink::TLink(QObject *parent, int mode, const TLinkCfg *cfg)
-    : QObject(parent), mode(mode)
+    : TLinkState(parent), mode(mode)
 {
     if (cfg)
         open(*cfg);

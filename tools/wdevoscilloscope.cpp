@@ -1,8 +1,8 @@
 #include "tools/wdevoscilloscope.h"
 
 #include "app/textroom.h"
-#include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
 #include "tools/wdevgraphicsview.h"
 
@@ -53,13 +53,10 @@ QLineEdit *makeReadout(QWidget *parent, const QString &text, int width, const QS
 }
 } // namespace
 
-WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *l)
+WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
     : WWinSub(parent, winId, 410, 385), link(l), rms(800, 5)
 {
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
+    receiver.attach(l, winId, this);
     setBaseSize(sizeHint());
     setWindowIcon(QIcon(QStringLiteral(":/images/channel.png")));
 
@@ -88,16 +85,12 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *l)
 
     adjustSize();
     slRst();
-    if (link)
-        connect(link, &TLink::sgConnect, this, &WDevOscilloscope::slConnect);
+    if (TLinkState *state = l ? l->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevOscilloscope::slConnect);
     slConnect();
 }
 
-WDevOscilloscope::~WDevOscilloscope()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-}
+WDevOscilloscope::~WDevOscilloscope() = default;
 
 void WDevOscilloscope::showEvent(QShowEvent *event)
 {
@@ -266,12 +259,10 @@ void WDevOscilloscope::detach()
         sendGen(0, 0);
     if (startButton->isChecked() && link && link->isConnected())
         sendRun(false, false);
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
-    if (link)
-        disconnect(link, nullptr, this, nullptr);
-    link = nullptr;
+    receiver.release();
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        disconnect(state, nullptr, this, nullptr);
+    link = TLinkPortPtr();
 }
 
 void WDevOscilloscope::sendRun(bool on, bool track)

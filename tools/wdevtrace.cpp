@@ -1,8 +1,8 @@
 #include "tools/wdevtrace.h"
 
 #include "app/tmodalscope.h"
-#include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
 
 #include <QBoxLayout>
@@ -15,12 +15,9 @@
 #include <QSpacerItem>
 #include <QTextEdit>
 
-WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, winId, 410, 385), link(l)
+WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent, winId, 410, 385), link(l)
 {
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
+    receiver.attach(l, winId, this);
     setWindowIcon(QIcon(QStringLiteral(":/images/trace.png")));
 
     QWidget *main = new QWidget(this);
@@ -69,16 +66,12 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, win
     connect(closeButton, &QPushButton::clicked, this, &WDevTrace::slQuit);
 
     display->clear();
-    if (link)
-        connect(link, &TLink::sgConnect, this, &WDevTrace::slConnect);
+    if (TLinkState *state = l ? l->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevTrace::slConnect);
     slConnect();
 }
 
-WDevTrace::~WDevTrace()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-}
+WDevTrace::~WDevTrace() = default;
 
 void WDevTrace::slConnect()
 {
@@ -229,10 +222,8 @@ void WDevTrace::detach()
 {
     slRun(false);
     file.close();
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
-    if (link)
-        disconnect(link, nullptr, this, nullptr);
-    link = nullptr;
+    receiver.release();
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        disconnect(state, nullptr, this, nullptr);
+    link = TLinkPortPtr();
 }

@@ -16,13 +16,13 @@ struct TNetChPoll
 // request names a connection in its one-byte payload, every reply begins
 // with that byte, and pages are kept by (connection << 8) | command. Asks
 // the controller once a second and fits the window to each new page, or
-// asks the terminal's own link every 100 ms without fitting.
+// asks the terminal's own link every 100 ms without fitting (WLinkReportNetCh).
 class WDevReportNetCh : public WReportPoll
 {
     Q_OBJECT
 
 protected:
-    WDevReportNetCh(QWidget *parent, int winId, TLink *link, int mode, quint8 code, Source source,
+    WDevReportNetCh(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code, Source source,
                     const QVector<TNetChPoll> &polls, const QVector<TNetChPoll> &resets);
 
     bool replyKey(const TLinkHeader &header, QByteArray &payload, quint32 &key) override;

@@ -9,7 +9,7 @@
 #include <QIcon>
 #include <QTabWidget>
 
-WDevCodecInp::WDevCodecInp(QWidget *parent, int winId, TLink *link, TCodecInpCfg *inp, int mode)
+WDevCodecInp::WDevCodecInp(QWidget *parent, int winId, TLinkPort *link, TCodecInpCfg *inp, int mode)
     : WDevCodecWin(parent, winId, link, mode), record(inp)
 {
     setWindowIcon(QIcon(":/images/transmit.png"));
@@ -69,12 +69,6 @@ void WDevCodecInp::slDefault()
 {
     pga->setDefault();
     agc->setDefault();
-}
-
-void WDevCodecInp::slSave()
-{
-    store(record);
-    emit sgClose(winId);
 }
 
 void WDevCodecInp::slAgc(bool on)

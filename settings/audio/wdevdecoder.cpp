@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QSpinBox>
 
-WDevDecoder::WDevDecoder(QWidget *parent, int winId, TLink *link, TDecoderCfg *dec, int mode)
+WDevDecoder::WDevDecoder(QWidget *parent, int winId, TLinkPort *link, TDecoderCfg *dec, int mode)
     : WDevCodecWin(parent, winId, link, mode), decoder(dec)
 {
     setWindowIcon(QIcon(":/images/decoder.png"));
@@ -48,10 +48,4 @@ void WDevDecoder::save(TDecoderCfg *d) const
 {
     Encoder::setField(d->raw, Encoder::DecFlags, quint16(modeCombo->currentValue() & 1));
     Encoder::setField(d->raw, Encoder::DecLength, quint16(length->value()));
-}
-
-void WDevDecoder::slSave()
-{
-    save(decoder);
-    emit sgClose(winId);
 }

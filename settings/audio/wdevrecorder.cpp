@@ -7,7 +7,7 @@
 
 #include <QIcon>
 
-WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLink *link, TCodecOutCfg *first, TCodecOutCfg *second,
+WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *first, TCodecOutCfg *second,
                            int mode)
     : WDevCodecWin(parent, winId, link, mode), record(first), companion(second)
 {
@@ -44,12 +44,6 @@ bool WDevRecorder::save(TCodecOutCfg *r, TCodecOutCfg *c) const
 void WDevRecorder::load(const TCodecOutCfg *r)
 {
     outForm->setValues(Codec::loadOut(r->raw));
-}
-
-void WDevRecorder::slSave()
-{
-    save(record, companion);
-    emit sgClose(winId);
 }
 
 WDevCodecWin::TrialResult WDevRecorder::sendTrial(quint32 marked)

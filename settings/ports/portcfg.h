@@ -26,6 +26,18 @@ enum PortMode {
 // Model code stored by a mode page without a model list.
 constexpr quint8 PortNoModel = 0xFF;
 
+// A connector pin pair: function code and active level (0 low, 1 high) of
+// one contact. The pages hold eight pairs back to back, one per contact.
+#pragma pack(push, 1)
+struct TDevPortPinCfg
+{
+    quint8 function;
+    quint8 level;
+};
+#pragma pack(pop)
+static_assert(sizeof(TDevPortPinCfg) == 2, "pin pair");
+constexpr int PortPinPairs = 8;
+
 // Port mode word of a record: mode code in the low byte, model in the high.
 inline quint16 portModeWord(const quint8 *record) { return loadLe16(record); }
 

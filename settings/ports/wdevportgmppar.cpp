@@ -50,7 +50,7 @@ WDevPortGmpPar::WDevPortGmpPar(QWidget *parent, int level)
         b = newPortCombo(this, w, targets);
         b->hide();
     }
-    connect(panelBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slPanel(int)));
+    connect(panelBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortGmpPar::slPanel);
     setObjectName(tr("Параметры"));
 }
 

@@ -42,7 +42,7 @@ WDevPortGmrPar::WDevPortGmrPar(QWidget *parent, int level)
     addRow(grid, tr("Управление детектором сигнала") + ":", detectorBox);
     addRow(grid, tr("Уровень аудио RX") + QStringLiteral(", 0..255 :"), rxLevelBox);
     addSection(grid);
-    connect(numberEdit, SIGNAL(textChanged(QString)), this, SLOT(chgModel(QString)));
+    connect(numberEdit, &QLineEdit::textChanged, this, &WDevPortGmrPar::chgModel);
     chgModel(QStringLiteral("-"));
     setObjectName(tr("Параметры"));
 }

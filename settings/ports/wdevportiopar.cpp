@@ -69,7 +69,7 @@ WDevPortIoPar::WDevPortIoPar(QWidget *parent, int level)
         addRow(grid, tr("ID радиостанции абонента") + range, peerIdBox);
         addRow(grid, tr("ID группы") + range, groupIdBox);
         addRow(grid, tr("Таймер завершения вызова") + QStringLiteral(" [1..100] ") + tr("сек.") + ":", callTimerBox);
-        connect(callBox, SIGNAL(currentIndexChanged(int)), this, SLOT(chgXcmpCallCtrlType(int)));
+        connect(callBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortIoPar::chgXcmpCallCtrlType);
     } else {
         callBox->hide();
         for (QSpinBox **s : spins)

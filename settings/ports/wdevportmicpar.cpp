@@ -32,7 +32,7 @@ WDevPortMicPar::WDevPortMicPar(QWidget *parent, int level)
     addRow(mergeSection, tr("Соединение аудио вход-выход"), loopBox);
     mergeSection->hide();
 
-    connect(jointBox, SIGNAL(currentIndexChanged(int)), this, SLOT(chgExtCtrl(int)));
+    connect(jointBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortMicPar::chgExtCtrl);
     setObjectName(tr("Параметры"));
 }
 

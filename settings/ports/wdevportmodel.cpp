@@ -61,7 +61,7 @@ void WDevPortModel::addModelBox(const QList<PortModelItem> &models)
     modelBox = newPortCombo(commonGrid, portColumn1(commonGrid), models);
     currentModel = quint8(modelBox->currentValue());
     addRow(commonGrid, tr("Тип подключаемого устройства") + ":", modelBox);
-    connect(modelBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slModel(int)));
+    connect(modelBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortModel::slModel);
 }
 
 void WDevPortModel::addIpControlBox()
@@ -87,7 +87,7 @@ void WDevPortModel::addPowerInBox()
     voltageBox->setRange(0.0, 15.5);
     voltageBox->setSingleStep(0.1);
     addRow(commonGrid, tr("Контроль внешнего питания, В") + ":", voltageBox);
-    connect(powerInBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slPwrInp(int)));
+    connect(powerInBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortModel::slPwrInp);
 }
 
 void WDevPortModel::addLevelBox()
@@ -111,7 +111,7 @@ void WDevPortModel::addSyncBox()
     timerBox->setRange(0, 5000);
     timerBox->setSingleStep(25);
     addRow(commonGrid, tr("Таймер синхронизации, мс:"), timerBox);
-    connect(syncBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slSync(int)));
+    connect(syncBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortModel::slSync);
 }
 
 void WDevPortModel::buildCommon(int boxes, const QList<PortModelItem> &models)

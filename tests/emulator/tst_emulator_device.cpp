@@ -1,6 +1,6 @@
 // The emulator's configuration memory and SPI flash, over loopback.
 
-#include "emutest.h"
+#include "tests/harness/emutest.h"
 
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"
@@ -124,9 +124,7 @@ private slots:
     void cleanup()
     {
         emu.stop();
-        const int bad = EmuProcess::badExits;
-        EmuProcess::badExits = 0;
-        QCOMPARE(bad, 0);
+        QCOMPARE(EmuProcess::takeBadExits(), 0);
     }
 
     void cleanupTestCase()

@@ -1,0 +1,588 @@
+// Every window and dialog of the terminal as the user sees it: with the
+// application's own style, font and Qt translations, each text must be
+// readable whole in the room its window gives it.
+
+#include "shellhelpers.h"
+#include "tests/harness/windowharness.h"
+#include "textfit.h"
+
+#include "app/appsetup.h"
+#include "app/cdevtree.h"
+#include "app/wservice.h"
+#include "app/wwinsub.h"
+#include "device/tdevcfg.h"
+#include "device/wdevtaskfw.h"
+#include "reports/common/wreportpoll.h"
+#include "reports/port/treportport.h"
+#include "tests/reports/reporttest.h"
+#include "link/tlink.h"
+#include "link/tlinkcfg.h"
+#include "link/wlinkconnect.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QLayout>
+#include <QTimer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QDir>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSet>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <cstring>
+
+namespace {
+// A window widened beyond the width it was built with keeps its button row
+// and separators across it: what follows its width (button rows,
+// separators) is as much wider, a row's buttons in the middle of it.
+QStringList followProblems(QWidget *top)
+{
+    QStringList out;
+    // A settings window's button row ("Сброс", "Сохранить", "Закрыть")
+    // keeps its buttons about the middle of the window (its layout may put
+    // them a few pixels off), and its separator spans the window but for a
+    // margin, however wide the window grew.
+    const QRect area = textfit::visibleArea(top);
+    for (QPushButton *quit : top->findChildren<QPushButton *>()) {
+        QWidget *row = quit->parentWidget();
+        if (quit->text() != QStringLiteral("Закрыть") || !quit->isVisibleTo(top)
+            || !harness::button(row, QStringLiteral("Сохранить")))
+            continue;
+        int left = top->width(), right = 0;
+        for (QPushButton *b : row->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(top))
+                continue;
+            const QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
+            left = qMin(left, r.left() - area.left());
+            right = qMax(right, r.right() + 1 - area.left());
+        }
+        if (qAbs(left - (area.width() - right)) > 20)
+            out << QStringLiteral("%1: buttons off the middle, %2 px to the left, %3 px to the right")
+                       .arg(textfit::who(row)).arg(left).arg(area.width() - right);
+        for (QFrame *line : row->findChildren<QFrame *>()) {
+            if (line->frameShape() == QFrame::HLine && line->isVisibleTo(top) && line->width() < area.width() - 44)
+                out << QStringLiteral("%1: separator %2 px wide in %3 px").arg(textfit::who(line))
+                           .arg(line->width()).arg(area.width());
+        }
+    }
+    const int built = top->property("z740BuiltWidth").toInt();
+    if (built <= 0)
+        return out;
+    const int grown = qMax(0, top->width() - built);
+    for (QWidget *f : top->findChildren<QWidget *>()) {
+        const QVariant base = f->property("z740FollowsWidth");
+        if (!base.isValid() || !f->isVisibleTo(top))
+            continue;
+        if (f->width() != base.toInt() + grown)
+            out << QStringLiteral("%1: %2 px wide; built %3 px, the window grew by %4 px")
+                       .arg(textfit::who(f)).arg(f->width()).arg(base.toInt()).arg(grown);
+        int left = f->width(), right = 0;
+        for (QPushButton *b : f->findChildren<QPushButton *>()) {
+            if (!b->isVisibleTo(top))
+                continue;
+            left = qMin(left, b->x());
+            right = qMax(right, b->geometry().right() + 1);
+        }
+        if (right > 0 && qAbs(left - (f->width() - right)) > 1)
+            out << QStringLiteral("%1: buttons off the middle, %2 px to the left, %3 px to the right")
+                       .arg(textfit::who(f)).arg(left).arg(f->width() - right);
+    }
+    return out;
+}
+
+// Shows a window, lets its layout run and returns what does not fit.
+QStringList shownProblems(QWidget *w)
+{
+    w->show();
+    QCoreApplication::processEvents();
+    if (w->layout())
+        w->layout()->activate();
+    QCoreApplication::processEvents();
+    return textFitProblems(w) + followProblems(w);
+}
+
+void addNew(QStringList &out, const QStringList &found, const QString &state = QString())
+{
+    for (const QString &p : found) {
+        const QString line = state.isEmpty() ? p : state + ": " + p;
+        if (!out.contains(line))
+            out << line;
+    }
+}
+
+// The same for every page of every tab widget of a window, each shown in
+// turn as the user clicks through them; the page shown first is shown again.
+QStringList everyPageProblems(QWidget *w)
+{
+    QStringList out = shownProblems(w);
+    for (QTabWidget *tabs : w->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(w))
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == shown)
+                continue;
+            tabs->setCurrentIndex(i);
+            addNew(out, shownProblems(w));
+        }
+        tabs->setCurrentIndex(shown);
+    }
+    return out;
+}
+
+// What a window holds now: every widget under it by class, and every tab
+// title. A choice that changes it brings rows, pages or tabs of its own.
+QStringList contentsOf(QWidget *w)
+{
+    QStringList out;
+    for (QWidget *c : w->findChildren<QWidget *>())
+        out << QString::fromLatin1(c->metaObject()->className()) + (c->isVisibleTo(w) ? "+" : "-");
+    for (QTabWidget *tabs : w->findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            out << tabs->tabText(i);
+    return out;
+}
+
+// Chooses item `i` of a combo box as the user does.
+void choose(QComboBox *combo, int i)
+{
+    combo->setCurrentIndex(i);
+    emit combo->activated(i);
+    QCoreApplication::processEvents();
+}
+
+// Every page of a window, then every choice of every combo box it shows, one
+// after the other, the others as they are; where a choice changes what the
+// window holds (a port mode with its model list and pages), the combo boxes
+// of that state are gone through as well, down to `depth` choices deep.
+void exploreChoices(QWidget *w, QStringList &out, const QString &state, int depth,
+                    const QSet<QComboBox *> &chosen = {})
+{
+    addNew(out, everyPageProblems(w), state);
+    if (depth == 0)
+        return;
+    QList<QPointer<QComboBox>> combos;
+    for (QComboBox *combo : w->findChildren<QComboBox *>())
+        if (combo->isVisibleTo(w) && combo->isEnabled() && !chosen.contains(combo))
+            combos << combo;
+    for (const QPointer<QComboBox> &combo : combos) {
+        if (!combo || !combo->isVisibleTo(w) || !combo->isEnabled())
+            continue;
+        const int was = combo->currentIndex();
+        const QStringList before = contentsOf(w);
+        for (int i = 0; i < combo->count() && combo; ++i) {
+            if (i == was)
+                continue;
+            const QString text = combo->itemText(i);
+            choose(combo, i);
+            const QString here = state.isEmpty() ? text : state + " > " + text;
+            if (depth > 1 && contentsOf(w) != before)
+                exploreChoices(w, out, here, depth - 1, QSet<QComboBox *>(chosen) << combo.data());
+            else
+                addNew(out, everyPageProblems(w), here);
+        }
+        if (combo && combo->currentIndex() != was)
+            choose(combo, was);
+    }
+}
+} // namespace
+
+class TstShellTextFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void helperFindsCutTexts();
+    void qtTextsAreRussian();
+    void fontIsInstalled();
+    void everyWindowKind_data();
+    void everyWindowKind();
+    void statisticsWindows_data();
+    void statisticsWindows();
+    void codecButtonsAtTheFoot();
+    void connectionDialog();
+    void serviceDialog();
+    void questionBoxes();
+
+private:
+    // Records the texts of every box the main window shows, after showing it.
+    void watchBoxes();
+    QStringList boxProblems;
+    QStringList boxTexts;
+    QTemporaryDir dir;
+};
+
+void TstShellTextFit::initTestCase()
+{
+    shellInitApp();
+    setupApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+    QVERIFY(dir.isValid());
+    QFile fw(dir.filePath("fw.bin"));
+    QVERIFY(fw.open(QIODevice::WriteOnly));
+    fw.write(QByteArray(300, '\x5A'));
+}
+
+void TstShellTextFit::init()
+{
+    QSettings().clear();
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/tz740-1z10.ini");
+    boxProblems.clear();
+    boxTexts.clear();
+    watchBoxes();
+}
+
+void TstShellTextFit::watchBoxes()
+{
+    TZ740::setBoxHook([this](QMessageBox *box) -> QAbstractButton * {
+        boxTexts << box->text();
+        const QStringList cut = shownProblems(box);
+        for (const QString &c : cut)
+            boxProblems << box->text() + ": " + c;
+        box->hide();
+        return nullptr;
+    });
+}
+
+void TstShellTextFit::helperFindsCutTexts()
+{
+    // Each kind of text the check looks at, once with too little room and
+    // once with enough.
+    for (int room : {40, 400}) {
+        QWidget top;
+        top.setFixedSize(480, 300);
+        QLabel label(QStringLiteral("Пользовательские настройки"), &top);
+        label.setGeometry(0, 0, room, 20);
+        QPushButton button(QStringLiteral("&Записать конфигурацию"), &top);
+        button.setGeometry(0, 30, room, 23);
+        QComboBox combo(&top);
+        combo.addItem(QStringLiteral("Вручную (Статический)"));
+        combo.setGeometry(0, 60, room, 20);
+        QTreeWidget tree(&top);
+        tree.setHeaderHidden(true);
+        QTreeWidgetItem *group = new QTreeWidgetItem(&tree, QStringList("Аудио"));
+        new QTreeWidgetItem(group, QStringList("Декодеры аудио"));
+        tree.setGeometry(0, 90, room + 60, 100);
+        const QStringList cut = shownProblems(&top);
+        if (room == 400) {
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+        } else {
+            QCOMPARE(cut.size(), 4);
+            QVERIFY(cut.at(0).contains("Пользовательские настройки"));
+            QVERIFY(cut.at(1).contains("Записать конфигурацию"));
+            QVERIFY(cut.at(2).contains("Вручную (Статический)"));
+            QVERIFY(cut.at(3).contains("Декодеры аудио"));
+        }
+    }
+}
+
+void TstShellTextFit::qtTextsAreRussian()
+{
+    // Qt's own buttons and dialogs speak the interface's language whatever
+    // the machine's locale is.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Отмена"));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QString("Отмена"));
+}
+
+void TstShellTextFit::fontIsInstalled()
+{
+    // The application font resolves to an installed face of the same metrics
+    // as the one the windows were laid out for.
+    const QFontInfo info(QApplication::font());
+    QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
+    QCOMPARE(QApplication::font().stretch(), 75);
+}
+
+namespace {
+// The statistics windows: they show what the controller or the link reports,
+// and are checked filled with their widest values on their own.
+bool isStatistics(int kind)
+{
+    return (kind >= 19 && kind <= 25) || (kind >= 30 && kind <= 32);
+}
+
+// Every window the tree offers (every index and group), and every kind once
+// more at index 0.
+QList<int> windowIds(TZ740 &w)
+{
+    QSet<int> ids;
+    for (int kind = 1; kind <= 32; ++kind) {
+        ids.insert(TZ740::makeId(kind));
+        for (int group = 0; group < 4; ++group)
+            for (int index = 0; index < 16; ++index)
+                if (w.itemOf(TZ740::makeId(kind, index, group)))
+                    ids.insert(TZ740::makeId(kind, index, group));
+    }
+    QList<int> sorted = ids.values();
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+}
+
+void settleClosed()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The main window shown with a new configuration, in access mode `mode`.
+void startIn(TZ740 &w, int mode)
+{
+    w.show();
+    w.newConfig();
+    if (mode != ModeUser)
+        w.setMode(mode);
+}
+
+// Files what was found in window `id` and closes it.
+void closeWindow(TZ740 &w, int id, const QStringList &cut, QStringList &problems)
+{
+    for (const QString &c : cut)
+        problems << QStringLiteral("window 0x%1: %2").arg(id, 0, 16).arg(c);
+    w.slWinClose(id);
+    settleClosed();
+}
+
+// A failure message is cut short: every fault is named on a line of its
+// own as well.
+QString listed(const QStringList &problems)
+{
+    for (const QString &p : problems)
+        qWarning("%s", qPrintable(p));
+    return problems.join('\n');
+}
+} // namespace
+
+void TstShellTextFit::everyWindowKind_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("defaults") << int(ModeDefaults);
+    QTest::newRow("user") << int(ModeUser);
+    QTest::newRow("firmware") << int(ModeFirmware);
+    QTest::newRow("service") << int(ModeService);
+}
+
+void TstShellTextFit::everyWindowKind()
+{
+    QFETCH(int, mode);
+    TZ740 w;
+    startIn(w, mode);
+    QCOMPARE(w.mode(), mode);
+
+    // The main window itself: the device tree in its panel.
+    QVERIFY(w.controllerDock()->isVisible());
+    QVERIFY(w.tree()->topLevelItemCount() > 1);
+    const QStringList treeCut = shownProblems(&w);
+    QVERIFY2(treeCut.isEmpty(), qPrintable(treeCut.join('\n')));
+
+    QSet<int> opened;
+    QStringList problems;
+    for (int id : windowIds(w)) {
+        const int kind = id & 0xFFFF;
+        if (isStatistics(kind))
+            continue;
+        if (kind == 3)
+            WDevTaskFw::setTestFile(dir.filePath("fw.bin"));
+        w.slWinOpen(id);
+        WWinSub *sub = w.window(id);
+        if (!sub)
+            continue;
+        opened.insert(kind);
+        w.documentArea()->setActiveSubWindow(sub);
+        // Every page, every choice of every combo box and what those choices
+        // bring (a port mode's model list, a model's pages).
+        QStringList cut;
+        exploreChoices(sub, cut, QString(), 3);
+        // Fields read anew: after "Сброс", and after "Сохранить" when the
+        // window is opened again.
+        if (harness::click(sub, QStringLiteral("Сброс")))
+            addNew(cut, everyPageProblems(sub), QStringLiteral("after Сброс"));
+        if (harness::click(sub, QStringLiteral("Сохранить"))) {
+            settleClosed();
+            if (!w.window(id))
+                w.slWinOpen(id);
+            if (WWinSub *again = w.window(id)) {
+                w.documentArea()->setActiveSubWindow(again);
+                addNew(cut, everyPageProblems(again), QStringLiteral("after Сохранить"));
+            }
+        }
+        closeWindow(w, id, cut, problems);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
+    QVERIFY2(boxProblems.isEmpty(), qPrintable(boxProblems.join('\n')));
+
+    if (mode == ModeDefaults)
+        return; // the defaults mode builds windows to store their defaults only
+    // Nothing is left out unnoticed: every kind made a window except the
+    // reset, which is a question box (checked through the box hook), and the
+    // statistics windows, checked on their own.
+    for (int kind = 1; kind <= 32; ++kind) {
+        if (kind == 4)
+            QVERIFY(boxTexts.contains("Выполнить сброс контроллера ?"));
+        else if (!isStatistics(kind))
+            QVERIFY2(opened.contains(kind), qPrintable(QStringLiteral("window kind %1 did not open").arg(kind)));
+    }
+}
+
+
+namespace {
+// Answers every request a statistics window sends with a record of `fill`
+// bytes as long as a reply may be, the port record led by `head` (the port
+// mode and model), and lets the window poll again: the pages its first
+// replies bring ask for records of their own. The window was given `log` as
+// its link.
+void fillStatistics(RequestLog &log, WReportPoll *w, quint8 fill, const QByteArray &head)
+{
+    for (int round = 0; round < 3; ++round) {
+        log.takeRequests();
+        QMetaObject::invokeMethod(w, "slTmr");
+        const QList<TReportRequest> now = log.takeRequests();
+        for (const TReportRequest &r : now) {
+            QByteArray payload(LinkMaxPayload, char(fill));
+            if (r.code == 21 && r.command == 1)
+                payload.replace(0, head.size(), head);
+            QByteArray msg = replyMsg(r.code, r.command, r.index, payload.size(), payload);
+            w->readData(msg);
+        }
+        QCoreApplication::processEvents();
+    }
+}
+} // namespace
+
+void TstShellTextFit::statisticsWindows_data()
+{
+    everyWindowKind_data();
+}
+
+void TstShellTextFit::statisticsWindows()
+{
+    // Every statistics window the tree offers, its pages filled with the
+    // widest values a record can carry (all bits set; the high bit alone in
+    // every byte, the widest signed values), the port window once for every
+    // port mode: every page, as the user clicks through them, shows them
+    // whole.
+    QFETCH(int, mode);
+    RequestLog log;
+    TZ740 w;
+    w.setLinkPort(&log);
+    startIn(w, mode);
+    QStringList problems;
+    for (int id : windowIds(w)) {
+        const int kind = id & 0xFFFF;
+        if (!isStatistics(kind))
+            continue;
+        QList<QByteArray> heads = {QByteArray()};
+        if (kind == 20) {
+            heads.clear();
+            for (quint8 m : {PortRecordMode::Apx, PortRecordMode::Audio, PortRecordMode::Dm,
+                             PortRecordMode::GmPanel, PortRecordMode::GmRadio, PortRecordMode::Handset,
+                             PortRecordMode::Repeater, PortRecordMode::RadioIo, PortRecordMode::Off})
+                heads << QByteArray(1, char(m)) + QByteArray(1, '\0');
+        }
+        for (const QByteArray &head : heads) {
+            for (quint8 fill : {quint8(0xFF), quint8(0x88)}) {
+                w.slWinOpen(id);
+                WReportPoll *sub = qobject_cast<WReportPoll *>(w.window(id));
+                if (!sub)
+                    continue;
+                w.documentArea()->setActiveSubWindow(sub);
+                sub->startButton()->setChecked(true);
+                fillStatistics(log, sub, fill, head);
+                const QString state = QStringLiteral("fill %1%2").arg(fill, 2, 16, QLatin1Char('0'))
+                                          .arg(head.isEmpty() ? QString() : QStringLiteral(", port mode %1").arg(int(quint8(head.at(0)))));
+                QStringList cut;
+                addNew(cut, everyPageProblems(sub), state);
+                // Every tab reachable with one click: none behind arrows.
+                addNew(cut, tabsOutOfView(sub), state);
+                closeWindow(w, id, cut, problems);
+            }
+        }
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
+}
+
+void TstShellTextFit::codecButtonsAtTheFoot()
+{
+    // The codec, encoder, decoder and recorder windows keep their rows at
+    // the top and their buttons at the foot, however little their rows
+    // fill: nothing floats in the middle of the window.
+    TZ740 w;
+    startIn(w, ModeService);
+    for (int id : {TZ740::makeId(11), TZ740::makeId(13), TZ740::makeId(14), TZ740::makeId(15), TZ740::makeId(16),
+                   TZ740::makeId(17, 3), TZ740::makeId(18)}) {
+        w.slWinOpen(id);
+        WWinSub *sub = w.window(id);
+        QVERIFY(sub);
+        shownProblems(sub);
+        const QRect area = textfit::visibleArea(sub);
+        QAbstractButton *quit = harness::button(sub, QStringLiteral("Закрыть"));
+        QVERIFY(quit);
+        const QRect row(quit->parentWidget()->mapTo(sub, QPoint(0, 0)), quit->parentWidget()->size());
+        const QString where = QStringLiteral("window 0x%1: buttons end %2 px above the foot")
+                                  .arg(id, 0, 16).arg(area.bottom() - row.bottom());
+        QVERIFY2(area.bottom() - row.bottom() <= 12, qPrintable(where));
+        int top = area.height();
+        for (QWidget *c : sub->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (c->isVisibleTo(sub) && !c->isWindow())
+                top = qMin(top, c->y() - area.top());
+        QVERIFY2(top <= 12, qPrintable(QStringLiteral("window 0x%1: rows start %2 px down").arg(id, 0, 16).arg(top)));
+        w.slWinClose(id);
+        settleClosed();
+    }
+}
+
+void TstShellTextFit::connectionDialog()
+{
+    TLinkCfg cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    TLink::setDefaults(cfg);
+    TZ740 w;
+    WLinkConnect dialog(&w, &cfg);
+    QList<QComboBox *> combos = dialog.findChildren<QComboBox *>();
+    QVERIFY(!combos.isEmpty());
+    // Every choice of every combo box, one after the other: each page the
+    // dialog switches to must fit as well.
+    for (QComboBox *combo : combos) {
+        for (int i = 0; i < combo->count(); ++i) {
+            combo->setCurrentIndex(i);
+            const QStringList cut = shownProblems(&dialog);
+            QVERIFY2(cut.isEmpty(), qPrintable(combo->itemText(i) + ":\n" + cut.join('\n')));
+        }
+    }
+}
+
+void TstShellTextFit::serviceDialog()
+{
+    TZ740 w;
+    int level = 0;
+    WService *dialog = new WService(&w, &level);
+    const QStringList cut = shownProblems(dialog);
+    dialog->close();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+}
+
+void TstShellTextFit::questionBoxes()
+{
+    TZ740 w;
+    w.show();
+    w.newConfig();
+    w.slCreate();            // replace the configuration?
+    w.slShut();              // drop the configuration?
+    w.openFile(dir.filePath("missing.mcd")); // file warning
+    QVERIFY(boxTexts.size() >= 3);
+    QVERIFY2(boxProblems.isEmpty(), qPrintable(boxProblems.join('\n')));
+}
+
+QTEST_MAIN(TstShellTextFit)
+#include "tst_shell_textfit.moc"
