@@ -2,14 +2,13 @@
 
 #include <cstring>
 
-#include "app/wwinsub.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthread.h"
 #include "link/tlinkthreadlocal.h"
 #include "link/tlinkthreadremote.h"
 
 TLink::TLink(QObject *parent, int mode, const TLinkCfg *cfg)
-    : QObject(parent), mode(mode)
+    : TLinkState(parent), mode(mode)
 {
     if (cfg)
         open(*cfg);
@@ -42,9 +41,9 @@ void TLink::open(const TLinkCfg &cfg)
     default:
         return;
     }
-    connect(thread, SIGNAL(sgConnect()), this, SLOT(slConnect()));
-    connect(thread, SIGNAL(sgMessage()), this, SLOT(slMessage()));
-    connect(thread, SIGNAL(sgRead()), this, SLOT(slRead()));
+    connect(thread, &TLinkThread::sgConnect, this, &TLink::slConnect);
+    connect(thread, &TLinkThread::sgMessage, this, &TLink::slMessage);
+    connect(thread, &TLinkThread::sgRead, this, &TLink::slRead);
     thread->start(QThread::InheritPriority);
     emit sgRun();
 }

@@ -2,10 +2,10 @@
 #define WDEVOSCILLOSCOPE_H
 
 #include "app/wwinsub.h"
+#include "link/tlinkport.h"
 #include "tools/trms.h"
 
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 
 class QButtonGroup;
@@ -17,7 +17,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class TLink;
 class WDevGraphicsView;
 
 // Window kind 26: the live audio of one radio-port input or output (index 0
@@ -29,7 +28,7 @@ class WDevOscilloscope : public WWinSub, public WWinData
     Q_OBJECT
 
 public:
-    WDevOscilloscope(QWidget *parent, int winId, TLink *link);
+    WDevOscilloscope(QWidget *parent, int winId, TLinkPort *link);
     ~WDevOscilloscope() override;
 
     void detach() override;
@@ -63,7 +62,8 @@ private:
     QWidget *buildGeneratorGroup();
     QWidget *buildButtonRow();
     QWidget *buildViewPanel();
-    QWidget *buildGainWidget(QDial *&dial, const QList<int> &scales, const char *scaleSlot, const char *gainSlot);
+    using IntSlot = void (WDevOscilloscope::*)(int);
+    QWidget *buildGainWidget(QDial *&dial, const QList<int> &scales, IntSlot scaleSlot, IntSlot gainSlot);
     void setupScene();
     void createGrid();
     void drawGrid();
@@ -75,7 +75,7 @@ private:
     void sendRun(bool on, bool track = true);
     void sendGen(quint16 frequency, quint16 level);
 
-    QPointer<TLink> link;
+    TLinkPortPtr link;
     TRms rms;
     QSpinBox *lenBox = nullptr;
     QLineEdit *gainYText = nullptr;
@@ -102,7 +102,7 @@ private:
     quint16 writeIndex = 0;
     double scaleY = 1.0;
     double scaleX = 1.0;
-    bool registered = false;
+    TLinkReceiver receiver;
 };
 
 #endif // WDEVOSCILLOSCOPE_H

@@ -1,8 +1,8 @@
 #include "tools/wdevtrace.h"
 
 #include "app/tmodalscope.h"
-#include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
 
 #include <QBoxLayout>
@@ -15,12 +15,9 @@
 #include <QSpacerItem>
 #include <QTextEdit>
 
-WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, winId, 410, 385), link(l)
+WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent, winId, 410, 385), link(l)
 {
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
+    receiver.attach(l, winId, this);
     setWindowIcon(QIcon(QStringLiteral(":/images/trace.png")));
 
     QWidget *main = new QWidget(this);
@@ -59,26 +56,22 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, win
     box->addLayout(column);
     setWidget(main);
 
-    connect(channelBox[TraceBusRx], SIGNAL(toggled(bool)), this, SLOT(slBusRxd(bool)));
-    connect(channelBox[TraceBusTx], SIGNAL(toggled(bool)), this, SLOT(slBusTxd(bool)));
-    connect(channelBox[TraceLanRx], SIGNAL(toggled(bool)), this, SLOT(slLinkRxd(bool)));
-    connect(channelBox[TraceLanTx], SIGNAL(toggled(bool)), this, SLOT(slLinkTxd(bool)));
-    connect(fileBox, SIGNAL(toggled(bool)), this, SLOT(slSave(bool)));
-    connect(startButton, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
-    connect(resetButton, SIGNAL(clicked()), this, SLOT(slRst()));
-    connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(channelBox[TraceBusRx], &QCheckBox::toggled, this, &WDevTrace::slBusRxd);
+    connect(channelBox[TraceBusTx], &QCheckBox::toggled, this, &WDevTrace::slBusTxd);
+    connect(channelBox[TraceLanRx], &QCheckBox::toggled, this, &WDevTrace::slLinkRxd);
+    connect(channelBox[TraceLanTx], &QCheckBox::toggled, this, &WDevTrace::slLinkTxd);
+    connect(fileBox, &QCheckBox::toggled, this, &WDevTrace::slSave);
+    connect(startButton, &QPushButton::toggled, this, &WDevTrace::slRun);
+    connect(resetButton, &QPushButton::clicked, this, &WDevTrace::slRst);
+    connect(closeButton, &QPushButton::clicked, this, &WDevTrace::slQuit);
 
     display->clear();
-    if (link)
-        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    if (TLinkState *state = l ? l->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevTrace::slConnect);
     slConnect();
 }
 
-WDevTrace::~WDevTrace()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-}
+WDevTrace::~WDevTrace() = default;
 
 void WDevTrace::slConnect()
 {
@@ -229,10 +222,8 @@ void WDevTrace::detach()
 {
     slRun(false);
     file.close();
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
-    if (link)
-        disconnect(link, nullptr, this, nullptr);
-    link = nullptr;
+    receiver.release();
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        disconnect(state, nullptr, this, nullptr);
+    link = TLinkPortPtr();
 }

@@ -2,17 +2,16 @@
 #define WDEVTRACE_H
 
 #include "app/wwinsub.h"
+#include "link/tlinkport.h"
 #include "tools/ttracefile.h"
 #include "tools/wdevtracedisplay.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QPointer>
 
 class QCheckBox;
 class QPushButton;
 class QTextEdit;
-class TLink;
 
 // Window kind 27: switches the controller's byte tracing of the radio port
 // and the LAN (each received and sent) on and off, shows every traced frame
@@ -28,7 +27,7 @@ public:
     // frame: one insertion for many frames keeps up with a busy channel.
     enum { DisplayDelayMs = TTraceDisplay::DelayMs };
 
-    WDevTrace(QWidget *parent, int winId, TLink *link);
+    WDevTrace(QWidget *parent, int winId, TLinkPort *link);
     ~WDevTrace() override;
 
     void detach() override;
@@ -55,7 +54,7 @@ private:
     void dropFile();
     QDateTime frameTime();
 
-    QPointer<TLink> link;
+    TLinkPortPtr link;
     quint8 mask = 0;
     QCheckBox *channelBox[TraceChannels] = {};
     QCheckBox *fileBox = nullptr;
@@ -69,7 +68,7 @@ private:
     QElapsedTimer offsetClock; // since the offset from UTC was looked up
     int utcOffset = 0;
     bool radioSkipNoted = false;
-    bool registered = false;
+    TLinkReceiver receiver;
 };
 
 #endif // WDEVTRACE_H

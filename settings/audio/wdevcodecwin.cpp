@@ -1,11 +1,12 @@
 #include "settings/audio/wdevcodecwin.h"
 
-#include "link/tlink.h"
+#include "link/tlinkstate.h"
+#include "settings/audio/wcodecoutform.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 
-WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode)
+WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WDevCfgWin(parent, winId, mode), link(link), port((winId >> 16) & 0xFF)
 {
     testTimer.setSingleShot(true);
@@ -45,6 +46,15 @@ void WDevCodecWin::addButtonRow(bool withTest)
     connect(quit, &QPushButton::clicked, this, &WDevCodecWin::slQuit);
 }
 
+WCodecOutForm *WDevCodecWin::addOutForm(const QString titles[4])
+{
+    WCodecOutForm *form = new WCodecOutForm(this, contentsRect().width() - 10, titles);
+    addFixedWidget(form);
+    addButtonRow(true);
+    connect(form, &WCodecOutForm::sgChg, this, &WDevCodecWin::slChg);
+    return form;
+}
+
 void WDevCodecWin::finishConstruction()
 {
     WDevCfgWin::finishConstruction();
@@ -53,8 +63,8 @@ void WDevCodecWin::finishConstruction()
 
 void WDevCodecWin::attachLink()
 {
-    if (link)
-        connect(link, &TLink::sgConnect, this, &WDevCodecWin::slConnect);
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevCodecWin::slConnect);
     slConnect();
 }
 

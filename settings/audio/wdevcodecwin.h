@@ -1,12 +1,13 @@
 #ifndef WDEVCODECWIN_H
 #define WDEVCODECWIN_H
 
+#include "link/tlinkport.h"
 #include "settings/common/wdevcfgwin.h"
 
 #include <QTimer>
 
 class QPushButton;
-class TLink;
+class WCodecOutForm;
 
 // Frame of the codec windows: construction, "Сохранить" and access mode 0
 // as in every settings window; the form above, a sunken line and the centred
@@ -21,7 +22,7 @@ class WDevCodecWin : public WDevCfgWin
     Q_OBJECT
 
 public:
-    WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode);
+    WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode);
 
     // Trial state, for the owner and for tests.
     QPushButton *testButton() const { return testBtn; }
@@ -48,13 +49,17 @@ protected:
     // Adds the line and the button row below what the window has placed;
     // "Контроль" only with `withTest`. Connects the buttons.
     void addButtonRow(bool withTest);
+    // The form of the codec output windows with these four source titles,
+    // then the button row with "Контроль"; a change on the form marks its
+    // pair for the trial.
+    WCodecOutForm *addOutForm(const QString titles[4]);
     // The last construction step: the link's state changes reach slConnect.
     void attachLink();
     // The settings windows' ending of construction, then the link is
     // attached.
     void finishConstruction();
 
-    TLink *link;
+    TLinkPortPtr link;
     int port; // bits 16-23 of the window id
 
 private:

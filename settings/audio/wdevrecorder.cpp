@@ -7,7 +7,7 @@
 
 #include <QIcon>
 
-WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLink *link, TCodecOutCfg *first, TCodecOutCfg *second,
+WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *first, TCodecOutCfg *second,
                            int mode)
     : WDevCodecWin(parent, winId, link, mode), record(first), companion(second)
 {
@@ -20,10 +20,7 @@ WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLink *link, TCodecOutCfg
         tr("Порт") + " 2 " + tr("Вх."),
         tr("Порт") + " 2 " + tr("Вых."),
     };
-    outForm = new WCodecOutForm(this, contentsRect().width() - 10, titles);
-    addFixedWidget(outForm);
-    addButtonRow(true);
-    connect(outForm, &WCodecOutForm::sgChg, this, &WDevCodecWin::slChg);
+    outForm = addOutForm(titles);
     slDefault();
     finishConstruction();
 }

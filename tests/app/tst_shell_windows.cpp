@@ -87,9 +87,12 @@ private:
 };
 // Takes the link's place for the device task windows: accepts every request
 // and never answers, so a task stays running.
-class SilentPort : public TDevTaskPort
+class SilentPort : public TLinkPort
 {
 public:
+    bool isOpen() const override { return true; }
+    bool isConnected() const override { return true; }
+    bool requestLink(int, quint8, quint8, quint8, quint16, quint16, const void *) override { return false; }
     bool request(int, quint8, quint8, quint8, quint16, quint16, const void *, bool) override
     {
         ++requests;
@@ -105,9 +108,12 @@ public:
 // Answers the device tasks as a controller would: the descriptor and reads of
 // a configuration memory that holds the image of a given record. Replies
 // arrive through the event loop, as the link delivers them.
-class FakeController : public QObject, public TDevTaskPort
+class FakeController : public QObject, public TLinkPort
 {
 public:
+    bool isOpen() const override { return true; }
+    bool isConnected() const override { return true; }
+    bool requestLink(int, quint8, quint8, quint8, quint16, quint16, const void *) override { return false; }
     explicit FakeController(TDevCfg *record)
     {
         memory = TCfgImage::build(record->data(), QDateTime::currentDateTime());
@@ -462,9 +468,9 @@ void TstShellWindows::rebuildClosesTreeWindows()
 void TstShellWindows::taskWindowLifecycle()
 {
     SilentPort port;
-    WDevTask::setPort(&port);
     {
         TZ740 w;
+        w.setLinkPort(&port);
         w.slWinOpen(id(1));
         QPointer<WWinSub> task = w.window(id(1));
         QVERIFY(task);
@@ -485,16 +491,15 @@ void TstShellWindows::taskWindowLifecycle()
         QCoreApplication::processEvents();
         QVERIFY(!w.config());
     }
-    WDevTask::setPort(nullptr);
 }
 
 void TstShellWindows::runningWriteSurvivesRebuild()
 {
     SilentPort port;
-    WDevTask::setPort(&port);
     {
         BoxAnswerer boxes;
         TZ740 w;
+        w.setLinkPort(&port);
         w.newConfig();
         w.slWinOpen(id(2));
         QPointer<WWinSub> write = w.window(id(2));
@@ -535,7 +540,6 @@ void TstShellWindows::runningWriteSurvivesRebuild()
         QVERIFY(!w.config());
         QCOMPARE(port.removes, 1);
     }
-    WDevTask::setPort(nullptr);
 }
 
 void TstShellWindows::endedTaskStaysUntilClosed()
@@ -545,10 +549,10 @@ void TstShellWindows::endedTaskStaysUntilClosed()
     // asking for the task again starts it anew in place of the ended one.
     SilentPort port;
     port.accept = false;
-    WDevTask::setPort(&port);
     {
         BoxAnswerer boxes;
         TZ740 w;
+        w.setLinkPort(&port);
         w.newConfig();
         for (int kind : {1, 2}) {
             w.slWinOpen(id(kind));
@@ -577,7 +581,6 @@ void TstShellWindows::endedTaskStaysUntilClosed()
         static_cast<WDevTask *>(w.window(id(1)))->findChild<QPushButton *>()->click();
         QVERIFY(!w.window(id(1)));
     }
-    WDevTask::setPort(nullptr);
 }
 
 void TstShellWindows::readTakeOver_data()
@@ -608,12 +611,12 @@ void TstShellWindows::readTakeOver()
     }
     controllerCfg.mux.raw[3] = 0xA5;
     FakeController controller(&controllerCfg);
-    WDevTask::setPort(&controller);
     {
         BoxAnswerer boxes;
         if (!answer.isEmpty())
             boxes.answers << answer;
         TZ740 w;
+        w.setLinkPort(&controller);
         w.show();
         w.setMode(mode);
         if (loaded)
@@ -647,7 +650,6 @@ void TstShellWindows::readTakeOver()
         QCOMPARE(boxes.texts(), asked ? QStringList() << "Заменить текущую конфигурацию контроллера" : QStringList());
         QVERIFY(w.logPanel()->toPlainText().contains("Процесс чтения конфигурации запущен"));
     }
-    WDevTask::setPort(nullptr);
 }
 
 void TstShellWindows::treeShape_data()

@@ -63,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TDevCfg src = cfg;
     const QByteArray image = TCfgImage::build(src.data(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     sim.cfgMem.replace(0, image.size(), image);
-    WDevTask::setPort(&sim);
     WDevTask::setReplyLimit(600000);
 
     const int kind = data[0] % 3;
@@ -71,12 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int genuine = data[1];
     WDevTask *task = nullptr;
     if (kind == 0) {
-        task = new WDevTaskRd(nullptr, 1, nullptr, &cfg, mode);
+        task = new WDevTaskRd(nullptr, 1, &sim, &cfg, mode);
     } else if (kind == 1) {
-        task = new WDevTaskWd(nullptr, 2, nullptr, &cfg, mode);
+        task = new WDevTaskWd(nullptr, 2, &sim, &cfg, mode);
     } else {
         WDevTaskFw::setTestFile(firmwareFile());
-        task = new WDevTaskFw(nullptr, 3, nullptr, mode);
+        task = new WDevTaskFw(nullptr, 3, &sim, mode);
     }
 
     // Genuine exchanges first; the write and firmware tasks wait on their
@@ -126,6 +125,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     task->detach();
     delete task;
-    WDevTask::setPort(nullptr);
     return 0;
 }

@@ -1,5 +1,5 @@
 // A controller model for the device task tests: it stands where the link
-// object stands (TDevTaskPort), records every request the task sends, and
+// object stands (TLinkPort), records every request the task sends, and
 // answers from its own configuration memory and SPI NOR flash. Replies are
 // queued and handed to the task by run(), never from inside request(), as
 // the real link delivers them later through the event loop.
@@ -8,6 +8,7 @@
 
 #include "device/wdevtask.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkport.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ inline QByteArray replyMessage(int module, int kind, int index, int len, int rep
     return m;
 }
 
-class SimController : public TDevTaskPort
+class SimController : public TLinkPort
 {
 public:
     // --- state of the model ---
@@ -97,6 +98,11 @@ public:
         d[5] = 0x30;
         return d;
     }
+
+    // Always up; the tasks send no link requests.
+    bool isOpen() const override { return true; }
+    bool isConnected() const override { return true; }
+    bool requestLink(int, quint8, quint8, quint8, quint16, quint16, const void *) override { return false; }
 
     bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
                  const void *data, bool track) override

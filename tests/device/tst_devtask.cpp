@@ -20,7 +20,7 @@ public:
     QStringList calls;
     bool result = true;
 
-    explicit ProbeTask(TLink *link = nullptr) : WDevTask(nullptr, 7, link, ModeUser) {}
+    explicit ProbeTask(TLinkPort *link) : WDevTask(nullptr, 7, link, ModeUser) {}
 
     bool arm()
     {
@@ -79,7 +79,6 @@ class TstDevTask : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void dispatch_data();
     void dispatch();
     void notArmedIgnored();
@@ -104,14 +103,9 @@ private:
 void TstDevTask::init()
 {
     sim = SimController();
-    WDevTask::setPort(&sim);
     WDevTask::setReplyLimit(10000);
 }
 
-void TstDevTask::cleanup()
-{
-    WDevTask::setPort(nullptr);
-}
 
 void TstDevTask::dispatch_data()
 {
@@ -170,7 +164,7 @@ void TstDevTask::dispatch()
     QFETCH(QByteArray, msg);
     QFETCH(bool, result);
     QFETCH(QStringList, calls);
-    ProbeTask t;
+    ProbeTask t(&sim);
     t.result = result;
     QVERIFY(t.arm());
     t.readData(msg);
@@ -186,7 +180,7 @@ void TstDevTask::dispatch()
 void TstDevTask::notArmedIgnored()
 {
     // No request outstanding: a stray reply (duplicate, late) does nothing.
-    ProbeTask t;
+    ProbeTask t(&sim);
     QByteArray m = replyMessage(5, 0, 0, 66, 0, QByteArray());
     t.readData(m);
     QByteArray f = hex("00");
@@ -205,7 +199,7 @@ void TstDevTask::notArmedIgnored()
 
 void TstDevTask::lateReplyAfterEndIgnored()
 {
-    ProbeTask t;
+    ProbeTask t(&sim);
     QVERIFY(t.arm());
     t.end();
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
@@ -234,7 +228,7 @@ void TstDevTask::progress()
     QFETCH(quint32, total);
     QFETCH(QList<quint32>, steps);
     QFETCH(int, value);
-    ProbeTask t;
+    ProbeTask t(&sim);
     t.total(1000);
     t.done(500);
     QCOMPARE(t.progressValue(), 50);
@@ -248,7 +242,7 @@ void TstDevTask::progress()
 void TstDevTask::replyTimeLimit()
 {
     WDevTask::setReplyLimit(30);
-    ProbeTask t;
+    ProbeTask t(&sim);
     LogSink log;
     connect(&t, SIGNAL(sgLog(QString)), &log, SLOT(add(QString)));
     QVERIFY(t.arm());
@@ -264,7 +258,7 @@ void TstDevTask::replyTimeLimit()
 void TstDevTask::refusedRequest()
 {
     sim.accept = false;
-    ProbeTask t;
+    ProbeTask t(&sim);
     QVERIFY(!t.arm());
     QVERIFY(!t.isFinished()); // the caller decides
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
@@ -274,7 +268,7 @@ void TstDevTask::refusedRequest()
 
 void TstDevTask::detachUnregisters()
 {
-    ProbeTask t;
+    ProbeTask t(&sim);
     QCOMPARE(sim.receiverId, 7);
     QVERIFY(sim.receiver == &t);
     QVERIFY(t.arm());
@@ -288,7 +282,7 @@ void TstDevTask::detachUnregisters()
 
 void TstDevTask::cancelButton()
 {
-    ProbeTask t;
+    ProbeTask t(&sim);
     QSignalSpy spy(&t, SIGNAL(sgClose(int)));
     QVERIFY(t.arm());
     QPushButton *b = t.findChild<QPushButton *>();
@@ -302,7 +296,7 @@ void TstDevTask::cancelButton()
 void TstDevTask::closeTimer()
 {
     // A task whose result is taken on closing closes by itself after a success.
-    ProbeTask t;
+    ProbeTask t(&sim);
     t.closes = true;
     QSignalSpy spy(&t, SIGNAL(sgClose(int)));
     t.end();
@@ -317,7 +311,7 @@ void TstDevTask::endedWindowStays()
     // Ended tasks stay for the user to read: any task after a failure, and a
     // task that hands nothing over after a success.
     for (bool closes : {false, true}) {
-        ProbeTask failed;
+        ProbeTask failed(&sim);
         failed.closes = closes;
         QVERIFY(failed.arm());
         QByteArray msg("\0", 1);
@@ -325,7 +319,7 @@ void TstDevTask::endedWindowStays()
         QVERIFY(failed.isFinished());
         QCOMPARE(failed.closeDelay(), -1);
     }
-    ProbeTask done;
+    ProbeTask done(&sim);
     done.end();
     QVERIFY(done.isFinished());
     QCOMPARE(done.closeDelay(), -1);
@@ -335,7 +329,7 @@ void TstDevTask::endedWindowStays()
 void TstDevTask::damageLogged()
 {
     for (const QString &damage : {QString(), QStringLiteral("incomplete")}) {
-        ProbeTask t;
+        ProbeTask t(&sim);
         t.damage = damage;
         QSignalSpy log(&t, SIGNAL(sgLog(QString)));
         QVERIFY(t.arm());
@@ -350,7 +344,6 @@ void TstDevTask::damageLogged()
 
 void TstDevTask::noLinkFailsAtOnce()
 {
-    WDevTask::setPort(nullptr);
     TLink link(nullptr, ModeUser, nullptr); // no settings: no link at all
     QVERIFY(!link.isConnected());
     ProbeTask t(&link);
@@ -363,12 +356,11 @@ void TstDevTask::noLinkFailsAtOnce()
     QCOMPARE(log.at(0).at(0).toString(), QString::fromUtf8("Нет соединения с контроллером: операция не выполнена."));
     QTest::qWait(20);
     QCOMPARE(log.count(), 1);
-    WDevTask::setPort(&sim);
 }
 
 void TstDevTask::longStatusWidens()
 {
-    ProbeTask t;
+    ProbeTask t(&sim);
     QLabel *status = t.findChild<QLabel *>();
     QVERIFY(status);
     const int window = t.width();
@@ -391,7 +383,7 @@ void TstDevTask::longStatusWidens()
 
 void TstDevTask::layout()
 {
-    ProbeTask t;
+    ProbeTask t(&sim);
     QVERIFY(t.minimumWidth() >= 300);
     QPushButton *b = t.findChild<QPushButton *>();
     QCOMPARE(b->size(), QSize(75, 23));

@@ -59,7 +59,6 @@ class TstDevTaskFw : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void trace300();
     void trace4097();
     void busyPolling();
@@ -93,22 +92,17 @@ private:
 void TstDevTaskFw::init()
 {
     sim = SimController();
-    WDevTask::setPort(&sim);
     WDevTask::setReplyLimit(10000);
     WDevTaskFw::setBusyPollLimit(4000);
     delete log;
     log = new LogSink;
 }
 
-void TstDevTaskFw::cleanup()
-{
-    WDevTask::setPort(nullptr);
-}
 
 WDevTaskFw *TstDevTaskFw::startPath(const QString &path)
 {
     WDevTaskFw::setTestFile(path);
-    WDevTaskFw *t = new WDevTaskFw(nullptr, 3, nullptr, ModeFirmware);
+    WDevTaskFw *t = new WDevTaskFw(nullptr, 3, &sim, ModeFirmware);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }

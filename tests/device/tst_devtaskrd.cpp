@@ -34,7 +34,6 @@ class TstDevTaskRd : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void happyPath();
     void shortAnswers();
     void emptyAnswerFails();
@@ -62,7 +61,6 @@ private:
 void TstDevTaskRd::init()
 {
     sim = SimController();
-    WDevTask::setPort(&sim);
     WDevTask::setReplyLimit(10000);
     fillPattern(src, 42);
     fillPattern(defaults, 4242);
@@ -72,14 +70,10 @@ void TstDevTaskRd::init()
     log = new LogSink;
 }
 
-void TstDevTaskRd::cleanup()
-{
-    WDevTask::setPort(nullptr);
-}
 
 WDevTaskRd *TstDevTaskRd::start(int mode)
 {
-    WDevTaskRd *t = new WDevTaskRd(nullptr, 1, nullptr, &defaults, mode);
+    WDevTaskRd *t = new WDevTaskRd(nullptr, 1, &sim, &defaults, mode);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }
@@ -155,7 +149,6 @@ void TstDevTaskRd::shortAnswers()
     // Header in pieces of 3 bytes.
     sim = SimController();
     sim.cfgMem.replace(0, image.size(), image);
-    WDevTask::setPort(&sim);
     sim.readMax = 3;
     QScopedPointer<WDevTaskRd> t2(start(ModeUser));
     sim.run(t2.data(), 60000);
@@ -224,8 +217,7 @@ void TstDevTaskRd::firmwareModeKeepsControllerDescriptor()
     for (int mode : {int(ModeFirmware), int(ModeService)}) {
         sim = SimController();
         sim.cfgMem.replace(0, image.size(), image);
-        WDevTask::setPort(&sim);
-        sim.descriptor[33] = 2;
+            sim.descriptor[33] = 2;
         sim.descriptor[34] = 0;
         QScopedPointer<WDevTaskRd> t(start(mode));
         sim.run(t.data());

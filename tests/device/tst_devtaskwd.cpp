@@ -35,7 +35,6 @@ class TstDevTaskWd : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void exactTrace();
     void stampWritten();
     void oneByteMismatch();
@@ -61,21 +60,16 @@ private:
 void TstDevTaskWd::init()
 {
     sim = SimController();
-    WDevTask::setPort(&sim);
     WDevTask::setReplyLimit(10000);
     fillPattern(cfg, 77);
     delete log;
     log = new LogSink;
 }
 
-void TstDevTaskWd::cleanup()
-{
-    WDevTask::setPort(nullptr);
-}
 
 WDevTaskWd *TstDevTaskWd::start(int mode)
 {
-    WDevTaskWd *t = new WDevTaskWd(nullptr, 2, nullptr, &cfg, mode);
+    WDevTaskWd *t = new WDevTaskWd(nullptr, 2, &sim, &cfg, mode);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }
