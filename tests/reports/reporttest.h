@@ -4,6 +4,7 @@
 #define REPORTTEST_H
 
 #include "link/tlinkport.h"
+#include "link/tlinkstate.h"
 #include "reports/common/wreportpoll.h"
 
 #include <QByteArray>
@@ -106,7 +107,7 @@ public:
         keep(module, kind, index, len, data, true);
         return next && next->requestLink(winId, module, kind, index, len, replyLen, data);
     }
-    QObject *stateNotifier() override { return next ? next->stateNotifier() : nullptr; }
+    TLinkState *stateNotifier() override { return next ? next->stateNotifier() : nullptr; }
 
     QStringList lines;
     QList<TReportRequest> requests;
