@@ -8,6 +8,7 @@
 #include "source/math/fields.h"
 #include "source/math/txtea.h"
 #include "source/termsettings.h"
+#include "tests/harness/cipherblocks.h"
 
 #include <QtEndian>
 
@@ -24,15 +25,6 @@ QByteArray wire(quint16 module, quint8 kind, const QByteArray &payload)
     return m + payload;
 }
 
-QByteArray encipher(const TCipherParams &c, const QByteArray &data)
-{
-    QByteArray out((data.size() + 7) / 8 * 8, '\0');
-    TXtea x(c.key, c.delta, c.rounds);
-    x.setKey(c.key, c.delta, c.rounds);
-    if (!data.isEmpty())
-        x.encrypt(data.constData(), out.data(), unsigned(data.size()));
-    return out;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -84,10 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray block(64, '\0');
     strToField(user, block.data(), 32);
     strToField(password, block.data() + 32, 32);
-    controller.receive(wire(3, 0, encipher(c, block)));
+    controller.receive(wire(3, 0, encipherBlocks(c, block)));
     if (sent.isEmpty() || sent.last().size() <= 8)
         abort();
-    controller.receive(wire(3, 1, encipher(c, sent.last().mid(8))));
+    controller.receive(wire(3, 1, encipherBlocks(c, sent.last().mid(8))));
     if (!controller.isLoggedIn())
         abort();
 

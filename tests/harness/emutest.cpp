@@ -1,4 +1,5 @@
 #include "tests/harness/emutest.h"
+#include "tests/harness/cipherblocks.h"
 
 #include "source/math/fields.h"
 #include "source/math/txtea.h"
@@ -240,12 +241,7 @@ QByteArray EmuClient::encipher(const QByteArray &data) const
     TCipherParams c {};
     if (!TTermSettings(settingsPath()).cipher(TTermSettings::UseLogin, &c))
         return QByteArray();
-    QByteArray out((data.size() + 7) / 8 * 8, '\0');
-    TXtea x(c.key, c.delta, c.rounds);
-    x.setKey(c.key, c.delta, c.rounds);
-    if (!data.isEmpty())
-        x.encrypt(data.constData(), out.data(), unsigned(data.size()));
-    return out;
+    return encipherBlocks(c, data);
 }
 
 QByteArray EmuClient::loginBlock(const QString &user, const QString &password) const

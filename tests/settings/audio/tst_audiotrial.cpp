@@ -39,9 +39,7 @@ private slots:
     {
         link.reset();
         emu.reset();
-        const int bad = EmuProcess::badExits;
-        EmuProcess::badExits = 0;
-        QCOMPARE(bad, 0);
+        QCOMPARE(EmuProcess::takeBadExits(), 0);
     }
     void inputChangesFoldIntoOneRequest();
     void amplifierSendsBothPairs();
