@@ -148,6 +148,8 @@ void TEmuController::receive(const QByteArray &msg)
         return;
     } else if (state != Authenticated && step != EmuStep::Login && step != EmuStep::Challenge) {
         EmuLog::trace(QStringLiteral("   not logged in: not answered"));
+    } else if (device->knobs.on("echo", step)) {
+        reply = answer(h, h.replyLen > 0 ? QByteArray(h.replyLen, '\0') : payload);
     } else {
         reply = handle(step, h, payload);
     }
@@ -373,9 +375,14 @@ TEmuController::Reply TEmuController::onFlash(EmuStep step, const TEmuHeader &h,
 void TEmuController::deliver(EmuStep step, Reply reply, bool closeAfter)
 {
     const TEmuKnobs &k = device->knobs;
-    if (reply.answer && k.on("silent", step)) {
+    if (reply.answer && k.on("silent", step) && takeCount("silent-count")) {
         EmuLog::trace(QStringLiteral("   silent: not answered"));
         reply.answer = false;
+    }
+    if (reply.answer && k.on("empty", step) && takeCount("empty-count")) {
+        EmuLog::trace(QStringLiteral("   empty: answered without payload"));
+        reply.payload.clear();
+        reply.header.replyLen = 0;
     }
     if (reply.answer) {
         if (k.on("wrong-module", step))
@@ -406,6 +413,18 @@ void TEmuController::deliver(EmuStep step, Reply reply, bool closeAfter)
         QTimer::singleShot(delay, this, run);
     else
         run();
+}
+
+bool TEmuController::takeCount(const char *knob)
+{
+    const qint64 left = device->knobs.number(knob);
+    if (left < 0)
+        return true;
+    if (left == 0)
+        return false;
+    QString error;
+    device->knobs.set(QLatin1String(knob), QString::number(left - 1), &error);
+    return true;
 }
 
 void TEmuController::sendNow(EmuStep step, const Reply &reply)

@@ -1,0 +1,111 @@
+#ifndef HARNESS_EMUPORT_H
+#define HARNESS_EMUPORT_H
+
+// The emulated controller in the test's own process, in the place of the
+// link: requests go to the emulator's transport-free controller core as
+// control messages, its answers come back to the registered receivers as the
+// link hands them over, later, through the event loop.
+
+#include "emulator/temudevice.h"
+#include "link/tlinkport.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QObject>
+#include <QVector>
+
+#include <functional>
+
+class TEmuController;
+
+namespace harness {
+
+// One request as the port took it.
+struct PortRequest
+{
+    int winId = 0;
+    int module = 0, kind = 0, index = 0, len = 0, replyLen = 0;
+    QByteArray data;
+    bool track = false;
+    qint64 at = 0; // ms since the first request
+
+    // Memory offset (big-endian, first two bytes), flash address (bytes 1-3)
+    // and flash instruction (byte 0); -1 when the data is too short.
+    int offset16() const { return data.size() >= 2 ? (quint8(data[0]) << 8) | quint8(data[1]) : -1; }
+    int address24() const
+    {
+        return data.size() >= 4 ? (quint8(data[1]) << 16) | (quint8(data[2]) << 8) | quint8(data[3]) : -1;
+    }
+    int instr() const { return data.isEmpty() ? -1 : quint8(data[0]); }
+};
+
+// Login material of the emulated controllers: the shipped settings.
+bool loadEmuLogin(TEmuDevice &device);
+// Sets a knob of `device`; false, with a warning naming it, when refused.
+bool setEmuKnob(TEmuDevice &device, const QString &name, const QString &value);
+
+class EmuPort : public QObject, public TLinkPort
+{
+    Q_OBJECT
+public:
+    // Makes the controller and logs in to it.
+    explicit EmuPort(QObject *parent = nullptr);
+    ~EmuPort() override;
+
+    TEmuDevice &device() { return dev; }
+    bool setKnob(const QString &name, const QString &value) { return setEmuKnob(dev, name, value); }
+    bool loggedIn() const;
+
+    bool isOpen() const override { return open; }
+    bool isConnected() const override { return connected; }
+    void addReceiver(int winId, WWinData *w) override;
+    void removeReceiver(int winId) override;
+    bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
+                 const void *data, bool track) override;
+    bool requestLink(int winId, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
+                     const void *data) override;
+
+    // The link's side. A refused request is not logged; a failed one is
+    // logged and its window gets a failure (status 0) in place of the answer;
+    // a lost one reaches the controller and its answer goes nowhere.
+    bool open = true;
+    bool connected = true;  // down: every tracked request fails
+    bool accept = true;     // request() result
+    int refuseAfter = -1;   // take this many requests, then refuse
+    int failAt = -1;        // request number (from 0) that fails
+    int loseAt = -1;        // request number whose answer is lost
+
+    QVector<PortRequest> log;
+    QVector<PortRequest> of(int module) const;
+    int adds = 0;
+    int removes = 0;
+    WWinData *receiver(int winId) const { return receivers.value(winId, nullptr); }
+    int receiverCount() const { return receivers.size(); }
+
+    // Runs the event loop, through which the answers arrive, until `done`
+    // holds or `ms` have passed; the result of `done` at the end.
+    static bool runUntil(const std::function<bool()> &done, int ms);
+
+private:
+    struct Pending
+    {
+        int winId;
+        int module, kind, index;
+    };
+    void fromController(const QByteArray &wire);
+    void deliver(int winId, const QByteArray &msg);
+    int findPending(int module, int kind, int index) const;
+
+    TEmuDevice dev;
+    TEmuController *controller = nullptr;
+    QHash<int, WWinData *> receivers;
+    QVector<Pending> pending;
+    QElapsedTimer clock;
+    bool losing = false;        // the current request's answer goes nowhere
+    QByteArray loginAnswer;     // the login exchange's last answer
+};
+
+} // namespace harness
+
+#endif // HARNESS_EMUPORT_H
