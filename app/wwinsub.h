@@ -4,7 +4,6 @@
 #include <QList>
 #include <QMdiSubWindow>
 
-class QByteArray;
 class QCloseEvent;
 class QShowEvent;
 class QWidget;
@@ -45,18 +44,6 @@ protected:
 
     // Kind in bits 0-15, index in bits 16-23, group in bits 24-31.
     int winId;
-};
-
-// Interface of the windows that receive controller messages from the link.
-// The link keeps these pointers only and never deletes through them.
-class WWinData
-{
-public:
-    // One reply message: status byte (1 answered, 0 failed), the 8-byte
-    // header, then the payload. The receiver may consume it in place.
-    // Defined here so that code without the window library (the link, its
-    // tests) can derive from it.
-    virtual void readData(QByteArray &msg) { Q_UNUSED(msg); }
 };
 
 #endif // WWINSUB_H

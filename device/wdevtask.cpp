@@ -75,23 +75,10 @@ WDevTask::WDevTask(QWidget *parent, int winId, TLink *link, int mode)
     connect(&closeTimer, SIGNAL(timeout()), this, SLOT(slExit()));
     connect(&replyTimer, SIGNAL(timeout()), this, SLOT(slReplyTimeout()));
 
-    if (port)
-        port->addReceiver(winId, this);
-    else if (link)
-        link->addReceiver(winId, this);
-    registered = true;
+    receiver.attach(port ? static_cast<TLinkPort *>(port) : link, winId, this);
 }
 
-WDevTask::~WDevTask()
-{
-    if (registered) {
-        if (port)
-            port->removeReceiver(winId);
-        else if (link)
-            link->removeReceiver(winId);
-        registered = false;
-    }
-}
+WDevTask::~WDevTask() = default;
 
 void WDevTask::setPort(TDevTaskPort *p)
 {
@@ -114,13 +101,7 @@ void WDevTask::detach()
     awaiting = false;
     detached = true;
     finished = true; // nothing more goes out and nothing more is taken in
-    if (registered) {
-        if (port)
-            port->removeReceiver(winId);
-        else if (link)
-            link->removeReceiver(winId);
-        registered = false;
-    }
+    receiver.release();
 }
 
 void WDevTask::readData(QByteArray &msg)

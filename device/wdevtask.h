@@ -2,6 +2,7 @@
 #define WDEVTASK_H
 
 #include "app/wwinsub.h"
+#include "link/tlinkport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,14 +19,12 @@ class TLink;
 // Where the device task windows send their requests and register as
 // receivers. The terminal uses the link object; the task tests put a
 // recorder in its place with WDevTask::setPort.
-class TDevTaskPort
+class TDevTaskPort : public TLinkPort
 {
 public:
-    virtual ~TDevTaskPort() = default;
-    virtual bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
-                         quint16 replyLen, const void *data, bool track) = 0;
-    virtual void addReceiver(int winId, WWinData *w) = 0;
-    virtual void removeReceiver(int winId) = 0;
+    bool isOpen() const override { return true; }
+    bool isConnected() const override { return true; }
+    bool requestLink(int, quint8, quint8, quint8, quint16, quint16, const void *) override { return false; }
 };
 
 // Common base of the three device operation windows (configuration read,
@@ -144,7 +143,7 @@ private:
     quint32 staleKey = 0;
     quint16 staleReplyLen = 0;
     bool detached = false;
-    bool registered = false;
+    TLinkReceiver receiver;
 };
 
 #endif // WDEVTASK_H

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/wwinsub.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthread.h"
 #include "link/tlinkthreadlocal.h"

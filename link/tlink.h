@@ -6,15 +6,15 @@
 #include <QString>
 
 #include "link/tlinkcfg.h"
+#include "link/tlinkport.h"
 
 class TLinkThread;
-class WWinData;
 
 // The terminal's one link object. Lives in the GUI thread, owns the link
 // thread of the configured link kind and routes the thread's replies to the
 // windows registered under their window ids. Every operation is called in
 // the GUI thread.
-class TLink : public QObject
+class TLink : public QObject, public TLinkPort
 {
     Q_OBJECT
 
@@ -36,15 +36,15 @@ public:
     int accessMode() const { return mode; }
 
     // A link thread exists.
-    bool isOpen() const;
+    bool isOpen() const override;
     // A link thread exists and the link is up.
-    bool isConnected() const;
+    bool isConnected() const override;
 
     // Registers a receiver; the first registration of an id stays. The
     // registrations are kept across a reopen of the link.
-    void addReceiver(int winId, WWinData *w);
+    void addReceiver(int winId, WWinData *w) override;
     // Forgets the window's pending requests and its registration.
-    void removeReceiver(int winId);
+    void removeReceiver(int winId) override;
 
     // Device request, answered by the controller. False (nothing queued) when
     // the message does not fit one control frame (len above 1450), when no
@@ -52,11 +52,13 @@ public:
     // `track` the replies are routed to the receiver of winId.
     // Note the order: kind before index.
     bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
-                 quint16 replyLen, const void *data, bool track);
+                 quint16 replyLen, const void *data, bool track) override;
     // Link request, answered by the link thread itself with exactly one reply
     // message. False when len is above 1528 or no link thread exists.
     bool requestLink(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
-                     quint16 replyLen, const void *data);
+                     quint16 replyLen, const void *data) override;
+    // Emits sgRun() and sgConnect().
+    QObject *stateNotifier() override { return this; }
 
     // Oldest log text of the link thread; false when none or no thread.
     bool readMessage(QString &text);

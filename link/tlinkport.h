@@ -4,6 +4,10 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <memory>
+
+class QObject;
+
 // Interface of the windows that receive controller messages from the link.
 // The link keeps these pointers only and never deletes through them.
 class WWinData
@@ -22,6 +26,10 @@ public:
 class TLinkPort
 {
 public:
+    TLinkPort() = default;
+    // A copy is a port of its own: the handles to the original stay with it.
+    TLinkPort(const TLinkPort &) {}
+    TLinkPort &operator=(const TLinkPort &) { return *this; }
     virtual ~TLinkPort() = default;
 
     // A link exists / the link is up.
@@ -41,10 +49,44 @@ public:
     // Link request, answered by the link itself with exactly one reply.
     virtual bool requestLink(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
                              quint16 replyLen, const void *data) = 0;
+
+    // The object that emits sgRun() when a link thread starts or ends and
+    // sgConnect() when the link goes up or down; null for a port whose state
+    // does not change.
+    virtual QObject *stateNotifier() { return nullptr; }
+
+private:
+    friend class TLinkPortPtr;
+    // Shared with the handles (TLinkPortPtr); goes with the port.
+    std::shared_ptr<TLinkPort *> self = std::make_shared<TLinkPort *>(this);
+};
+
+// A handle to a port that reads null once the port is gone: a window may
+// outlive the link it was given.
+class TLinkPortPtr
+{
+public:
+    TLinkPortPtr() = default;
+    TLinkPortPtr(TLinkPort *p)
+    {
+        if (p)
+            life = p->self;
+    }
+    TLinkPort *get() const
+    {
+        const std::shared_ptr<TLinkPort *> p = life.lock();
+        return p ? *p : nullptr;
+    }
+    TLinkPort *operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    std::weak_ptr<TLinkPort *> life;
 };
 
 // A receiver's registration with a port for as long as this object lives:
-// added when made, removed when it goes (or on release()).
+// added when made, removed when it goes (or on release()). A port deleted
+// first takes the registration with it.
 class TLinkReceiver
 {
 public:
@@ -61,18 +103,18 @@ public:
             return;
         port = p;
         winId = id;
-        port->addReceiver(winId, w);
+        p->addReceiver(winId, w);
     }
     void release()
     {
-        if (port)
-            port->removeReceiver(winId);
-        port = nullptr;
+        if (TLinkPort *p = port.get())
+            p->removeReceiver(winId);
+        port = TLinkPortPtr();
     }
-    bool isAttached() const { return port != nullptr; }
+    bool isAttached() const { return bool(port); }
 
 private:
-    TLinkPort *port = nullptr;
+    TLinkPortPtr port;
     int winId = 0;
 };
 

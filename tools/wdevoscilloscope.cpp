@@ -56,10 +56,7 @@ QLineEdit *makeReadout(QWidget *parent, const QString &text, int width, const QS
 WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *l)
     : WWinSub(parent, winId, 410, 385), link(l), rms(800, 5)
 {
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
+    receiver.attach(link, winId, this);
     setBaseSize(sizeHint());
     setWindowIcon(QIcon(QStringLiteral(":/images/channel.png")));
 
@@ -93,11 +90,7 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *l)
     slConnect();
 }
 
-WDevOscilloscope::~WDevOscilloscope()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-}
+WDevOscilloscope::~WDevOscilloscope() = default;
 
 void WDevOscilloscope::showEvent(QShowEvent *event)
 {
@@ -266,9 +259,7 @@ void WDevOscilloscope::detach()
         sendGen(0, 0);
     if (startButton->isChecked() && link && link->isConnected())
         sendRun(false, false);
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
+    receiver.release();
     if (link)
         disconnect(link, nullptr, this, nullptr);
     link = nullptr;

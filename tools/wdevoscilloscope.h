@@ -2,6 +2,7 @@
 #define WDEVOSCILLOSCOPE_H
 
 #include "app/wwinsub.h"
+#include "link/tlinkport.h"
 #include "tools/trms.h"
 
 #include <QList>
@@ -102,7 +103,7 @@ private:
     quint16 writeIndex = 0;
     double scaleY = 1.0;
     double scaleX = 1.0;
-    bool registered = false;
+    TLinkReceiver receiver;
 };
 
 #endif // WDEVOSCILLOSCOPE_H

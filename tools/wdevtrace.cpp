@@ -17,10 +17,7 @@
 
 WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, winId, 410, 385), link(l)
 {
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
+    receiver.attach(link, winId, this);
     setWindowIcon(QIcon(QStringLiteral(":/images/trace.png")));
 
     QWidget *main = new QWidget(this);
@@ -74,11 +71,7 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, win
     slConnect();
 }
 
-WDevTrace::~WDevTrace()
-{
-    if (registered && link)
-        link->removeReceiver(winId);
-}
+WDevTrace::~WDevTrace() = default;
 
 void WDevTrace::slConnect()
 {
@@ -229,9 +222,7 @@ void WDevTrace::detach()
 {
     slRun(false);
     file.close();
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
+    receiver.release();
     if (link)
         disconnect(link, nullptr, this, nullptr);
     link = nullptr;

@@ -2,6 +2,7 @@
 #define WDEVTRACE_H
 
 #include "app/wwinsub.h"
+#include "link/tlinkport.h"
 #include "tools/ttracefile.h"
 #include "tools/wdevtracedisplay.h"
 
@@ -69,7 +70,7 @@ private:
     QElapsedTimer offsetClock; // since the offset from UTC was looked up
     int utcOffset = 0;
     bool radioSkipNoted = false;
-    bool registered = false;
+    TLinkReceiver receiver;
 };
 
 #endif // WDEVTRACE_H

@@ -30,10 +30,7 @@ WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, cons
     : WWinSub(parent, winId, 410, 385), link(link), mode(mode), params(params)
 {
     timer = new QTimer(this);
-    if (link) {
-        link->addReceiver(winId, this);
-        registered = true;
-    }
+    receiver.attach(link, winId, this);
     timer->stop();
     timer->setInterval(params.interval);
     setWindowIcon(QIcon(QStringLiteral(":/images/report.png")));
@@ -55,8 +52,8 @@ WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, cons
 
 WReportPoll::~WReportPoll()
 {
-    // The pages went in detach(); the link is not touched here (the main
-    // window may delete it before the windows it closed).
+    // The pages went in detach(), and with them the registration; a link
+    // deleted before the window took that with it.
     for (TReportView *page : qAsConst(pages))
         delete page->widget();
 }
@@ -311,9 +308,7 @@ void WReportPoll::clearPages()
 
 void WReportPoll::detach()
 {
-    if (registered && link)
-        link->removeReceiver(winId);
-    registered = false;
+    receiver.release();
     slRun(false);
     clearPages();
 }

@@ -3,6 +3,7 @@
 
 #include "app/wwinsub.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkport.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -149,7 +150,7 @@ private:
     QMap<quint32, TReportView *> pages;
     QVector<TReportRequest> pollList;
     QVector<TReportRequest> resetList;
-    bool registered = false;
+    TLinkReceiver receiver;
 };
 
 #endif // WREPORTPOLL_H

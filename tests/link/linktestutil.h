@@ -9,7 +9,6 @@
 #include <QTcpServer>
 #include <cstring>
 
-#include "app/wwinsub.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "link/tlinkthreadremote.h"
