@@ -301,11 +301,14 @@ TEmuController::Reply TEmuController::onCfg(EmuStep step, const TEmuHeader &h, c
 {
     const quint16 offset = qFromBigEndian<quint16>(payload.constData());
     if (step == EmuStep::CfgRead) {
-        QByteArray data = device->cfg.read(offset, h.replyLen);
+        QByteArray data = device->cfg.read(offset, qMin<int>(h.replyLen, int(device->knobs.number("read-max"))));
+        const qint64 flip = device->knobs.number("flip-at") - offset;
+        if (flip >= 0 && flip < data.size())
+            data[int(flip)] = char(~data[int(flip)]);
         data.chop(qMin(data.size(), shortBy(step)));
         return answer(h, data);
     }
-    QByteArray data = payload.mid(2);
+    QByteArray data = payload.mid(2, int(device->knobs.number("write-max")));
     data.chop(qMin(data.size(), shortBy(step)));
     const int n = device->cfg.write(offset, data);
     if (n != payload.size() - 2)
@@ -346,7 +349,7 @@ TEmuController::Reply TEmuController::onFlash(EmuStep step, const TEmuHeader &h,
     case EmuStep::FlashRead: {
         if (payload.size() < 4)
             return answer(h, QByteArray());
-        QByteArray data = flash.read(address24(payload), qMin<int>(h.replyLen, 256));
+        QByteArray data = flash.read(address24(payload), qMin<int>(h.replyLen, int(device->knobs.number("read-max"))));
         data.chop(qMin(data.size(), shortBy(step)));
         return answer(h, data);
     }

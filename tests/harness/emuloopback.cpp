@@ -90,7 +90,7 @@ int EmuLoopback::count(quint16 module, quint8 kind) const
 {
     int n = 0;
     for (const WireMsg &m : received)
-        if (m.module == module && m.kind == kind)
+        if (m.header.module == module && m.header.kind == kind)
             ++n;
     return n;
 }
@@ -99,7 +99,7 @@ QList<quint32> EmuLoopback::terminalSsrcs() const
 {
     QList<quint32> out;
     for (const WireMsg &m : received)
-        if (m.module == 2 && m.kind == 1 && m.payload.size() >= 8)
+        if (m.header.module == 2 && m.header.kind == 1 && m.payload.size() >= 8)
             out.append(qFromLittleEndian<quint32>(m.payload.constData()));
     return out;
 }
@@ -113,7 +113,7 @@ quint32 EmuLoopback::terminalSsrc() const
 quint8 EmuLoopback::terminalPt() const
 {
     for (int i = received.size() - 1; i >= 0; --i)
-        if (received[i].module == 2 && received[i].kind == 1 && received[i].payload.size() >= 8)
+        if (received[i].header.module == 2 && received[i].header.kind == 1 && received[i].payload.size() >= 8)
             return quint8(received[i].payload[4]);
     return 0;
 }
@@ -121,15 +121,9 @@ quint8 EmuLoopback::terminalPt() const
 void EmuLoopback::onFrameIn(const QByteArray &msg)
 {
     rawFrames.append(msg);
-    TEmuHeader h;
-    if (!EmuMsg::fromWire(msg, &h))
-        return;
     WireMsg m;
-    m.module = h.module;
-    m.kind = h.kind;
-    m.index = h.index;
-    m.len = h.len;
-    m.replyLen = h.replyLen;
+    if (!EmuMsg::fromWire(msg, &m.header))
+        return;
     m.payload = msg.mid(EmuMsg::HeaderSize);
     received.append(m);
     emit messageReceived();

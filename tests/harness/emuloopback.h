@@ -7,6 +7,7 @@
 // recorded and ways to send it what a controller would not.
 
 #include "emulator/temudevice.h"
+#include "emulator/temumsg.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,11 +21,7 @@ namespace harness {
 // One control message as it came from the terminal.
 struct WireMsg
 {
-    quint16 module = 0;
-    quint8 kind = 0;
-    quint8 index = 0;
-    quint16 len = 0;
-    quint16 replyLen = 0;
+    TEmuHeader header;
     QByteArray payload;
 };
 

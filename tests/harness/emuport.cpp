@@ -30,16 +30,27 @@ bool setEmuKnob(TEmuDevice &device, const QString &name, const QString &value)
     return false;
 }
 
-namespace {
-TEmuHeader header(int module, int kind, int index, int len, int replyLen)
+QByteArray replyMessage(int module, int kind, int index, int len, int replyLen, const QByteArray &payload,
+                        int status)
 {
-    TEmuHeader h;
+    TLinkHeader h;
     h.module = quint16(module);
-    h.kind = quint8(kind);
     h.index = quint8(index);
+    h.kind = quint8(kind);
     h.len = quint16(len);
     h.replyLen = quint16(replyLen);
-    return h;
+    QByteArray m(1, char(status));
+    m.append(reinterpret_cast<const char *>(&h), sizeof h);
+    m.append(payload);
+    return m;
+}
+
+namespace {
+// A control message as the link puts it on the wire.
+QByteArray wireMessage(int module, int kind, int index, const QByteArray &payload, int replyLen)
+{
+    const TEmuHeader h{quint16(module), quint8(index), quint8(kind), quint16(payload.size()), quint16(replyLen)};
+    return EmuMsg::toWire(h, payload);
 }
 } // namespace
 
@@ -59,10 +70,10 @@ EmuPort::EmuPort(QObject *parent) : QObject(parent)
     QByteArray block(64, '\0');
     strToField(user, block.data(), 32);
     strToField(password, block.data() + 32, 32);
-    controller->receive(EmuMsg::toWire(header(LinkModLogin, 0, 0, 64, 0), dev.encipher(block)));
+    controller->receive(wireMessage(LinkModLogin, 0, 0, dev.encipher(block), 0));
     block.fill('\0');
     const QByteArray answer = dev.encipher(loginAnswer);
-    controller->receive(EmuMsg::toWire(header(LinkModLogin, 1, 0, answer.size(), 0), answer));
+    controller->receive(wireMessage(LinkModLogin, 1, 0, answer, 0));
     loginAnswer.clear();
     if (!controller->isLoggedIn())
         qWarning("emulated controller: the login was not accepted");
@@ -107,8 +118,10 @@ bool EmuPort::request(int winId, quint8 module, quint8 kind, quint8 index, quint
                       const void *data, bool track)
 {
     if (!open || !accept || len > LinkMaxFramePayload || (len > 0 && !data)
-        || (refuseAfter >= 0 && log.size() >= refuseAfter))
+        || (refuseAfter >= 0 && log.size() >= refuseAfter)) {
+        ++refused;
         return false;
+    }
     if (!clock.isValid())
         clock.start();
     PortRequest r;
@@ -130,9 +143,8 @@ bool EmuPort::request(int winId, quint8 module, quint8 kind, quint8 index, quint
     }
     if (track && findPending(module, kind, index) < 0)
         pending.append(Pending{winId, module, kind, index});
-    losing = n == loseAt;
-    controller->receive(EmuMsg::toWire(header(module, kind, index, len, replyLen), r.data));
-    losing = false;
+    if (n != loseAt)
+        controller->receive(wireMessage(module, kind, index, r.data, replyLen));
     return true;
 }
 
@@ -159,26 +171,39 @@ void EmuPort::fromController(const QByteArray &wire)
         loginAnswer = wire.mid(EmuMsg::HeaderSize);
         return;
     }
-    if (losing || !connected || h.module == LinkModKeepAlive)
+    if (!connected || h.module == LinkModKeepAlive)
         return;
     const int i = findPending(h.module, h.kind, h.index);
     if (i < 0)
         return;
-    const TLinkHeader lh = {h.module, h.index, h.kind, h.len, h.replyLen};
-    QByteArray msg(1, char(LinkReplyOk));
-    msg.append(reinterpret_cast<const char *>(&lh), sizeof lh);
-    msg.append(wire.mid(EmuMsg::HeaderSize));
-    deliver(pending.at(i).winId, msg);
+    deliver(pending.at(i).winId,
+            replyMessage(h.module, h.kind, h.index, h.len, h.replyLen, wire.mid(EmuMsg::HeaderSize), LinkReplyOk));
 }
 
 void EmuPort::deliver(int winId, const QByteArray &msg)
 {
-    // Later, from the event loop, to whoever is registered then.
-    QMetaObject::invokeMethod(this, [this, winId, msg] {
-        QByteArray m = msg;
-        if (WWinData *w = receivers.value(winId, nullptr))
-            w->readData(m);
-    }, Qt::QueuedConnection);
+    // Later, to whoever is registered then.
+    held.append(Reply{winId, msg});
+    if (hold || flushPosted)
+        return;
+    flushPosted = true;
+    QMetaObject::invokeMethod(this, &EmuPort::flush, Qt::QueuedConnection);
+}
+
+void EmuPort::flush()
+{
+    flushPosted = false;
+    while (!hold && !held.isEmpty())
+        deliverNext();
+}
+
+void EmuPort::deliverNext()
+{
+    if (held.isEmpty())
+        return;
+    Reply r = held.takeFirst();
+    if (WWinData *w = receivers.value(r.winId, nullptr))
+        w->readData(r.msg);
 }
 
 QVector<PortRequest> EmuPort::of(int module) const
@@ -190,11 +215,17 @@ QVector<PortRequest> EmuPort::of(int module) const
     return v;
 }
 
-bool EmuPort::runUntil(const std::function<bool()> &done, int ms)
+bool EmuPort::run(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) {
+    while (t.elapsed() < ms) {
+        if (!held.isEmpty()) {
+            deliverNext();
+            continue;
+        }
+        if (done())
+            return true;
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QThread::usleep(200);
     }

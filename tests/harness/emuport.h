@@ -40,6 +40,11 @@ struct PortRequest
     int instr() const { return data.isEmpty() ? -1 : quint8(data[0]); }
 };
 
+// A reply message as the link hands it to a receiver: status byte, the header
+// in memory order, the payload.
+QByteArray replyMessage(int module, int kind, int index, int len, int replyLen, const QByteArray &payload,
+                        int status = 1);
+
 // Login material of the emulated controllers: the shipped settings.
 bool loadEmuLogin(TEmuDevice &device);
 // Sets a knob of `device`; false, with a warning naming it, when refused.
@@ -68,24 +73,37 @@ public:
 
     // The link's side. A refused request is not logged; a failed one is
     // logged and its window gets a failure (status 0) in place of the answer;
-    // a lost one reaches the controller and its answer goes nowhere.
+    // a lost one is logged and never reaches the controller.
     bool open = true;
     bool connected = true;  // down: every tracked request fails
     bool accept = true;     // request() result
     int refuseAfter = -1;   // take this many requests, then refuse
     int failAt = -1;        // request number (from 0) that fails
-    int loseAt = -1;        // request number whose answer is lost
+    int loseAt = -1;        // request number that is lost on the way
 
     QVector<PortRequest> log;
     QVector<PortRequest> of(int module) const;
+
+    // Replies on their way. Held, they wait here until taken, delivered by
+    // deliverNext() or run(); else the event loop delivers them.
+    struct Reply
+    {
+        int winId;
+        QByteArray msg;
+    };
+    bool hold = false;
+    QVector<Reply> held;
+    void deliverNext();
+    int refused = 0; // requests turned away
     int adds = 0;
     int removes = 0;
     WWinData *receiver(int winId) const { return receivers.value(winId, nullptr); }
     int receiverCount() const { return receivers.size(); }
 
-    // Runs the event loop, through which the answers arrive, until `done`
-    // holds or `ms` have passed; the result of `done` at the end.
-    static bool runUntil(const std::function<bool()> &done, int ms);
+    // Hands the held replies over one by one and runs the event loop until
+    // nothing is held and `done` holds, or `ms` have passed; the result of
+    // `done` at the end.
+    bool run(const std::function<bool()> &done, int ms = 20000);
 
 private:
     struct Pending
@@ -95,6 +113,7 @@ private:
     };
     void fromController(const QByteArray &wire);
     void deliver(int winId, const QByteArray &msg);
+    void flush();
     int findPending(int module, int kind, int index) const;
 
     TEmuDevice dev;
@@ -102,7 +121,7 @@ private:
     QHash<int, WWinData *> receivers;
     QVector<Pending> pending;
     QElapsedTimer clock;
-    bool losing = false;        // the current request's answer goes nowhere
+    bool flushPosted = false;
     QByteArray loginAnswer;     // the login exchange's last answer
 };
 
