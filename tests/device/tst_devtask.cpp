@@ -1,6 +1,6 @@
 // Device task window base: the reply dispatcher, progress, reply time limit,
 // ending and closing.
-#include "simcontroller.h"
+#include "tests/harness/taskport.h"
 
 #include "device/wdevtask.h"
 #include "link/tlink.h"
@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+using harness::LogSink;
+using harness::replyMessage;
 
 namespace {
 
@@ -98,19 +101,20 @@ private slots:
     void layout();
 
 private:
-    SimController sim;
+    QScopedPointer<harness::EmuPort> emu;
 };
 
 void TstDevTask::init()
 {
-    sim = SimController();
-    WDevTask::setPort(&sim);
+    emu.reset(new harness::EmuPort);
+    harness::prepareForTasks(*emu);
+    harness::giveToTasks(emu.data());
     WDevTask::setReplyLimit(10000);
 }
 
 void TstDevTask::cleanup()
 {
-    WDevTask::setPort(nullptr);
+    harness::giveToTasks(nullptr);
 }
 
 void TstDevTask::dispatch_data()
@@ -263,7 +267,7 @@ void TstDevTask::replyTimeLimit()
 
 void TstDevTask::refusedRequest()
 {
-    sim.accept = false;
+    emu->accept = false;
     ProbeTask t;
     QVERIFY(!t.arm());
     QVERIFY(!t.isFinished()); // the caller decides
@@ -275,11 +279,11 @@ void TstDevTask::refusedRequest()
 void TstDevTask::detachUnregisters()
 {
     ProbeTask t;
-    QCOMPARE(sim.receiverId, 7);
-    QVERIFY(sim.receiver == &t);
+    QCOMPARE(emu->receiverCount(), 1);
+    QVERIFY(emu->receiver(7) == &t);
     QVERIFY(t.arm());
     t.detach();
-    QVERIFY(sim.receiver == nullptr);
+    QCOMPARE(emu->receiverCount(), 0);
     QVERIFY(!t.arm());
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
     t.readData(m);
@@ -350,7 +354,7 @@ void TstDevTask::damageLogged()
 
 void TstDevTask::noLinkFailsAtOnce()
 {
-    WDevTask::setPort(nullptr);
+    harness::giveToTasks(nullptr);
     TLink link(nullptr, ModeUser, nullptr); // no settings: no link at all
     QVERIFY(!link.isConnected());
     ProbeTask t(&link);
@@ -363,7 +367,7 @@ void TstDevTask::noLinkFailsAtOnce()
     QCOMPARE(log.at(0).at(0).toString(), QString::fromUtf8("Нет соединения с контроллером: операция не выполнена."));
     QTest::qWait(20);
     QCOMPARE(log.count(), 1);
-    WDevTask::setPort(&sim);
+    harness::giveToTasks(emu.data());
 }
 
 void TstDevTask::longStatusWidens()
