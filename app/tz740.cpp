@@ -224,17 +224,17 @@ void TZ740::createActions()
     readAct = makeAction("&" + tr("Прочитать"), "db_read.png", tr("Прочитать конфигурацию контроллера"), "readAct");
     readAct->setEnabled(false);
     connect(readAct, SIGNAL(triggered()), winMapper, SLOT(map()));
-    winMapper->setMapping(readAct, 1);
+    winMapper->setMapping(readAct, KindTaskRead);
 
     writeAct = makeAction("&" + tr("Записать"), "db_save.png", tr("Записать конфигурацию в контроллер"), "writeAct");
     writeAct->setEnabled(false);
     connect(writeAct, SIGNAL(triggered()), winMapper, SLOT(map()));
-    winMapper->setMapping(writeAct, 2);
+    winMapper->setMapping(writeAct, KindTaskWrite);
 
     resetAct = makeAction("&" + tr("Сброс"), "reset_dev.png", tr("Перезагрузка контроллера"), "resetAct");
     resetAct->setEnabled(false);
     connect(resetAct, SIGNAL(triggered()), winMapper, SLOT(map()));
-    winMapper->setMapping(resetAct, 4);
+    winMapper->setMapping(resetAct, KindReset);
 
     userAct = makeAction("&" + tr("Пользовательский"), QString(), tr("Установить пользовательский режим"), "userAct");
     userAct->setCheckable(true);
@@ -250,7 +250,7 @@ void TZ740::createActions()
     aboutAct = makeAction("&" + tr("О программе") + " " + "TZ740", "info.png",
                           tr("Информация о версии программы"), "aboutAct");
     connect(aboutAct, SIGNAL(triggered()), winMapper, SLOT(map()));
-    winMapper->setMapping(aboutAct, 29);
+    winMapper->setMapping(aboutAct, KindInfo);
 
     closeAct = makeAction(tr("Закрыть"), "win_closeAct.png", tr("Закрыть активное окно"), "closeAct");
     connect(closeAct, SIGNAL(triggered()), mdiArea, SLOT(closeActiveSubWindow()));
@@ -551,5 +551,5 @@ void TZ740::slDevConnect()
         return;
     updateTasks();
     if (accessMode == ModeUser)
-        slWinOpen(1);
+        slWinOpen(KindTaskRead);
 }

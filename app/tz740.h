@@ -10,6 +10,7 @@
 
 #include <functional>
 
+#include "app/winkind.h"
 #include "source/accessmode.h"
 
 class CDevTree;

@@ -78,26 +78,26 @@ void TZ740::slWinOpen(int winId)
     }
     const int kind = kindOf(winId);
     const int index = indexOf(winId);
-    if (kind == 0 || kind > 32)
+    if (kind == KindNone || kind > KindLast)
         return;
 
     TDevCfg *cfg = devCfg;
     WWinSub *w = nullptr;
     switch (kind) {
-    case 1: {
+    case KindTaskRead: {
         std::unique_ptr<TDevCfg> defaults(new TDevCfg());
         defaultConfig(defaults.get());
         w = new WDevTaskRd(this, winId, devLink, defaults.get(), accessMode);
         break;
     }
-    case 2:
+    case KindTaskWrite:
         if (cfg)
             w = new WDevTaskWd(this, winId, devLink, cfg, accessMode);
         break;
-    case 3:
+    case KindTaskFirmware:
         w = new WDevTaskFw(this, winId, devLink, accessMode);
         break;
-    case 4: {
+    case KindReset: {
         QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Выполнить сброс контроллера") + " ?",
                         QMessageBox::Ok | QMessageBox::Cancel, this);
         box.setWindowModality(Qt::ApplicationModal);
@@ -106,68 +106,68 @@ void TZ740::slWinOpen(int winId)
         const int answer = runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok)
                                                                    << box.button(QMessageBox::Cancel));
         if (answer == 0) {
-            if (!devLink || !devLink->request(33, 2, 0, 0, 0, 0, nullptr, false))
+            if (!devLink || !devLink->request(ResetRequestId, 2, 0, 0, 0, 0, nullptr, false))
                 slLog(tr("Запрос сброса контроллера не отправлен"));
         }
         return;
     }
-    case 5:
+    case KindNetArp:
         if (cfg)
             w = new WDevNetArp(this, winId, arpHoldCfg(cfg), accessMode);
         break;
-    case 6:
+    case KindNetDhcp:
         if (cfg)
             w = new WDevNetDhcp(this, winId, netCfg(cfg), cfgSerialNumber(cfg), accessMode);
         break;
-    case 7:
+    case KindNetCh:
         if (cfg && netChCfg(cfg, index))
             w = new WDevNetCh(this, winId, netChCfg(cfg, index), accessMode);
         break;
-    case 8:
+    case KindNetMux:
         if (cfg)
             w = new WDevNetMux(this, winId, muxCfg(cfg), accessMode);
         break;
-    case 9:
+    case KindUser:
         if (cfg)
             w = new WDevUser(this, winId, userCfg(cfg), accessMode);
         break;
-    case 10:
+    case KindPhy:
         if (cfg)
             w = new WDevPhy(this, winId, phyCfg(cfg), accessMode);
         break;
-    case 11:
+    case KindCodecReg:
         if (cfg)
             w = new WDevCodecReg(this, winId, codecRegsCfg(cfg), accessMode);
         break;
-    case 12:
+    case KindPort:
         if (cfg && portCfg(cfg, index)) {
             WDevPort *port = new WDevPort(this, winId, portCfg(cfg, index), accessMode);
             connect(port, SIGNAL(sgMode(int)), this, SLOT(slDevPortMode(int)));
             w = port;
         }
         break;
-    case 13:
+    case KindCodecInp:
         if (cfg && codecInpCfg(cfg, index)) {
             WDevCodecInp *inp = new WDevCodecInp(this, winId, devLink, codecInpCfg(cfg, index), accessMode);
             inp->setPortMode(portModeWord(index));
             w = inp;
         }
         break;
-    case 14:
+    case KindCodecOut:
         if (cfg && codecOut1Cfg(cfg, index)) {
             WDevCodecOut *out = new WDevCodecOut(this, winId, devLink, codecOut1Cfg(cfg, index), accessMode);
             out->setPortMode(portModeWord(index));
             w = out;
         }
         break;
-    case 15:
+    case KindCodecOutH:
         if (cfg && codecOut2Cfg(cfg, index)) {
             WDevCodecOutH *out = new WDevCodecOutH(this, winId, devLink, codecOut2Cfg(cfg, index), accessMode);
             out->setPortMode(portModeWord(index));
             w = out;
         }
         break;
-    case 16:
+    case KindEncoder:
         if (cfg && encoderCfg(cfg, index) && encoderVoxCfg(cfg, index)) {
             WDevEncoder *enc = new WDevEncoder(this, winId, devLink, encoderCfg(cfg, index),
                                                encoderVoxCfg(cfg, index), accessMode);
@@ -175,55 +175,55 @@ void TZ740::slWinOpen(int winId)
             w = enc;
         }
         break;
-    case 17:
+    case KindDecoder:
         if (cfg && decoderCfg(cfg, index))
             w = new WDevDecoder(this, winId, devLink, decoderCfg(cfg, index), accessMode);
         break;
-    case 18:
+    case KindRecorder:
         if (cfg)
             w = new WDevRecorder(this, winId, devLink, recorderCfg(cfg, 0), recorderCfg(cfg, 1), accessMode);
         break;
-    case 19:
+    case KindReportGeneral:
         w = new WDevReportGeneral(this, winId, devLink, accessMode);
         break;
-    case 20:
+    case KindReportPort:
         w = new WDevReportPort(this, winId, devLink, accessMode);
         break;
-    case 21:
+    case KindReportENet:
         w = new WDevReportENet(this, winId, devLink, accessMode);
         break;
-    case 22:
+    case KindReportENetCh:
         w = new WDevReportENetCh(this, winId, devLink, accessMode);
         break;
-    case 23:
+    case KindReportHNet:
         w = new WDevReportHNet(this, winId, devLink, accessMode);
         break;
-    case 24:
+    case KindReportHNetCh:
         w = new WDevReportHNetCh(this, winId, devLink, accessMode);
         break;
-    case 25:
+    case KindReportDecCh:
         w = new WDevReportDecCh(this, winId, devLink, accessMode);
         break;
-    case 26:
+    case KindOscilloscope:
         w = new WDevOscilloscope(this, winId, devLink);
         break;
-    case 27:
+    case KindTrace:
         w = new WDevTrace(this, winId, devLink);
         break;
-    case 28:
+    case KindBoard:
         if (cfg)
             w = new WDevBoard(this, winId, cfg, accessMode);
         break;
-    case 29:
+    case KindInfo:
         w = new WInfo(this, winId, accessMode);
         break;
-    case 30:
+    case KindLinkReportGeneral:
         w = new WLinkReportGeneral(this, winId, devLink, accessMode);
         break;
-    case 31:
+    case KindLinkReportHNet:
         w = new WLinkReportHNet(this, winId, devLink, accessMode);
         break;
-    case 32:
+    case KindLinkReportHNetCh:
         w = new WLinkReportHNetCh(this, winId, devLink, accessMode);
         break;
     default:
@@ -233,7 +233,7 @@ void TZ740::slWinOpen(int winId)
         return;
 
     // Tasks, the live codec trials and the trace window report to the log.
-    if ((kind >= 1 && kind <= 3) || dynamic_cast<WDevCodecWin *>(w) || kind == 27)
+    if ((kind >= KindTaskRead && kind <= KindTaskFirmware) || dynamic_cast<WDevCodecWin *>(w) || kind == KindTrace)
         connect(w, SIGNAL(sgLog(QString)), this, SLOT(slLog(QString)));
 
     if (QTreeWidgetItem *item = itemOf(winId)) {
@@ -269,7 +269,7 @@ void TZ740::slWinClose(int winId)
 
     const int kind = kindOf(winId);
     switch (kind) {
-    case 1:
+    case KindTaskRead:
         if (WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w)) {
             std::unique_ptr<TDevCfg> result(new TDevCfg());
             if (task->takeResult(*result)) {
@@ -282,21 +282,21 @@ void TZ740::slWinClose(int winId)
             }
         }
         break;
-    case 2:
+    case KindTaskWrite:
         if (WDevTaskWd *task = dynamic_cast<WDevTaskWd *>(w))
             if (task->isDone())
                 statusBar()->showMessage(tr("Записана конфигурация"), 2000);
         break;
-    case 3:
+    case KindTaskFirmware:
         if (WDevTaskFw *task = dynamic_cast<WDevTaskFw *>(w))
             if (task->isDone())
                 statusBar()->showMessage(tr("Загружено ПО MCU процессора"), 2000);
         break;
-    case 6:
+    case KindNetDhcp:
         if (devCfg)
             devDock->setWindowTitle(netName());
         break;
-    case 7:
+    case KindNetCh:
         if (devCfg && accessMode != ModeService && indexOf(winId) == 8) {
             quint8 *rec = devCfg->data();
             const quint8 *src = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
@@ -385,20 +385,20 @@ void TZ740::slDevPortMode(int winId)
         return;
     const quint16 word = port->mode();
     const int base = winId & ~0xFFFF;
-    if (WDevCodecInp *w = dynamic_cast<WDevCodecInp *>(winMap.value(base | 13, nullptr)))
+    if (WDevCodecInp *w = dynamic_cast<WDevCodecInp *>(winMap.value(base | KindCodecInp, nullptr)))
         w->setPortMode(word);
-    if (WDevCodecOut *w = dynamic_cast<WDevCodecOut *>(winMap.value(base | 14, nullptr)))
+    if (WDevCodecOut *w = dynamic_cast<WDevCodecOut *>(winMap.value(base | KindCodecOut, nullptr)))
         w->setPortMode(word);
-    if (WDevCodecOutH *w = dynamic_cast<WDevCodecOutH *>(winMap.value(base | 15, nullptr)))
+    if (WDevCodecOutH *w = dynamic_cast<WDevCodecOutH *>(winMap.value(base | KindCodecOutH, nullptr)))
         w->setPortMode(word);
-    if (WDevEncoder *w = dynamic_cast<WDevEncoder *>(winMap.value(base | 16, nullptr)))
+    if (WDevEncoder *w = dynamic_cast<WDevEncoder *>(winMap.value(base | KindEncoder, nullptr)))
         w->setPortMode(word);
 }
 
 // A configuration write or firmware upload that has not ended yet.
 bool TZ740::isRunningTask(int winId) const
 {
-    if (kindOf(winId) != 2 && kindOf(winId) != 3)
+    if (kindOf(winId) != KindTaskWrite && kindOf(winId) != KindTaskFirmware)
         return false;
     const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
     return task && !task->isFinished();
@@ -406,7 +406,7 @@ bool TZ740::isRunningTask(int winId) const
 
 bool TZ740::hasRunningTask() const
 {
-    return isRunningTask(2) || isRunningTask(3);
+    return isRunningTask(KindTaskWrite) || isRunningTask(KindTaskFirmware);
 }
 
 // Asks before a running write or firmware upload is ended; true when there is
@@ -415,13 +415,13 @@ bool TZ740::confirmStopTasks()
 {
     if (!hasRunningTask())
         return true;
-    const QString what = isRunningTask(2) ? tr("Выполняется запись конфигурации в контроллер")
+    const QString what = isRunningTask(KindTaskWrite) ? tr("Выполняется запись конфигурации в контроллер")
                                           : tr("Выполняется загрузка ПО в контроллер");
     const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1);
     if (answer != 0)
         return false;
-    slWinClose(2);
-    slWinClose(3);
+    slWinClose(KindTaskWrite);
+    slWinClose(KindTaskFirmware);
     return true;
 }
 
@@ -432,7 +432,7 @@ bool TZ740::keepsOnRebuild(int winId) const
     const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
     if (!task)
         return false;
-    return kindOf(winId) == 2 || kindOf(winId) == 3 || task->isFinished();
+    return kindOf(winId) == KindTaskWrite || kindOf(winId) == KindTaskFirmware || task->isFinished();
 }
 
 void TZ740::closeWindows(const QList<int> &ids, bool keepTasks)

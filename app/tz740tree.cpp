@@ -102,81 +102,81 @@ void TZ740::buildTree(bool show)
     // Network.
     QTreeWidgetItem *net = addTopGroup(tr("Сеть"), "net.png");
     if (service)
-        addItem(net, tr("ARP"), "arp.png", 5, 0, 0);
-    addItem(net, tr("Сетевое имя"), "server_connect.png", 6, 0, 0);
+        addItem(net, tr("ARP"), "arp.png", KindNetArp, 0, 0);
+    addItem(net, tr("Сетевое имя"), "server_connect.png", KindNetDhcp, 0, 0);
     QTreeWidgetItem *ports = addGroup(net, tr("Порт 1,2"), "net_channel.png");
-    addItem(ports, tr("Коммутатор"), "mux.png", 8, 0, 0);
+    addItem(ports, tr("Коммутатор"), "mux.png", KindNetMux, 0, 0);
     for (int i = 0; i < 8; ++i)
-        addItem(ports, "IP " + QString::number(i + 1), "net_channel.png", 7, i, 0);
+        addItem(ports, "IP " + QString::number(i + 1), "net_channel.png", KindNetCh, i, 0);
     QTreeWidgetItem *serv = addGroup(net, tr("Сервис"), "net_channel.png");
-    addItem(serv, tr("Пользователь"), "user_add.png", 9, 0, 0);
+    addItem(serv, tr("Пользователь"), "user_add.png", KindUser, 0, 0);
     if (service) {
         for (int i = 0; i < 4; ++i)
-            addItem(serv, "IP " + QString::number(i + 1), "net_channel.png", 7, 8 + i, 2);
+            addItem(serv, "IP " + QString::number(i + 1), "net_channel.png", KindNetCh, 8 + i, 2);
     } else {
-        addItem(serv, "IP " + QStringLiteral("1..4"), "net_channel.png", 7, 8, 2);
+        addItem(serv, "IP " + QStringLiteral("1..4"), "net_channel.png", KindNetCh, 8, 2);
     }
-    addItem(net, tr("Драйвер"), "phy.png", 10, 0, 0);
+    addItem(net, tr("Драйвер"), "phy.png", KindPhy, 0, 0);
 
     // Radio ports.
     for (int p = 0; p < 2; ++p) {
         QTreeWidgetItem *port = addTopGroup(tr("Порт") + " " + QString::number(p + 1), "radio.png");
-        addItem(port, tr("Параметры"), "radio_port.png", 12, p, 0);
-        addItem(port, tr("Аудио вход"), "transmit.png", 13, p, 0);
-        addItem(port, tr("Кодер аудио"), "encoder.png", 16, p, 0);
-        addItem(port, tr("Аудио выход 1"), "mic.png", 14, p, 0);
-        addItem(port, tr("Аудио выход 2"), "mic.png", 15, p, 0);
-        addItem(port, tr("Кодер аудио") + " L-b", "encoder.png", 16, p + 2, 0);
+        addItem(port, tr("Параметры"), "radio_port.png", KindPort, p, 0);
+        addItem(port, tr("Аудио вход"), "transmit.png", KindCodecInp, p, 0);
+        addItem(port, tr("Кодер аудио"), "encoder.png", KindEncoder, p, 0);
+        addItem(port, tr("Аудио выход 1"), "mic.png", KindCodecOut, p, 0);
+        addItem(port, tr("Аудио выход 2"), "mic.png", KindCodecOutH, p, 0);
+        addItem(port, tr("Кодер аудио") + " L-b", "encoder.png", KindEncoder, p + 2, 0);
     }
 
     // Other audio functions.
     QTreeWidgetItem *other = addTopGroup(tr("Прочее"), "radio.png");
     if (service)
-        addItem(other, tr("Кодек"), "codec.png", 11, 0, 0);
+        addItem(other, tr("Кодек"), "codec.png", KindCodecReg, 0, 0);
     QTreeWidgetItem *decoders = addGroup(other, tr("Декодеры аудио"), "decoder.png");
     for (int i = 0; i < 8; ++i)
-        addItem(decoders, tr("Буфер") + " " + QString::number(i + 1), "decoder_ch.png", 17, i, 0);
-    addItem(other, tr("Регистратор"), "recorder_ctrl.png", 18, 0, 0);
+        addItem(decoders, tr("Буфер") + " " + QString::number(i + 1), "decoder_ch.png", KindDecoder, i, 0);
+    addItem(other, tr("Регистратор"), "recorder_ctrl.png", KindRecorder, 0, 0);
 
     // Statistics.
     QTreeWidgetItem *stat = addTopGroup(tr("Статистика"), "report.png");
-    addItem(stat, tr("Общая"), "report.png", 19, 0, 0);
-    addItem(stat, tr("Сеть"), "report.png", 21, 0, 0);
-    addItem(stat, tr("HDLC"), "report.png", 23, 0, 0);
+    addItem(stat, tr("Общая"), "report.png", KindReportGeneral, 0, 0);
+    addItem(stat, tr("Сеть"), "report.png", KindReportENet, 0, 0);
+    addItem(stat, tr("HDLC"), "report.png", KindReportHNet, 0, 0);
     for (int p = 0; p < 2; ++p)
-        addItem(stat, tr("Порт ") + QString::number(p + 1), "report.png", 20, p, 0);
+        addItem(stat, tr("Порт ") + QString::number(p + 1), "report.png", KindReportPort, p, 0);
     QTreeWidgetItem *ipPorts = addGroup(stat, tr("IP Порт 1,2"), "net_channel.png");
     for (int i = 0; i < 8; ++i)
-        addItem(ipPorts, "IP " + QString::number(i + 1), "report.png", 22, i, 0);
+        addItem(ipPorts, "IP " + QString::number(i + 1), "report.png", KindReportENetCh, i, 0);
     QTreeWidgetItem *ipServ = addGroup(stat, tr("IP Сервис"), "net_channel.png");
     for (int i = 0; i < 4; ++i)
-        addItem(ipServ, "IP " + QString::number(i + 1), "report.png", 22, 8 + i, 0);
+        addItem(ipServ, "IP " + QString::number(i + 1), "report.png", KindReportENetCh, 8 + i, 0);
     QTreeWidgetItem *ipHdlc = addGroup(stat, tr("IP Hdlc"), "net_channel.png");
-    addItem(ipHdlc, tr("IP канал ") + "1", "report.png", 24, 0, 0);
+    addItem(ipHdlc, tr("IP канал ") + "1", "report.png", KindReportHNetCh, 0, 0);
     QTreeWidgetItem *decStat = addGroup(stat, tr("Декодеры аудио"), "decoder.png");
     for (int i = 0; i < 8; ++i)
-        addItem(decStat, tr("Декодер") + " " + QString::number(i + 1), "report.png", 25, i, 0);
+        addItem(decStat, tr("Декодер") + " " + QString::number(i + 1), "report.png", KindReportDecCh, i, 0);
 
     // The terminal's own link.
     if (service) {
         QTreeWidgetItem *own = addTopGroup(QStringLiteral("TZ700 link"), "report.png");
-        addItem(own, tr("Общая"), "report.png", 30, 0, 0);
-        addItem(own, tr("Сеть"), "report.png", 31, 0, 0);
+        addItem(own, tr("Общая"), "report.png", KindLinkReportGeneral, 0, 0);
+        addItem(own, tr("Сеть"), "report.png", KindLinkReportHNet, 0, 0);
         QTreeWidgetItem *ownIp = addGroup(own, tr("IP Hdlc"), "net_channel.png");
-        addItem(ownIp, tr("IP канал ") + "1", "report.png", 32, 0, 0);
+        addItem(ownIp, tr("IP канал ") + "1", "report.png", KindLinkReportHNetCh, 0, 0);
     }
 
     // Monitor.
     QTreeWidgetItem *monitor = addTopGroup(tr("Монитор"), "monitor.png");
     for (int p = 0; p < 2; ++p) {
         QTreeWidgetItem *port = addGroup(monitor, tr("Порт") + " " + QString::number(p + 1), "radio.png");
-        addItem(port, tr("Аудио вход"), "channel.png", 26, p, 0);
-        addItem(port, tr("Аудио выход"), "channel.png", 26, p + 2, 0);
+        addItem(port, tr("Аудио вход"), "channel.png", KindOscilloscope, p, 0);
+        addItem(port, tr("Аудио выход"), "channel.png", KindOscilloscope, p + 2, 0);
     }
     if (service)
-        addItem(monitor, tr("Трассировка"), "trace.png", 27, 0, 0);
+        addItem(monitor, tr("Трассировка"), "trace.png", KindTrace, 0, 0);
 
-    addTopItem(tr("Информация"), "info.png", 28, 0);
+    addTopItem(tr("Информация"), "info.png", KindBoard, 0);
 
     slLog(tr("Загружена конфигурация контроллера ") + "Z-740");
     devDock->setWindowTitle(netName());
@@ -209,14 +209,14 @@ void TZ740::updateTasks()
     resetAct->setEnabled(false);
     if (!connected || !tasks)
         return;
-    addItem(tasks, tr("Прочитать"), "db_read.png", 1, 0, 0);
+    addItem(tasks, tr("Прочитать"), "db_read.png", KindTaskRead, 0, 0);
     readAct->setEnabled(true);
     if (devCfg) {
         writeAct->setEnabled(true);
-        addItem(tasks, tr("Записать"), "db_save.png", 2, 0, 0);
+        addItem(tasks, tr("Записать"), "db_save.png", KindTaskWrite, 0, 0);
     }
     if (accessMode == ModeFirmware || accessMode == ModeService)
-        addItem(tasks, tr("Загрузить ПО"), "db_serv.png", 3, 0, 0);
+        addItem(tasks, tr("Загрузить ПО"), "db_serv.png", KindTaskFirmware, 0, 0);
     resetAct->setEnabled(true);
-    addItem(tasks, tr("Сброс"), "reset_dev.png", 4, 0, 0);
+    addItem(tasks, tr("Сброс"), "reset_dev.png", KindReset, 0, 0);
 }

@@ -1,5 +1,6 @@
 #include "device/tcfgimage.h"
 
+#include "source/math/tbyteorder.h"
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"
 
@@ -78,18 +79,6 @@ const TCrc32 &crc32()
     return c;
 }
 
-quint16 get16(const quint8 *p) { return quint16(p[0] | (p[1] << 8)); }
-void put16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-}
-void put32(quint8 *p, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = quint8(v >> (8 * i));
-}
-
 void log(QStringList *out, const QString &text)
 {
     if (out)
@@ -100,10 +89,10 @@ void putHeader(QByteArray &stream, quint16 prev, quint16 next, quint16 length, q
                quint8 type, quint8 index, quint8 sub)
 {
     quint8 h[12];
-    put16(h + 0, prev);
-    put16(h + 2, next);
-    put16(h + 4, length);
-    put16(h + 6, crc);
+    storeLe16(h + 0, prev);
+    storeLe16(h + 2, next);
+    storeLe16(h + 4, length);
+    storeLe16(h + 6, crc);
     h[8] = type;
     h[9] = index;
     h[10] = sub;
@@ -145,9 +134,9 @@ void TCfgImage::writeStamp(quint8 *cfg, const QDateTime &now)
     quint8 *s = cfg + CfgBlockOffset;
     const QDate d = now.date();
     const QTime t = now.time();
-    put16(s + 0, 257);
+    storeLe16(s + 0, 257);
     s[2] = 0;
-    put16(s + 4, quint16(d.year()));
+    storeLe16(s + 4, quint16(d.year()));
     s[6] = quint8(d.month());
     s[7] = quint8(d.day());
     s[8] = quint8(t.hour());
@@ -178,8 +167,8 @@ QByteArray TCfgImage::build(quint8 *cfg, const QDateTime &now)
 
     QByteArray image(CfgImageHeaderSize, '\0');
     quint8 *h = reinterpret_cast<quint8 *>(image.data());
-    put32(h, crc32().calc(stream.constData(), unsigned(stream.size())));
-    put32(h + 4, quint32(stream.size()));
+    storeLe32(h, crc32().calc(stream.constData(), unsigned(stream.size())));
+    storeLe32(h + 4, quint32(stream.size()));
     image.append(stream);
     return image;
 }
@@ -227,10 +216,10 @@ bool TCfgImage::parse(const QByteArray &stream, quint8 *block, QStringList *log)
         if (!fcsOk)
             return false; // a damaged header ends the parse with failure
         if (!known)
-            return get16(h + 2) == CfgImageHeaderSize; // a well-formed chain back to the start
-        const int length = get16(h + 4);
+            return loadLe16(h + 2) == CfgImageHeaderSize; // a well-formed chain back to the start
+        const int length = loadLe16(h + 4);
         pos += 12;
-        if (length > size - pos || crc16().calc(p + pos, unsigned(length)) != get16(h + 6)) {
+        if (length > size - pos || crc16().calc(p + pos, unsigned(length)) != loadLe16(h + 6)) {
             ::log(log, crcMessage());
             return false;
         }

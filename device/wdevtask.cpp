@@ -71,9 +71,9 @@ WDevTask::WDevTask(QWidget *parent, int winId, TLink *link, int mode)
     setLayout(box);
     setFixedSize(box->sizeHint().expandedTo(QSize(300, 150)));
 
-    connect(button, SIGNAL(clicked()), this, SLOT(slExit()));
-    connect(&closeTimer, SIGNAL(timeout()), this, SLOT(slExit()));
-    connect(&replyTimer, SIGNAL(timeout()), this, SLOT(slReplyTimeout()));
+    connect(button, &QPushButton::clicked, this, &WDevTask::slExit);
+    connect(&closeTimer, &QTimer::timeout, this, &WDevTask::slExit);
+    connect(&replyTimer, &QTimer::timeout, this, &WDevTask::slReplyTimeout);
 
     receiver.attach(port ? static_cast<TLinkPort *>(port) : link, winId, this);
 }

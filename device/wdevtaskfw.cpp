@@ -66,7 +66,7 @@ WDevTaskFw::WDevTaskFw(QWidget *parent, int winId, TLink *link, int mode)
             fail();
         }
     }
-    connect(&stepTimer, SIGNAL(timeout()), this, SLOT(slTm()));
+    connect(&stepTimer, &QTimer::timeout, this, &WDevTaskFw::slTm);
 }
 
 bool WDevTaskFw::isDone() const

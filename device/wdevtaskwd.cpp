@@ -32,7 +32,7 @@ WDevTaskWd::WDevTaskWd(QWidget *parent, int winId, TLink *link, TDevCfg *cfg, in
         setStatus(tr("Запрос идентификатора устройства"));
         st = StDescriptor;
     }
-    connect(&stepTimer, SIGNAL(timeout()), this, SLOT(slTm()));
+    connect(&stepTimer, &QTimer::timeout, this, &WDevTaskWd::slTm);
 }
 
 bool WDevTaskWd::isDone() const

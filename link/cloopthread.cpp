@@ -6,7 +6,7 @@
 CLoopThread::CLoopThread(int receiveSize, int sendSize)
     : CIODevice(receiveSize, sendSize)
 {
-    connect(txQueue, SIGNAL(sgData()), this, SLOT(slLoop()));
+    connect(txQueue, &TFifo::sgData, this, &CLoopThread::slLoop);
     moveToThread(this);
 }
 

@@ -45,19 +45,19 @@ CNwThread::CNwThread(CIODevice *drv, CIODevice *lp)
     , join(new TThreadJoin(this))
 {
     if (driver)
-        connect(driver, SIGNAL(signal(quint32)), this, SLOT(slDrv(quint32)));
+        connect(driver, &CIODevice::signal, this, &CNwThread::slDrv);
     if (loop)
-        connect(loop, SIGNAL(signal(quint32)), this, SLOT(slLoop(quint32)));
-    connect(this, SIGNAL(sgDrvSts()), this, SLOT(slDrvSts()));
-    connect(this, SIGNAL(sgDrvRead()), this, SLOT(slDrvRead()));
-    connect(this, SIGNAL(sgLoopSts()), this, SLOT(slLoopSts()));
-    connect(this, SIGNAL(sgLoopRead()), this, SLOT(slLoopRead()));
-    connect(this, SIGNAL(sgTcpRdy()), this, SLOT(slTcpRdy()));
-    connect(this, SIGNAL(sgTcpRxp()), this, SLOT(slTcpRxp()));
-    connect(this, SIGNAL(sgRtpRdy()), this, SLOT(slRtpRdy()));
-    connect(this, SIGNAL(sgRtpRxp()), this, SLOT(slRtpRxp()));
-    connect(tcpTxQueue, SIGNAL(sgData()), this, SLOT(slTcpSend()));
-    connect(rtpTxQueue, SIGNAL(sgData()), this, SLOT(slRtpSend()));
+        connect(loop, &CIODevice::signal, this, &CNwThread::slLoop);
+    connect(this, &CNwThread::sgDrvSts, this, &CNwThread::slDrvSts);
+    connect(this, &CNwThread::sgDrvRead, this, &CNwThread::slDrvRead);
+    connect(this, &CNwThread::sgLoopSts, this, &CNwThread::slLoopSts);
+    connect(this, &CNwThread::sgLoopRead, this, &CNwThread::slLoopRead);
+    connect(this, &CNwThread::sgTcpRdy, this, &CNwThread::slTcpRdy);
+    connect(this, &CNwThread::sgTcpRxp, this, &CNwThread::slTcpRxp);
+    connect(this, &CNwThread::sgRtpRdy, this, &CNwThread::slRtpRdy);
+    connect(this, &CNwThread::sgRtpRxp, this, &CNwThread::slRtpRxp);
+    connect(tcpTxQueue, &TFifo::sgData, this, &CNwThread::slTcpSend);
+    connect(rtpTxQueue, &TFifo::sgData, this, &CNwThread::slRtpSend);
     // The stack exists from here on, so the link thread's requests find it
     // even before this thread has started.
     stack = nwCreate(this, driver, loop);
@@ -98,8 +98,8 @@ void CNwThread::run()
     slowTimer = new QTimer;
     fastTimer->setInterval(FastTickMs);
     slowTimer->setInterval(SlowTickMs);
-    connect(fastTimer, SIGNAL(timeout()), this, SLOT(slTmrFast()));
-    connect(slowTimer, SIGNAL(timeout()), this, SLOT(slTmrSlow()));
+    connect(fastTimer, &QTimer::timeout, this, &CNwThread::slTmrFast);
+    connect(slowTimer, &QTimer::timeout, this, &CNwThread::slTmrSlow);
     ackTimer = new QTimer;
     ackTimer->setSingleShot(true);
     ackTimer->setTimerType(Qt::PreciseTimer);
@@ -113,11 +113,11 @@ void CNwThread::run()
     exec();
 
     // Nothing reaches the link thread any more (finished() stays connected).
-    disconnect(this, SIGNAL(sgMessage()), nullptr, nullptr);
-    disconnect(this, SIGNAL(sgTcpConnect()), nullptr, nullptr);
-    disconnect(this, SIGNAL(sgTcpReceive()), nullptr, nullptr);
-    disconnect(this, SIGNAL(sgRtpConnect()), nullptr, nullptr);
-    disconnect(this, SIGNAL(sgRtpReceive()), nullptr, nullptr);
+    disconnect(this, &CNwThread::sgMessage, nullptr, nullptr);
+    disconnect(this, &CNwThread::sgTcpConnect, nullptr, nullptr);
+    disconnect(this, &CNwThread::sgTcpReceive, nullptr, nullptr);
+    disconnect(this, &CNwThread::sgRtpConnect, nullptr, nullptr);
+    disconnect(this, &CNwThread::sgRtpReceive, nullptr, nullptr);
     fastTimer->stop();
     slowTimer->stop();
     ackTimer->stop();

@@ -1,5 +1,7 @@
 #include "link/tfifo.h"
 
+#include "source/math/tbyteorder.h"
+
 #include <chrono>
 #include <cstring>
 
@@ -85,9 +87,8 @@ int TFifo::write(const void *data, int len, int timeoutMs)
         if (len > 0 && data && need <= size) {
             if (freeBytes.tryAcquire(need, qMax(timeoutMs, 0))) {
                 if (packet) {
-                    const quint32 l = quint32(len);
-                    const quint8 prefix[4] = {quint8(l), quint8(l >> 8), quint8(l >> 16),
-                                              quint8(l >> 24)};
+                    quint8 prefix[4];
+                    storeLe32(prefix, quint32(len));
                     copyIn(prefix, 4);
                 }
                 copyIn(data, len);
@@ -113,8 +114,7 @@ int TFifo::read(void *buf, int max, int timeoutMs)
             return 0;
         quint8 prefix[4];
         copyOut(prefix, 4);
-        const int l = int(quint32(prefix[0]) | quint32(prefix[1]) << 8 | quint32(prefix[2]) << 16
-                          | quint32(prefix[3]) << 24);
+        const int l = int(loadLe32(prefix));
         // Packets are released whole, so their bytes are there already.
         usedBytesSem.acquire(l);
         int result = 0;

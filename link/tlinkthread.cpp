@@ -9,6 +9,7 @@
 #include "device/tdevdsc.h"
 #include "link/tfifo.h"
 #include "source/accessmode.h"
+#include "source/math/tbyteorder.h"
 #include "source/math/fields.h"
 #include "source/math/txtea.h"
 
@@ -25,7 +26,7 @@ TLinkThread::TLinkThread(int m)
     taskQueue = new TFifo(LinkTaskQueueSize, true);
     replyQueue = new TFifoByteArray(LinkReplyQueueSize);
     messageQueue = new TFifoByteArray(LinkMessageQueueSize);
-    connect(taskQueue, SIGNAL(sgData()), this, SLOT(slTsk()));
+    connect(taskQueue, &TFifo::sgData, this, &TLinkThread::slTsk);
     loadLogin();
     moveToThread(this);
 }
@@ -107,7 +108,7 @@ bool TLinkThread::readReply(int &winId, QByteArray &msg)
         if (entry.size() < 5)
             continue;
         const quint8 *p = reinterpret_cast<const quint8 *>(entry.constData());
-        winId = int(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        winId = int(loadLe32(p));
         msg = entry.mid(4);
         return true;
     }
@@ -130,17 +131,17 @@ void TLinkThread::run()
     std::lock_guard<std::mutex> running(runLock);
     loginTimer = new QTimer(this);
     loginTimer->setSingleShot(true);
-    connect(loginTimer, SIGNAL(timeout()), this, SLOT(slAuth()));
+    connect(loginTimer, &QTimer::timeout, this, &TLinkThread::slAuth);
     lossTimer = new QTimer(this);
     lossTimer->setSingleShot(true);
     lossTimer->setInterval(LossQuietMs);
-    connect(lossTimer, SIGNAL(timeout()), this, SLOT(slLoss()));
+    connect(lossTimer, &QTimer::timeout, this, &TLinkThread::slLoss);
     open();
     exec();
     // Nothing that close() logs or signals reaches the link object any more.
-    disconnect(this, SIGNAL(sgConnect()), nullptr, nullptr);
-    disconnect(this, SIGNAL(sgMessage()), nullptr, nullptr);
-    disconnect(this, SIGNAL(sgRead()), nullptr, nullptr);
+    disconnect(this, &TLinkThread::sgConnect, nullptr, nullptr);
+    disconnect(this, &TLinkThread::sgMessage, nullptr, nullptr);
+    disconnect(this, &TLinkThread::sgRead, nullptr, nullptr);
     close();
     loginTimer->stop();
     delete loginTimer;
@@ -168,10 +169,10 @@ bool TLinkThread::putRead(int winId, bool ok, const void *data, int len)
         len = 0;
     QByteArray entry;
     entry.reserve(5 + len);
-    const quint32 id = quint32(winId);
-    const char head[5] = {char(id), char(id >> 8), char(id >> 16), char(id >> 24),
-                          char(ok ? LinkReplyOk : LinkReplyFailed)};
-    entry.append(head, 5);
+    quint8 head[5];
+    storeLe32(head, quint32(winId));
+    head[4] = quint8(ok ? LinkReplyOk : LinkReplyFailed);
+    entry.append(reinterpret_cast<const char *>(head), 5);
     if (len > 0)
         entry.append(static_cast<const char *>(data), len);
     const bool accepted = replyQueue->put(entry);

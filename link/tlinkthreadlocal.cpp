@@ -33,16 +33,16 @@ void TLinkThreadLocal::open()
 {
     if (!portName.isEmpty()) {
         uart = new TUartThread(portName, 0);
-        connect(uart, SIGNAL(sgMessage(QString)), this, SLOT(slMes(QString)));
+        connect(uart, &TUartThread::sgMessage, this, &TLinkThreadLocal::slMes);
         uart->start(QThread::NormalPriority);
     }
     loop = new CLoopThread(LoopQueueSize, LoopQueueSize);
     loop->start(QThread::NormalPriority);
 
     nw = new CNwThread(uart, loop);
-    connect(nw, SIGNAL(sgMessage()), this, SLOT(slMessage()));
-    connect(nw, SIGNAL(sgTcpConnect()), this, SLOT(slTcpConnect()));
-    connect(nw, SIGNAL(sgTcpReceive()), this, SLOT(slTcpReceive()));
+    connect(nw, &CNwThread::sgMessage, this, &TLinkThreadLocal::slMessage);
+    connect(nw, &CNwThread::sgTcpConnect, this, &TLinkThreadLocal::slTcpConnect);
+    connect(nw, &CNwThread::sgTcpReceive, this, &TLinkThreadLocal::slTcpReceive);
     nw->start(QThread::HighPriority);
 }
 
@@ -107,8 +107,8 @@ void TLinkThreadLocal::slTcpConnect()
     if (!up)
         nw->openRtp(false);
     tcpStateChanged(up);
-    disconnect(nw, SIGNAL(sgRtpConnect()), this, SLOT(slRtpConnect()));
-    disconnect(nw, SIGNAL(sgRtpReceive()), this, SLOT(slRtpReceive()));
+    disconnect(nw, &CNwThread::sgRtpConnect, this, &TLinkThreadLocal::slRtpConnect);
+    disconnect(nw, &CNwThread::sgRtpReceive, this, &TLinkThreadLocal::slRtpReceive);
 }
 
 void TLinkThreadLocal::slTcpReceive()
@@ -166,11 +166,11 @@ void TLinkThreadLocal::setRtpParams(const TRtpParams &peer)
     // Listen before the channel starts: the network thread may report it
     // connected, or hand over its first packets, before this thread would
     // get to connecting afterwards.
-    connect(nw, SIGNAL(sgRtpConnect()), this, SLOT(slRtpConnect()), Qt::UniqueConnection);
-    connect(nw, SIGNAL(sgRtpReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
+    connect(nw, &CNwThread::sgRtpConnect, this, &TLinkThreadLocal::slRtpConnect, Qt::UniqueConnection);
+    connect(nw, &CNwThread::sgRtpReceive, this, &TLinkThreadLocal::slRtpReceive, Qt::UniqueConnection);
     if (!nw->startRtp(nw->peerAddress(), peer.payloadType, peer.ssrc)) {
-        disconnect(nw, SIGNAL(sgRtpConnect()), this, SLOT(slRtpConnect()));
-        disconnect(nw, SIGNAL(sgRtpReceive()), this, SLOT(slRtpReceive()));
+        disconnect(nw, &CNwThread::sgRtpConnect, this, &TLinkThreadLocal::slRtpConnect);
+        disconnect(nw, &CNwThread::sgRtpReceive, this, &TLinkThreadLocal::slRtpReceive);
     }
 }
 

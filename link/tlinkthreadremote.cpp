@@ -51,13 +51,13 @@ TLinkThreadRemote::TLinkThreadRemote(int mode, const TLinkRemoteCfg &c)
     }
 
     tcp = new TNetTcpThread(local, host, cfg.port);
-    connect(tcp, SIGNAL(sgMessage()), this, SLOT(slTcpMessage()));
-    connect(tcp, SIGNAL(sgConnect()), this, SLOT(slTcpConnect()));
-    connect(tcp, SIGNAL(sgReceive()), this, SLOT(slTcpReceive()));
+    connect(tcp, &TNetTcpThread::sgMessage, this, &TLinkThreadRemote::slTcpMessage);
+    connect(tcp, &TNetTcpThread::sgConnect, this, &TLinkThreadRemote::slTcpConnect);
+    connect(tcp, &TNetTcpThread::sgReceive, this, &TLinkThreadRemote::slTcpReceive);
     tcp->start(QThread::NormalPriority);
 
     rtp = new TNetRtpThread(local, 0);
-    connect(rtp, SIGNAL(sgConnect()), this, SLOT(slRtpConnect()));
+    connect(rtp, &TNetRtpThread::sgConnect, this, &TLinkThreadRemote::slRtpConnect);
     rtp->start(QThread::HighPriority);
 }
 
@@ -82,11 +82,11 @@ void TLinkThreadRemote::open()
 {
     keepAliveTimer = new QTimer(this);
     keepAliveTimer->setSingleShot(true);
-    connect(keepAliveTimer, SIGNAL(timeout()), this, SLOT(slTmrKeepAlive()));
+    connect(keepAliveTimer, &QTimer::timeout, this, &TLinkThreadRemote::slTmrKeepAlive);
     reconnectTimer = new QTimer(this);
     reconnectTimer->setSingleShot(true);
     reconnectTimer->setInterval(times.reconnectFailedMs);
-    connect(reconnectTimer, SIGNAL(timeout()), this, SLOT(slTmrConnect()));
+    connect(reconnectTimer, &QTimer::timeout, this, &TLinkThreadRemote::slTmrConnect);
 }
 
 bool TLinkThreadRemote::write(const void *msg, quint16 len)
@@ -142,8 +142,8 @@ void TLinkThreadRemote::slTcpConnect()
             if (reconnectTimer)
                 reconnectTimer->start(times.reconnectLostMs);
         }
-        disconnect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()));
-        disconnect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()));
+        disconnect(rtp, &TNetRtpThread::sgReceive, this, &TLinkThreadRemote::slRtpReceive);
+        disconnect(rtp, &TNetRtpThread::sgMessage, this, &TLinkThreadRemote::slRtpMessage);
     } else if (!up) {
         // An attempt that did not connect.
         if (reconnectTimer)
@@ -217,11 +217,11 @@ void TLinkThreadRemote::setRtpParams(const TRtpParams &peer)
     // Listen before the session starts: its first lines and datagrams can
     // come before this thread would get to connecting afterwards, and a
     // signal sent to nobody would leave them waiting for the next one.
-    connect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()), Qt::UniqueConnection);
-    connect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()), Qt::UniqueConnection);
+    connect(rtp, &TNetRtpThread::sgReceive, this, &TLinkThreadRemote::slRtpReceive, Qt::UniqueConnection);
+    connect(rtp, &TNetRtpThread::sgMessage, this, &TLinkThreadRemote::slRtpMessage, Qt::UniqueConnection);
     if (!rtp->startChannel(rtpChannel, peerAddr, peer.ssrc, cfg.port, peer.payloadType)) {
-        disconnect(rtp, SIGNAL(sgReceive()), this, SLOT(slRtpReceive()));
-        disconnect(rtp, SIGNAL(sgMessage()), this, SLOT(slRtpMessage()));
+        disconnect(rtp, &TNetRtpThread::sgReceive, this, &TLinkThreadRemote::slRtpReceive);
+        disconnect(rtp, &TNetRtpThread::sgMessage, this, &TLinkThreadRemote::slRtpMessage);
         putMessage(QStringLiteral("RTP->") + tr("Ошибка подключения") + QStringLiteral(" RTP: ")
                    + QStringLiteral("SSRC=") + QString::number(peer.ssrc) + QStringLiteral(" ")
                    + (peerAddr.isEmpty() ? QStringLiteral("-") : peerAddr));

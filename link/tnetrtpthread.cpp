@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "link/tfifo.h"
+#include "source/math/tbyteorder.h"
 #include "source/time/tlocalclock.h"
 
 namespace {
@@ -23,30 +24,6 @@ const int MaxPayload = 534;      // channels 1 to 5
 const int MaxPacket = 522;       // channel 0: whole packets
 const int RtcpIntervalMs = 1000;
 const int PollStepMs = 20;
-
-inline quint16 be16(const quint8 *p)
-{
-    return quint16(p[0] << 8 | p[1]);
-}
-
-inline quint32 be32(const quint8 *p)
-{
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
-}
-
-inline void putBe16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v >> 8);
-    p[1] = quint8(v);
-}
-
-inline void putBe32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v >> 24);
-    p[1] = quint8(v >> 16);
-    p[2] = quint8(v >> 8);
-    p[3] = quint8(v);
-}
 
 } // namespace
 
@@ -74,7 +51,7 @@ TNetRtpThread::TNetRtpThread(const QString &localAddress, quint16 localPort)
 {
     if (this->localAddress.isNull())
         this->localAddress = QHostAddress(QHostAddress::AnyIPv4);
-    connect(this, SIGNAL(sgRequest()), this, SLOT(slRequests()));
+    connect(this, &TNetRtpThread::sgRequest, this, &TNetRtpThread::slRequests);
     moveToThread(this);
 }
 
@@ -243,7 +220,7 @@ QList<TRtpLoss> TNetRtpThread::takeLosses(int channel)
 
 void TNetRtpThread::noteLoss(TRtpSession *s, const quint8 *payload, int n, bool tooLong)
 {
-    const quint16 head = n >= 2 ? quint16(payload[0] | payload[1] << 8) : 0;
+    const quint16 head = n >= 2 ? loadLe16(payload) : 0;
     s->lost[quint32(head) << 1 | (tooLong ? 1u : 0u)] += 1;
 }
 
@@ -307,9 +284,8 @@ void TNetRtpThread::run()
 {
     std::lock_guard<std::mutex> running(runLock);
     socket = new QUdpSocket;
-    connect(socket, SIGNAL(readyRead()), this, SLOT(slSockRead()));
-    connect(socket, SIGNAL(error(QAbstractSocket::SocketError)), this,
-            SLOT(slSockError(QAbstractSocket::SocketError)));
+    connect(socket, &QUdpSocket::readyRead, this, &TNetRtpThread::slSockRead);
+    connect(socket, &QUdpSocket::errorOccurred, this, &TNetRtpThread::slSockError);
     socket->bind(localAddress, localPort);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -449,20 +425,20 @@ void TNetRtpThread::sendReport(TRtpSession *s)
     quint8 r[52];
     r[0] = 0x81;
     r[1] = 200;
-    putBe16(r + 2, 12);
-    putBe32(r + 4, s->sendSsrc);
-    putBe32(r + 8, quint32(ntp >> 32));
-    putBe32(r + 12, quint32(ntp));
-    putBe32(r + 16, now);
-    putBe32(r + 20, s->packetsSent);
-    putBe32(r + 24, s->octetsSent);
-    putBe32(r + 28, s->receiveSsrc);
-    putBe32(r + 32, (fraction << 24) | (s->cumulativeLost & 0x7FFFFFu));
-    putBe32(r + 36, s->extHighestSeq);
-    putBe32(r + 40, s->jitter >> 4);
+    storeBe16(r + 2, 12);
+    storeBe32(r + 4, s->sendSsrc);
+    storeBe32(r + 8, quint32(ntp >> 32));
+    storeBe32(r + 12, quint32(ntp));
+    storeBe32(r + 16, now);
+    storeBe32(r + 20, s->packetsSent);
+    storeBe32(r + 24, s->octetsSent);
+    storeBe32(r + 28, s->receiveSsrc);
+    storeBe32(r + 32, (fraction << 24) | (s->cumulativeLost & 0x7FFFFFu));
+    storeBe32(r + 36, s->extHighestSeq);
+    storeBe32(r + 40, s->jitter >> 4);
     const bool haveSr = s->lastSrArrival != 0;
-    putBe32(r + 44, haveSr ? ((s->lastSrInfo[0] & 0xFFFFu) << 16) | (s->lastSrInfo[1] >> 16) : 0);
-    putBe32(r + 48, haveSr ? now - s->lastSrArrival : 0);
+    storeBe32(r + 44, haveSr ? ((s->lastSrInfo[0] & 0xFFFFu) << 16) | (s->lastSrInfo[1] >> 16) : 0);
+    storeBe32(r + 48, haveSr ? now - s->lastSrArrival : 0);
     if (socket && s->peerPort != 0)
         socket->writeDatagram(reinterpret_cast<const char *>(r), sizeof(r), s->peerAddress, s->peerPort);
 }
@@ -482,7 +458,7 @@ void TNetRtpThread::slSockRead()
             const qint64 got = socket->readDatagram(reinterpret_cast<char *>(buf), 16, &from, &fromPort);
             if (got < 16 || (buf[0] & 0xC0) != 0x80 || buf[1] == 200 || buf[1] == 201)
                 continue;
-            const quint32 ssrc = be32(buf + 8);
+            const quint32 ssrc = loadBe32(buf + 8);
             for (TRtpSession *s : qAsConst(sessions)) {
                 if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
                     // The receive statistics leave it out (a gap in the
@@ -505,7 +481,7 @@ void TNetRtpThread::slSockRead()
         if (buf[1] == 200 || buf[1] == 201) {
             if (n < 8)
                 continue;
-            const quint32 ssrc = be32(buf + 4);
+            const quint32 ssrc = loadBe32(buf + 4);
             for (TRtpSession *s : qAsConst(sessions)) {
                 if (s->started && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
                     rtcpReceive(s, buf, n);
@@ -515,7 +491,7 @@ void TNetRtpThread::slSockRead()
         } else {
             if (n < 12)
                 continue;
-            const quint32 ssrc = be32(buf + 8);
+            const quint32 ssrc = loadBe32(buf + 8);
             for (TRtpSession *s : qAsConst(sessions)) {
                 if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
                     if ((buf[0] & 0x1F) == 0)
@@ -529,7 +505,7 @@ void TNetRtpThread::slSockRead()
 
 void TNetRtpThread::rtcpReceive(TRtpSession *s, const quint8 *p, int n)
 {
-    const int words = be16(p + 2);
+    const int words = loadBe16(p + 2);
     if (4 * (words + 1) > n)
         return;
     const int type = p[1];
@@ -537,7 +513,7 @@ void TNetRtpThread::rtcpReceive(TRtpSession *s, const quint8 *p, int n)
         s->lastSrArrival = rtpTimeOfDay();
         const int info = qMin(5, (4 * words - 4) / 4);
         for (int i = 0; i < info; ++i)
-            s->lastSrInfo[i] = be32(p + 8 + 4 * i);
+            s->lastSrInfo[i] = loadBe32(p + 8 + 4 * i);
     } else if (type != 201) {
         return;
     }
@@ -558,7 +534,7 @@ void TNetRtpThread::rtcpReceive(TRtpSession *s, const quint8 *p, int n)
 void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
 {
     s->octetsReceived += quint32(n);
-    const TRtpSeq::Result order = s->seq.update(be16(p + 2));
+    const TRtpSeq::Result order = s->seq.update(loadBe16(p + 2));
     if (order == TRtpSeq::Rejected)
         return;
     s->packetsReceived = s->seq.received();
@@ -580,7 +556,7 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
     } else if ((p[1] & 0x7F) != s->receivePt) {
         return;
     }
-    const qint32 transit = qint32(rtpTimeOfDay() - be32(p + 4));
+    const qint32 transit = qint32(rtpTimeOfDay() - loadBe32(p + 4));
     if (order == TRtpSeq::First) {
         s->lastTransit = transit; // no earlier packet to compare with
     } else {
@@ -595,7 +571,7 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
         quint8 packet[ReadBufferSize];
         std::memcpy(packet, p, size_t(n));
         for (int i = 0; i < 12; i += 2) {
-            const quint16 w = be16(p + i);
+            const quint16 w = loadBe16(p + i);
             std::memcpy(packet + i, &w, 2);
         }
         if (s->rxQueue->write(packet, n, 0) == 0)
@@ -607,7 +583,7 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
     case 2:
     case 3:
     case 4:
-        if (n - 12 >= 3 && be16(p + 12) == crc.calcXmodem(p + 14, unsigned(n - 14))) {
+        if (n - 12 >= 3 && loadBe16(p + 12) == crc.calcXmodem(p + 14, unsigned(n - 14))) {
             if (s->rxQueue->write(p + 14, n - 14, 0) == 0)
                 noteLoss(s, p + 14, n - 14, false);
             emit sgReceive();
@@ -640,11 +616,11 @@ void TNetRtpThread::slRtpSend(int channel)
             for (int i = 0; i < 12; i += 2) {
                 quint16 w;
                 std::memcpy(&w, packet + i, 2);
-                putBe16(packet + i, w);
+                storeBe16(packet + i, w);
             }
             packet[0] = quint8((packet[0] & 0x3F) | 0x80);
-            putBe16(packet + 2, quint16(s->sendSeq++));
-            putBe32(packet + 8, s->sendSsrc);
+            storeBe16(packet + 2, quint16(s->sendSeq++));
+            storeBe32(packet + 8, s->sendSsrc);
             socket->writeDatagram(reinterpret_cast<const char *>(packet), n, s->peerAddress, s->peerPort);
             s->packetsSent += 1;
             s->octetsSent += quint32(n);
@@ -654,10 +630,10 @@ void TNetRtpThread::slRtpSend(int channel)
                 continue;
             packet[0] = 0x80;
             packet[1] = quint8(s->sendPt & 0x7F);
-            putBe16(packet + 2, quint16(s->sendSeq++));
-            putBe32(packet + 4, rtpTimeOfDay());
-            putBe32(packet + 8, s->sendSsrc);
-            putBe16(packet + 12, crc.calcXmodem(packet + 14, unsigned(n)));
+            storeBe16(packet + 2, quint16(s->sendSeq++));
+            storeBe32(packet + 4, rtpTimeOfDay());
+            storeBe32(packet + 8, s->sendSsrc);
+            storeBe16(packet + 12, crc.calcXmodem(packet + 14, unsigned(n)));
             socket->writeDatagram(reinterpret_cast<const char *>(packet), 14 + n, s->peerAddress, s->peerPort);
             s->packetsSent += 1;
             s->octetsSent += quint32(14 + n);

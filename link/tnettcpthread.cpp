@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 
 #include "link/tfifo.h"
+#include "source/math/tbyteorder.h"
 
 namespace {
 const int QueueSize = 32768;
@@ -16,8 +17,8 @@ TNetTcpThread::TNetTcpThread(const QString &localAddress, const QString &host, q
 {
     rxQueue = new TFifo(QueueSize, true);
     txQueue = new TFifo(QueueSize, true);
-    connect(txQueue, SIGNAL(sgData()), this, SLOT(slTransmit()));
-    connect(this, SIGNAL(sgRun()), this, SLOT(slRunRequests()));
+    connect(txQueue, &TFifo::sgData, this, &TNetTcpThread::slTransmit);
+    connect(this, &TNetTcpThread::sgRun, this, &TNetTcpThread::slRunRequests);
     moveToThread(this);
 }
 
@@ -96,11 +97,10 @@ void TNetTcpThread::run()
 {
     std::lock_guard<std::mutex> running(runLock);
     socket = new QTcpSocket;
-    connect(socket, SIGNAL(connected()), this, SLOT(slConnect()));
-    connect(socket, SIGNAL(disconnected()), this, SLOT(slDisconnect()));
-    connect(socket, SIGNAL(error(QAbstractSocket::SocketError)), this,
-            SLOT(slError(QAbstractSocket::SocketError)));
-    connect(socket, SIGNAL(readyRead()), this, SLOT(slReceive()));
+    connect(socket, &QTcpSocket::connected, this, &TNetTcpThread::slConnect);
+    connect(socket, &QTcpSocket::disconnected, this, &TNetTcpThread::slDisconnect);
+    connect(socket, &QTcpSocket::errorOccurred, this, &TNetTcpThread::slError);
+    connect(socket, &QTcpSocket::readyRead, this, &TNetTcpThread::slReceive);
     slRun(true);
     exec();
     slRun(false);
@@ -213,7 +213,7 @@ void TNetTcpThread::slReceive()
             quint8 prefix[2];
             if (socket->read(reinterpret_cast<char *>(prefix), 2) != 2)
                 return;
-            const quint16 len = quint16(prefix[0] << 8 | prefix[1]);
+            const quint16 len = loadBe16(prefix);
             if (len > LinkMaxFrame) {
                 discard = len;
                 continue;
@@ -239,8 +239,7 @@ void TNetTcpThread::slTransmit()
         const int n = txQueue->read(frame + 2, LinkMaxFrame, 0);
         if (n <= 0 || !socket || socket->state() != QAbstractSocket::ConnectedState)
             continue;
-        frame[0] = quint8(n >> 8);
-        frame[1] = quint8(n);
+        storeBe16(frame, quint16(n));
         socket->write(reinterpret_cast<const char *>(frame), 2 + n);
     }
 }

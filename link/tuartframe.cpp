@@ -1,23 +1,12 @@
 #include "link/tuartframe.h"
 
+#include "source/math/tbyteorder.h"
+
 #include <cstring>
 
 using namespace UartLine;
 
 namespace {
-
-void putLe32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-    p[2] = quint8(v >> 16);
-    p[3] = quint8(v >> 24);
-}
-
-quint32 getLe32(const quint8 *p)
-{
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
 
 const quint8 dleEtx[2] = {DLE, ETX};
 
@@ -29,7 +18,7 @@ void TUartCounters::store(void *out) const
     const quint32 v[9] = {bytesSent, sendErrors, bytesReceived, receiveErrors, framesLost,
                           rxUsed, rxSize, txUsed, txSize};
     for (int i = 0; i < 9; ++i)
-        putLe32(p + 4 * i, v[i]);
+        storeLe32(p + 4 * i, v[i]);
 }
 
 bool TUartCounters::load(const void *in, int len)
@@ -40,7 +29,7 @@ bool TUartCounters::load(const void *in, int len)
     quint32 *v[9] = {&bytesSent, &sendErrors, &bytesReceived, &receiveErrors, &framesLost,
                      &rxUsed, &rxSize, &txUsed, &txSize};
     for (int i = 0; i < 9; ++i)
-        *v[i] = getLe32(p + 4 * i);
+        *v[i] = loadLe32(p + 4 * i);
     return true;
 }
 

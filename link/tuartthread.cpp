@@ -45,8 +45,8 @@ void TUartThread::run()
     retryTimer = new QTimer;
     retryTimer->setSingleShot(true);
     retryTimer->setInterval(RetryMs);
-    connect(retryTimer, SIGNAL(timeout()), this, SLOT(slTmr()));
-    connect(txQueue, SIGNAL(sgData()), this, SLOT(slSend()));
+    connect(retryTimer, &QTimer::timeout, this, &TUartThread::slTmr);
+    connect(txQueue, &TFifo::sgData, this, &TUartThread::slSend);
 
     port = new QSerialPort;
     {
@@ -145,9 +145,9 @@ void TUartThread::openDevice()
     bytesSent = 0;
     sendErrors = 0;
     deframer.resetCounters();
-    connect(port, SIGNAL(readyRead()), this, SLOT(slRead()));
-    connect(port, SIGNAL(errorOccurred(QSerialPort::SerialPortError)),
-            this, SLOT(slError(QSerialPort::SerialPortError)), Qt::DirectConnection);
+    connect(port, &QSerialPort::readyRead, this, &TUartThread::slRead);
+    connect(port, &QSerialPort::errorOccurred,
+            this, &TUartThread::slError, Qt::DirectConnection);
     emit signal(StatusChanged);
     // Bytes that arrived before the connection are not announced again.
     if (port->bytesAvailable() > 0)

@@ -141,11 +141,11 @@ WLinkConnect::WLinkConnect(QWidget *parent, TLinkCfg *cfg)
     putSection(mainLayout->count(), buttonSection);
     fitSize();
 
-    connect(kindCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(slMode(int)));
-    connect(addrCombo, SIGNAL(currentIndexChanged(int)), this, SLOT(slAddr(int)));
-    connect(showPassword, SIGNAL(stateChanged(int)), this, SLOT(slUserPwd(int)));
-    connect(exitButton, SIGNAL(clicked()), this, SLOT(slExit()));
-    connect(enter, SIGNAL(clicked()), this, SLOT(slEnter()));
+    connect(kindCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WLinkConnect::slMode);
+    connect(addrCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &WLinkConnect::slAddr);
+    connect(showPassword, &QCheckBox::stateChanged, this, &WLinkConnect::slUserPwd);
+    connect(exitButton, &QPushButton::clicked, this, &WLinkConnect::slExit);
+    connect(enter, &QPushButton::clicked, this, &WLinkConnect::slEnter);
     load(*cfg);
 }
 

@@ -44,13 +44,13 @@ NetChChoice deriveNetCh(const quint8 *record, int channelType)
     NetChChoice c;
     // Combo boxes without the loaded value fall back to their first item.
     c.connected = channelType == NetChDmLink || record[ConnOffset] == 1;
-    c.addressing = channelType == NetChDmLink || get16(udp + 2 * RowDhcp) ? NetDhcp : NetStatic;
-    c.peerType = get16(udp + 2 * RowDns) ? 1 : 0;
+    c.addressing = channelType == NetChDmLink || loadLe16(udp + 2 * RowDhcp) ? NetDhcp : NetStatic;
+    c.peerType = loadLe16(udp + 2 * RowDns) ? 1 : 0;
 
     // Only radio channels offer LCP; a TCP port of the channel's own row wins.
     c.protocol = NetTcpRtp;
-    const int tcpPort = tcpRow(channelType) < TcpRows ? get16(record + TcpPortOffset + 2 * tcpRow(channelType)) : 0;
-    if (channelType == NetChRadio && !tcpPort && get16(udp + 2 * RowLcp))
+    const int tcpPort = tcpRow(channelType) < TcpRows ? loadLe16(record + TcpPortOffset + 2 * tcpRow(channelType)) : 0;
+    if (channelType == NetChRadio && !tcpPort && loadLe16(udp + 2 * RowLcp))
         c.protocol = NetLcp;
 
     switch (channelType) {
@@ -141,12 +141,10 @@ quint16 lossTime(int t3, int n3)
 
 bool correct(quint8 *block)
 {
-    using NetCh::get16;
-    using NetCh::put16;
     bool changed = false;
     auto cap = [&](int offset, quint16 max) {
-        if (get16(block + offset) > max) {
-            put16(block + offset, max);
+        if (loadLe16(block + offset) > max) {
+            storeLe16(block + offset, max);
             changed = true;
         }
     };

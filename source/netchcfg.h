@@ -1,10 +1,13 @@
 #ifndef NETCHCFG_H
 #define NETCHCFG_H
 
+#include "source/math/tbyteorder.h"
+
 #include <QString>
 #include <QStringList>
-#include <QtEndian>
 #include <QtGlobal>
+
+#include <cstddef>
 
 // The network channel record TNetChCfg (292 bytes, little-endian) as the
 // channel pages see it: block offsets, port table rows, the choices that the
@@ -23,6 +26,41 @@ enum NetProtocol { NetLcp = 0, NetTcpRtp = 1, NetProtocolNone = 2 };
 enum NetMode { NetClient = 0, NetServer = 1 };
 enum NetAddr { NetStatic = 0, NetDhcp = 1 };
 
+// The LCP block of a channel record: the link to the peer when the channel
+// runs LCP over UDP.
+#pragma pack(push, 1)
+struct TNetChLcpCfg
+{
+    quint32 peerAddr;      // first octet in the most significant byte
+    char peerName[16];     // Latin-1, zero-padded
+    quint16 peerPort;
+    quint16 ownPort;
+    quint16 n0, n1, n2, n3; // N1 as a packet size code
+    quint16 k;
+    quint16 t0, t1, t2, t3; // ms
+    quint16 lossTime;      // ms, T3 x (N3 + 1)
+    quint8 flags;
+    quint8 reserved[3];
+};
+
+// A TCP block of a channel record (one per channel type): the link to the
+// peer when the channel runs over TCP.
+struct TNetChTcpCfg
+{
+    quint32 peerAddr;
+    char peerName[16];
+    quint16 peerPort;
+    quint16 ownPort;
+    quint16 keepInterval, keepTimer, keepCount; // ms, ms, count
+    quint16 retryTimeout, retryCount;           // ms, count
+    quint16 setupTimer, ackTimeout, closeTimeout; // ms
+    quint8 flags;
+    quint8 reserved[3];
+};
+#pragma pack(pop)
+static_assert(sizeof(TNetChLcpCfg) == 48, "LCP block");
+static_assert(sizeof(TNetChTcpCfg) == 44, "TCP block");
+
 namespace NetCh {
 // Blocks of the record.
 constexpr int ConnOffset = 0;       // uint8: 0 forbidden, 1 allowed
@@ -32,13 +70,13 @@ constexpr int UdpOffset = 20;       // 13 x uint16 UDP source ports
 constexpr int UdpRows = 13;
 constexpr int TcpPortOffset = 46;   // 3 x uint16 TCP ports, row = channel type
 constexpr int TcpRows = 3;
-constexpr int LcpOffset = 52;       // LCP link parameters
-constexpr int LcpSize = 48;
+constexpr int LcpOffset = 52;       // LCP link parameters, TNetChLcpCfg
+constexpr int LcpSize = int(sizeof(TNetChLcpCfg));
 constexpr int RtpOffset = 100;      // 6 RTP stream entries
 constexpr int RtpStreams = 6;
 constexpr int RtpEntrySize = 10;
-constexpr int TcpOffset = 160;      // TCP block of channel type 0; types 1, 2 follow
-constexpr int TcpSize = 44;
+constexpr int TcpOffset = 160;      // TNetChTcpCfg of channel type 0; types 1, 2 follow
+constexpr int TcpSize = int(sizeof(TNetChTcpCfg));
 constexpr int Size = 292;
 
 // Rows of the UDP source port table.
@@ -59,12 +97,6 @@ int tcpRow(int channelType);
 // The UDP row that carries the RTP port of the address page: stream 0 for
 // radio channels, the monitor stream for service channels, -1 otherwise.
 int rtpRow(int channelType);
-
-// Little-endian fields.
-inline quint16 get16(const quint8 *p) { return qFromLittleEndian<quint16>(p); }
-inline quint32 get32(const quint8 *p) { return qFromLittleEndian<quint32>(p); }
-inline void put16(quint8 *p, quint16 v) { qToLittleEndian<quint16>(v, p); }
-inline void put32(quint8 *p, quint32 v) { qToLittleEndian<quint32>(v, p); }
 
 // Fixed port texts of the socket tables: the number, "-----" for 0; a text
 // that is not a number reads as 0.
@@ -114,9 +146,16 @@ const NetChDefaults &netChDefaults(int channelType);
 
 // LCP block: field offsets, conversions and the corrections made at load.
 namespace NetChLcp {
-constexpr int PeerAddr = 0, PeerName = 4, NameSize = 16, PeerPort = 20, OwnPort = 22;
-constexpr int N0 = 24, N1 = 26, N2 = 28, N3 = 30, K = 32;
-constexpr int T0 = 34, T1 = 36, T2 = 38, T3 = 40, LossTime = 42, Flags = 44;
+constexpr int PeerAddr = offsetof(TNetChLcpCfg, peerAddr), PeerName = offsetof(TNetChLcpCfg, peerName);
+constexpr int NameSize = int(sizeof(TNetChLcpCfg::peerName));
+constexpr int PeerPort = offsetof(TNetChLcpCfg, peerPort), OwnPort = offsetof(TNetChLcpCfg, ownPort);
+constexpr int N0 = offsetof(TNetChLcpCfg, n0), N1 = offsetof(TNetChLcpCfg, n1);
+constexpr int N2 = offsetof(TNetChLcpCfg, n2), N3 = offsetof(TNetChLcpCfg, n3), K = offsetof(TNetChLcpCfg, k);
+constexpr int T0 = offsetof(TNetChLcpCfg, t0), T1 = offsetof(TNetChLcpCfg, t1);
+constexpr int T2 = offsetof(TNetChLcpCfg, t2), T3 = offsetof(TNetChLcpCfg, t3);
+constexpr int LossTime = offsetof(TNetChLcpCfg, lossTime), Flags = offsetof(TNetChLcpCfg, flags);
+static_assert(PeerPort == 20 && N0 == 24 && K == 32 && T0 == 34 && LossTime == 42 && Flags == 44,
+              "LCP block fields");
 constexpr quint8 FlagAck = 0x01, FlagAdaptive = 0x02, FlagServer = 0x10, FlagName = 0x20;
 
 // Maximum packet size code: bytes / 16 - 1; the code back to bytes.
@@ -131,9 +170,16 @@ bool correct(quint8 *block);
 
 // TCP block: field offsets; timers entered in seconds are kept in ms.
 namespace NetChTcp {
-constexpr int PeerAddr = 0, PeerName = 4, NameSize = 16, PeerPort = 20, OwnPort = 22;
-constexpr int KeepInterval = 24, KeepTimer = 26, KeepCount = 28, RetryTimeout = 30, RetryCount = 32;
-constexpr int SetupTimer = 34, AckTimeout = 36, CloseTimeout = 38, Flags = 40;
+constexpr int PeerAddr = offsetof(TNetChTcpCfg, peerAddr), PeerName = offsetof(TNetChTcpCfg, peerName);
+constexpr int NameSize = int(sizeof(TNetChTcpCfg::peerName));
+constexpr int PeerPort = offsetof(TNetChTcpCfg, peerPort), OwnPort = offsetof(TNetChTcpCfg, ownPort);
+constexpr int KeepInterval = offsetof(TNetChTcpCfg, keepInterval), KeepTimer = offsetof(TNetChTcpCfg, keepTimer);
+constexpr int KeepCount = offsetof(TNetChTcpCfg, keepCount), RetryTimeout = offsetof(TNetChTcpCfg, retryTimeout);
+constexpr int RetryCount = offsetof(TNetChTcpCfg, retryCount), SetupTimer = offsetof(TNetChTcpCfg, setupTimer);
+constexpr int AckTimeout = offsetof(TNetChTcpCfg, ackTimeout), CloseTimeout = offsetof(TNetChTcpCfg, closeTimeout);
+constexpr int Flags = offsetof(TNetChTcpCfg, flags);
+static_assert(PeerPort == 20 && KeepInterval == 24 && RetryCount == 32 && CloseTimeout == 38 && Flags == 40,
+              "TCP block fields");
 constexpr quint8 FlagServer = 0x01, FlagName = 0x02, FlagAdaptive = 0x04;
 
 // A stored millisecond timer as whole seconds (fractions dropped).

@@ -1,9 +1,8 @@
 #include "source/tsettingsfile.h"
 
 #include "source/math/tcrc32.h"
+#include "source/math/tbyteorder.h"
 #include "source/math/txtea.h"
-
-#include <QtEndian>
 
 #include <cstring>
 
@@ -39,7 +38,7 @@ bool settingsFileDecode(const QByteArray &bytes, const TCipherParams &cipher, TS
     std::memcpy(out.reserved, plain, sizeof(out.reserved));
     std::memcpy(&out.link, plain + LinkOffset, sizeof(TLinkCfg));
     for (int i = 0; i < 4; ++i)
-        out.geometry[i] = qFromLittleEndian<qint32>(plain + GeometryOffset + 4 * i);
+        out.geometry[i] = qint32(loadLe32(plain + GeometryOffset + 4 * i));
     return true;
 }
 
@@ -50,8 +49,8 @@ QByteArray settingsFileEncode(const TSettingsFileContent &content, const TCipher
     std::memcpy(plain, content.reserved, sizeof(content.reserved));
     std::memcpy(plain + LinkOffset, &content.link, sizeof(TLinkCfg));
     for (int i = 0; i < 4; ++i)
-        qToLittleEndian<qint32>(content.geometry[i], plain + GeometryOffset + 4 * i);
-    qToLittleEndian<quint32>(~crc32().calc(plain, CheckOffset), plain + CheckOffset);
+        storeLe32(plain + GeometryOffset + 4 * i, quint32(content.geometry[i]));
+    storeLe32(plain + CheckOffset, ~crc32().calc(plain, CheckOffset));
     QByteArray out(SettingsFileSize, '\0');
     TXtea xtea(cipher.key, cipher.delta, cipher.rounds);
     xtea.encrypt(plain, out.data(), SettingsFilePlainSize);

@@ -1,7 +1,8 @@
 #include "tools/ttracefile.h"
 
+#include "source/math/tbyteorder.h"
+
 #include <QFile>
-#include <QtEndian>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,16 +17,6 @@ constexpr quint32 PcapSnapLength = 65536;
 constexpr quint32 PcapLinkEthernet = 1;
 constexpr int PcapHeaderSize = 24;
 constexpr int PcapRecordHeaderSize = 16;
-
-void put16(QByteArray &a, int at, quint16 v)
-{
-    qToLittleEndian<quint16>(v, reinterpret_cast<uchar *>(a.data()) + at);
-}
-
-void put32(QByteArray &a, int at, quint32 v)
-{
-    qToLittleEndian<quint32>(v, reinterpret_cast<uchar *>(a.data()) + at);
-}
 } // namespace
 
 QString traceLabel(int channel)
@@ -75,13 +66,13 @@ TTraceFile::Kind TTraceFile::kindOf(const QString &name)
 QByteArray TTraceFile::pcapHeader()
 {
     QByteArray h(PcapHeaderSize, '\0');
-    put32(h, 0, PcapMagic);
-    put16(h, 4, PcapMajor);
-    put16(h, 6, PcapMinor);
-    put32(h, 8, 0);  // time-zone correction
-    put32(h, 12, 0); // time-stamp accuracy
-    put32(h, 16, PcapSnapLength);
-    put32(h, 20, PcapLinkEthernet);
+    storeLe32(byteData(h, 0), PcapMagic);
+    storeLe16(byteData(h, 4), PcapMajor);
+    storeLe16(byteData(h, 6), PcapMinor);
+    storeLe32(byteData(h, 8), 0);  // time-zone correction
+    storeLe32(byteData(h, 12), 0); // time-stamp accuracy
+    storeLe32(byteData(h, 16), PcapSnapLength);
+    storeLe32(byteData(h, 20), PcapLinkEthernet);
     return h;
 }
 
@@ -89,10 +80,10 @@ QByteArray TTraceFile::pcapRecord(const QDateTime &when, const QByteArray &frame
 {
     const qint64 ms = qMax<qint64>(0, when.toMSecsSinceEpoch());
     QByteArray r(PcapRecordHeaderSize, '\0');
-    put32(r, 0, quint32(ms / 1000));
-    put32(r, 4, quint32(ms % 1000) * 1000u);
-    put32(r, 8, quint32(frame.size()));
-    put32(r, 12, quint32(frame.size()));
+    storeLe32(byteData(r, 0), quint32(ms / 1000));
+    storeLe32(byteData(r, 4), quint32(ms % 1000) * 1000u);
+    storeLe32(byteData(r, 8), quint32(frame.size()));
+    storeLe32(byteData(r, 12), quint32(frame.size()));
     return r + frame;
 }
 

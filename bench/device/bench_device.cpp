@@ -1,7 +1,7 @@
 // The three device operations (devbench.h) over the remote link to the
 // controller emulator on loopback. Loopback adds no line time worth
 // counting, so each floor is the fixed waits alone.
-#include "../../tests/emulator/emutest.h"
+#include "tests/harness/emutest.h"
 #include "bench/device/devbench.h"
 
 #include "link/tlinkcfg.h"

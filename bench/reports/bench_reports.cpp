@@ -4,7 +4,7 @@
 // counters moving from tick to tick; the event loop runs after each tick as
 // it does between the timer's ticks. Prints the GUI-thread CPU time per tick
 // and per reply, with the page in view refitted to its values.
-#include "../../tests/reports/reporttest.h"
+#include "tests/reports/reporttest.h"
 
 #include "app/appsetup.h"
 #include "reports/common/wreportpoll.h"

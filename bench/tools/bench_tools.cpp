@@ -24,8 +24,8 @@
 // Without options the first three run. What is measured is what the user gets:
 // the display as laid out in a window of its own size, the frames as found
 // in the file afterwards, the losses as the log reports them.
-#include "../../tests/emulator/emutest.h"
-#include "../../tests/tools/toolhelpers.h"
+#include "tests/harness/emutest.h"
+#include "tests/harness/toolhelpers.h"
 
 #include "app/appsetup.h"
 #include "link/tlink.h"

@@ -115,7 +115,7 @@ namespace {
 // The terminal's own network channel: one interface towards the controller.
 const quint8 arpRecord[2] = {120, 0};
 
-void putAddress(quint8 *p, quint32 a) { nwPutLe32(p, a); }
+void putAddress(quint8 *p, quint32 a) { storeLe32(p, a); }
 
 quint32 ipv4(int a, int b, int c, int d) { return (quint32(a) << 24) | (quint32(b) << 16) | (quint32(c) << 8) | quint32(d); }
 
@@ -124,7 +124,7 @@ void ipRecord(quint8 *r)
     putAddress(r, ipv4(192, 168, 1, 2));
     putAddress(r + 4, ipv4(192, 168, 1, 1));
     putAddress(r + 8, ipv4(255, 255, 255, 0));
-    nwPutLe16(r + 12, 576);
+    storeLe16(r + 12, 576);
     r[14] = 127;
     r[15] = 0;
 }
@@ -134,11 +134,11 @@ const quint16 tcpPorts[NwTransport::TcpRows] = {0, 0, 30100};
 
 void rtpRecord(quint8 *r)
 {
-    nwPutLe16(r, 0);
-    nwPutLe16(r + 2, 30100);
-    nwPutLe16(r + 4, 98);
-    nwPutLe16(r + 6, 1);
-    nwPutLe16(r + 8, 0);
+    storeLe16(r, 0);
+    storeLe16(r + 2, 30100);
+    storeLe16(r + 4, 98);
+    storeLe16(r + 6, 1);
+    storeLe16(r + 8, 0);
 }
 
 void tcpRecord(quint8 *r)
@@ -151,7 +151,7 @@ void tcpRecord(quint8 *r)
         r[4 + i] = quint8(name[i]);
     const quint16 v[] = {30100, 0, 5, 1, 10, 8, 10, 1, 5, 250, 4, 0};
     for (int i = 0; i < 12; ++i)
-        nwPutLe16(r + 20 + 2 * i, v[i]);
+        storeLe16(r + 20 + 2 * i, v[i]);
 }
 
 quint16 lengthWord(const quint8 *message)
@@ -491,7 +491,7 @@ bool NwStack::statistics(quint8 kind, quint8 index, quint8 *buffer, quint16 room
         if (!fits(32))
             return false;
         for (int i = 0; i < NwStackCounterCount; ++i)
-            nwPutLe32(buffer + 4 * i, m_counters[i]);
+            storeLe32(buffer + 4 * i, m_counters[i]);
         len = 32;
         return true;
     case 2:

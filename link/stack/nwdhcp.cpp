@@ -56,10 +56,10 @@ quint16 nwDhcpBuild(quint8 *buf, quint16 cap, const NwDhcpOut &m)
     buf[0] = 1; // BOOTREQUEST
     buf[1] = 1; // Ethernet
     buf[2] = 6;
-    nwPut32(buf + 4, m.xid);
-    nwPut16(buf + 8, m.secs);
-    nwPut16(buf + 10, m.broadcast ? 0x8000 : 0);
-    nwPut32(buf + 12, m.clientAddress);
+    storeBe32(buf + 4, m.xid);
+    storeBe16(buf + 8, m.secs);
+    storeBe16(buf + 10, m.broadcast ? 0x8000 : 0);
+    storeBe32(buf + 12, m.clientAddress);
     std::memcpy(buf + 28, m.mac, 6);
     std::memcpy(buf + NwDhcpFixedSize, Cookie, 4);
     quint8 *o = buf + NwDhcpFixedSize + 4;
@@ -69,11 +69,11 @@ quint16 nwDhcpBuild(quint8 *buf, quint16 cap, const NwDhcpOut &m)
     if (m.withServer) {
         *o++ = OptServer;
         *o++ = 4;
-        nwPut32(o, m.serverId);
+        storeBe32(o, m.serverId);
         o += 4;
         *o++ = OptRequested;
         *o++ = 4;
-        nwPut32(o, m.requested);
+        storeBe32(o, m.requested);
         o += 4;
     }
     if (m.hostName) {
@@ -102,8 +102,8 @@ NwDhcpParse nwDhcpParse(const quint8 *p, quint16 len, NwDhcpIn *in)
     *in = NwDhcpIn();
     if (!p || len < NwDhcpFixedSize || p[0] != 2)
         return NwDhcpNotReply;
-    in->xid = nwGet32(p + 4);
-    in->yourAddress = nwGet32(p + 16);
+    in->xid = loadBe32(p + 4);
+    in->yourAddress = loadBe32(p + 16);
     if (len < NwDhcpFixedSize + 4 || std::memcmp(p + NwDhcpFixedSize, Cookie, 4) != 0)
         return NwDhcpMalformed;
     int i = NwDhcpFixedSize + 4;
@@ -132,7 +132,7 @@ NwDhcpParse nwDhcpParse(const quint8 *p, quint16 len, NwDhcpIn *in)
         case OptLease:
         case OptServer:
             if (n >= 4) {
-                const quint32 x = nwGet32(v);
+                const quint32 x = loadBe32(v);
                 switch (type) {
                 case OptMask: in->mask = x; in->seen |= NwDhcpHaveMask; break;
                 case OptRouter: in->router = x; in->seen |= NwDhcpHaveRouter; break;
@@ -187,8 +187,8 @@ void NwDhcpClient::configure(const quint8 *cfg)
         return;
     std::memcpy(m_hostName, cfg, NwDhcpHostNameMax);
     m_hostName[NwDhcpHostNameMax] = 0;
-    m_serverPort = quint16(cfg[64] | (cfg[65] << 8));
-    m_baseInterval = quint16(cfg[66] | (cfg[67] << 8));
+    m_serverPort = loadLe16(cfg + 64);
+    m_baseInterval = loadLe16(cfg + 66);
     // A base of 0 would restart the exchange on every tick without sending.
     if (m_baseInterval == 0)
         m_baseInterval = 1;
@@ -423,6 +423,6 @@ quint16 NwDhcpClient::readStatus(quint8 *buf, quint16 room)
     const quint32 v[11] = {m_address, m_mask, m_router, m_serverId, m_dns, m_leaseTime,
                            m_leaseLeft, m_t1, m_t2, m_served, m_state};
     for (int i = 0; i < 11; ++i)
-        nwPutLe32(buf + 4 * i, v[i]);
+        storeLe32(buf + 4 * i, v[i]);
     return NwDhcpStatusSize;
 }

@@ -77,9 +77,9 @@ quint16 nwDnsBuildQuery(quint8 *buf, quint16 cap, quint16 id, const char *name)
     if (!buf || n == 0 || cap < NwDnsMaxQuery)
         return 0;
     std::memset(buf, 0, NwDnsHeaderSize);
-    nwPut16(buf, id);
-    nwPut16(buf + 2, 0x0100);
-    nwPut16(buf + 4, 1);
+    storeBe16(buf, id);
+    storeBe16(buf + 2, 0x0100);
+    storeBe16(buf + 4, 1);
     quint8 *o = buf + NwDnsHeaderSize;
     int i = 0;
     while (i < n) {
@@ -92,8 +92,8 @@ quint16 nwDnsBuildQuery(quint8 *buf, quint16 cap, quint16 id, const char *name)
         i = j + 1;
     }
     *o++ = 0;
-    nwPut16(o, 1);
-    nwPut16(o + 2, 1);
+    storeBe16(o, 1);
+    storeBe16(o + 2, 1);
     o += 4;
     return quint16(o - buf);
 }
@@ -154,10 +154,10 @@ NwDnsParse nwDnsParse(const quint8 *p, quint16 len, NwDnsReply *r)
     *r = NwDnsReply();
     if (!p || len < NwDnsHeaderSize)
         return NwDnsShort;
-    r->id = nwGet16(p);
-    r->flags = nwGet16(p + 2);
-    r->questions = nwGet16(p + 4);
-    r->answers = nwGet16(p + 6);
+    r->id = loadBe16(p);
+    r->flags = loadBe16(p + 2);
+    r->questions = loadBe16(p + 4);
+    r->answers = loadBe16(p + 6);
     quint16 off = NwDnsHeaderSize;
     for (int q = 0; q < r->questions; ++q) {
         quint16 next = 0;
@@ -173,15 +173,15 @@ NwDnsParse nwDnsParse(const quint8 *p, quint16 len, NwDnsReply *r)
             return NwDnsMalformed;
         if (int(next) + 10 > len)
             return NwDnsMalformed;
-        const quint16 type = nwGet16(p + next);
-        const quint16 cls = nwGet16(p + next + 2);
-        const quint32 ttl = nwGet32(p + next + 4);
-        const quint16 rdlen = nwGet16(p + next + 8);
+        const quint16 type = loadBe16(p + next);
+        const quint16 cls = loadBe16(p + next + 2);
+        const quint32 ttl = loadBe32(p + next + 4);
+        const quint16 rdlen = loadBe16(p + next + 8);
         const int data = next + 10;
         if (data + rdlen > len)
             return NwDnsMalformed;
         if (type == 1 && cls == 1 && rdlen >= 4) {
-            r->address = nwGet32(p + data);
+            r->address = loadBe32(p + data);
             r->ttl = ttl;
             r->found = true;
             break;
@@ -223,9 +223,9 @@ void NwDnsResolver::configure(const quint8 *cfg)
 {
     if (!cfg)
         return;
-    m_cfgServer = quint32(cfg[0]) | (quint32(cfg[1]) << 8) | (quint32(cfg[2]) << 16) | (quint32(cfg[3]) << 24);
-    m_cfgPort = quint16(cfg[4] | (cfg[5] << 8));
-    m_cfgRetry = quint16(cfg[6] | (cfg[7] << 8));
+    m_cfgServer = loadLe32(cfg);
+    m_cfgPort = loadLe16(cfg + 4);
+    m_cfgRetry = loadLe16(cfg + 6);
     m_cfgSource = cfg[8] == ServerFromDhcp ? ServerFromDhcp : ServerConfigured;
 }
 
@@ -396,17 +396,16 @@ quint16 NwDnsResolver::readTable(quint8 *buf, quint16 room)
     if (!buf || room < NwDnsTableSize)
         return 0;
     std::memset(buf, 0, NwDnsTableSize);
-    nwPutLe32(buf, m_server);
-    nwPutLe32(buf + 4, m_mask);
+    storeLe32(buf, m_server);
+    storeLe32(buf + 4, m_mask);
     quint8 *s = buf + 12;
     for (int i = 0; i < m_size; ++i) {
         const Entry *e = m_table[i];
         if (!e || !e->name)
             continue;
-        nwPutLe32(s, e->address);
-        nwPutLe32(s + 4, e->life);
-        s[8] = quint8(e->retry);
-        s[9] = quint8(e->retry >> 8);
+        storeLe32(s, e->address);
+        storeLe32(s + 4, e->life);
+        storeLe16(s + 8, e->retry);
         std::memcpy(s + 10, e->name, strnlen(e->name, NwDnsNameMax));
         s += 28;
     }

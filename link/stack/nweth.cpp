@@ -66,7 +66,7 @@ void NwEth::receive(const quint8 *frame, quint16 length)
     }
     ++m_counters[FramesReceived];
     m_counters[BytesReceived] += length;
-    quint16 type = nwGet16(frame + 12);
+    quint16 type = loadBe16(frame + 12);
     if (type == 0x0800) {
         if (own && m_arp)
             m_arp->refresh(frame + 6);
@@ -92,7 +92,7 @@ void NwEth::resetCounters()
 quint16 NwEth::readCounters(quint8 *buffer) const
 {
     for (int i = 0; i < Counters; ++i)
-        nwPutLe32(buffer + 4 * i, m_counters[i]);
+        storeLe32(buffer + 4 * i, m_counters[i]);
     return 4 * Counters;
 }
 
@@ -104,7 +104,7 @@ int NwEth::send(const quint8 *dst, quint8 *frame, quint16 payloadLength, quint16
         return 0;
     nwHooks->copy(frame, dst, 6);
     nwHooks->copy(frame + 6, m_mac, 6);
-    nwPut16(frame + 12, type);
+    storeBe16(frame + 12, type);
     NwDevice *dev = sameMac(dst, m_mac) ? m_loop : m_driver;
     quint16 len = quint16(payloadLength + NwEthHeader);
     if (dev && dev->write(frame, len, 10) > 0) {
@@ -139,7 +139,7 @@ NwArp *NwArp::create(NwStack *root)
 
 void NwArp::configure(const quint8 *record)
 {
-    m_lifetime = nwGetLe16(record);
+    m_lifetime = loadLe16(record);
 }
 
 void NwArp::setLink(bool up)
@@ -194,8 +194,8 @@ quint16 NwArp::readTable(quint8 *buffer, quint16 room) const
             continue;
         if (len + EntryRecord > room || count == 255)
             break;
-        nwPutLe32(buffer + len, e->address);
-        nwPutLe16(buffer + len + 4, e->life);
+        storeLe32(buffer + len, e->address);
+        storeLe16(buffer + len + 4, e->life);
         nwHooks->copy(buffer + len + 6, e->mac, 6);
         len = quint16(len + EntryRecord);
         ++count;
@@ -239,15 +239,15 @@ void NwArp::sendRequest(quint32 own, quint32 target)
         return;
     quint8 frame[NwEthHeader + 28];
     quint8 *p = frame + NwEthHeader;
-    nwPut16(p, 1);
-    nwPut16(p + 2, 0x0800);
+    storeBe16(p, 1);
+    storeBe16(p + 2, 0x0800);
     p[4] = 6;
     p[5] = 4;
-    nwPut16(p + 6, 1);
+    storeBe16(p + 6, 1);
     nwHooks->copy(p + 8, eth->macAddress(), 6);
-    nwPut32(p + 14, own);
+    storeBe32(p + 14, own);
     nwHooks->zero(p + 18, 6);
-    nwPut32(p + 24, target);
+    storeBe32(p + 24, target);
     const quint8 *dst = ((target >> 24) == 127) ? eth->macAddress() : broadcastMac;
     eth->sendArp(dst, frame, 28);
 }
@@ -256,30 +256,30 @@ void NwArp::receive(quint8 *packet, quint16 length)
 {
     if (m_up != 1 || length < 28)
         return;
-    quint16 htype = nwGet16(packet);
-    quint16 ptype = nwGet16(packet + 2);
-    quint16 op = nwGet16(packet + 6);
+    quint16 htype = loadBe16(packet);
+    quint16 ptype = loadBe16(packet + 2);
+    quint16 op = loadBe16(packet + 6);
     if (htype != 1 || ptype != 0x0800 || packet[4] != 6 || packet[5] != 4)
         return;
     NwIp *ip = m_root->ip();
     NwEth *eth = m_root->eth();
-    quint32 target = nwGet32(packet + 24);
+    quint32 target = loadBe32(packet + 24);
     if (!ip || !eth || ip->addressMask(target) == 0)
         return;
     const quint8 *senderMac = packet + 8;
-    quint32 sender = nwGet32(packet + 14);
+    quint32 sender = loadBe32(packet + 14);
     if (op == 1) {
         quint8 frame[NwEthHeader + 28];
         quint8 *r = frame + NwEthHeader;
-        nwPut16(r, 1);
-        nwPut16(r + 2, 0x0800);
+        storeBe16(r, 1);
+        storeBe16(r + 2, 0x0800);
         r[4] = 6;
         r[5] = 4;
-        nwPut16(r + 6, 2);
+        storeBe16(r + 6, 2);
         nwHooks->copy(r + 8, eth->macAddress(), 6);
-        nwPut32(r + 14, target);
+        storeBe32(r + 14, target);
         nwHooks->copy(r + 18, senderMac, 6);
-        nwPut32(r + 24, sender);
+        storeBe32(r + 24, sender);
         quint8 dst[6];
         nwHooks->copy(dst, senderMac, 6);
         eth->sendArp(dst, frame, 28);

@@ -40,10 +40,10 @@ void NwIp::configure(quint8 i, const quint8 *record)
             return;
         m_ifaces[i] = f;
     }
-    f->address = nwGetLe32(record);
-    f->gateway = nwGetLe32(record + 4);
-    f->mask = nwGetLe32(record + 8);
-    f->mtu = nwGetLe16(record + 12);
+    f->address = loadLe32(record);
+    f->gateway = loadLe32(record + 4);
+    f->mask = loadLe32(record + 8);
+    f->mtu = loadLe16(record + 12);
     f->ttl = record[14];
 }
 
@@ -56,7 +56,7 @@ void NwIp::resetCounters()
 quint16 NwIp::readCounters(quint8 *buffer) const
 {
     for (int i = 0; i < Counters; ++i)
-        nwPutLe32(buffer + 4 * i, m_counters[i]);
+        storeLe32(buffer + 4 * i, m_counters[i]);
     return 4 * Counters;
 }
 
@@ -129,16 +129,16 @@ int NwIp::send(quint8 i, quint32 dst, quint8 tos, quint8 protocol, quint8 *frame
     quint8 *h = frame + NwIpOffset;
     h[0] = 0x45;
     h[1] = tos;
-    nwPut16(h + 2, quint16(length + 20));
-    nwPut16(h + 4, f->id);
-    nwPut16(h + 6, 0);
+    storeBe16(h + 2, quint16(length + 20));
+    storeBe16(h + 4, f->id);
+    storeBe16(h + 6, 0);
     h[8] = f->ttl;
     h[9] = protocol;
-    nwPut16(h + 10, 0);
-    nwPut32(h + 12, f->address);
-    nwPut32(h + 16, dst);
+    storeBe16(h + 10, 0);
+    storeBe32(h + 12, f->address);
+    storeBe32(h + 16, dst);
     quint16 sum = nwChecksum(0, h, 20);
-    nwPut16(h + 10, sum ? sum : 0xFFFF);
+    storeBe16(h + 10, sum ? sum : 0xFFFF);
     quint32 hop = (dst == 0xFFFFFFFFu || ((dst ^ f->address) & f->mask) == 0) ? dst : f->gateway;
     const quint8 *mac = m_arp->resolve(f->address, hop);
     if (!mac)
@@ -160,7 +160,7 @@ void NwIp::receive(const quint8 *packet, quint16 length)
         ++m_counters[HeaderErrors];
         return;
     }
-    quint16 total = nwGet16(packet + 2);
+    quint16 total = loadBe16(packet + 2);
     if (total < 20 || total > length || nwChecksum(0, packet, 20) != 0) {
         ++m_counters[HeaderErrors];
         return;
@@ -170,15 +170,15 @@ void NwIp::receive(const quint8 *packet, quint16 length)
     if (total == 20)
         return;
     // Fragments are never reassembled: a piece is not a whole packet.
-    quint16 frag = nwGet16(packet + 6);
+    quint16 frag = loadBe16(packet + 6);
     if ((frag & 0x2000) || (frag & 0x1FFF)) {
         ++m_counters[Undeliverable];
         return;
     }
     quint8 tos = packet[1];
     quint8 proto = packet[9];
-    quint32 src = nwGet32(packet + 12);
-    quint32 dst = nwGet32(packet + 16);
+    quint32 src = loadBe32(packet + 12);
+    quint32 dst = loadBe32(packet + 16);
     const quint8 *payload = packet + 20;
     quint16 n = quint16(total - 20);
     if (dst == 0xFFFFFFFFu) {
@@ -238,8 +238,8 @@ void NwIcmp::receive(quint32 ifaceMask, quint32 src, const quint8 *message, quin
     quint8 *p = frame + NwTransportOffset;
     p[0] = 0;
     p[1] = 0;
-    nwPut16(p + 2, 0);
+    storeBe16(p + 2, 0);
     nwHooks->copyFast(p + 4, message + 4, quint16(length - 4));
-    nwPut16(p + 2, nwChecksum(0, p, length));
+    storeBe16(p + 2, nwChecksum(0, p, length));
     m_ip->sendIcmp(quint8(i), src, 0, frame, length);
 }

@@ -65,55 +65,54 @@ quint16 nwLcpCrc(const quint8 *packet, quint16 len)
 void nwLcpSeal(quint8 *packet, quint16 len)
 {
     const quint16 crc = nwLcpCrc(packet, len);
-    packet[4] = quint8(crc);
-    packet[5] = quint8(crc >> 8);
+    storeLe16(packet + 4, crc);
 }
 
 bool nwLcpCheck(const quint8 *packet, quint16 len)
 {
     if (!packet || len < NwLcpHeaderSize || len > NwLcpMaxInput)
         return false;
-    return nwLcpCrc(packet, len) == quint16(packet[4] | (packet[5] << 8));
+    return nwLcpCrc(packet, len) == loadLe16(packet + 4);
 }
 
 NwLcpConfig NwLcpConfig::read(const quint8 *cfg)
 {
     NwLcpConfig c;
-    c.peerAddress = nwGetLe32(cfg);
+    c.peerAddress = loadLe32(cfg);
     std::memcpy(c.peerName, cfg + 4, 16);
     c.peerName[16] = 0;
-    c.peerPort = nwGetLe16(cfg + 20);
-    c.tos = nwGetLe16(cfg + 22);
-    c.connectAttempts = nwGetLe16(cfg + 24);
-    c.block = nwGetLe16(cfg + 26);
-    c.retransmissions = nwGetLe16(cfg + 28);
-    c.window = nwGetLe16(cfg + 32);
-    c.connectInterval = nwGetLe16(cfg + 34);
-    c.rtoLimit = nwGetLe16(cfg + 36);
-    c.ackDelay = nwGetLe16(cfg + 38);
-    c.keepAlive = nwGetLe16(cfg + 40);
-    c.inactivity = nwGetLe16(cfg + 42);
-    c.flags = nwGetLe16(cfg + 44);
+    c.peerPort = loadLe16(cfg + 20);
+    c.tos = loadLe16(cfg + 22);
+    c.connectAttempts = loadLe16(cfg + 24);
+    c.block = loadLe16(cfg + 26);
+    c.retransmissions = loadLe16(cfg + 28);
+    c.window = loadLe16(cfg + 32);
+    c.connectInterval = loadLe16(cfg + 34);
+    c.rtoLimit = loadLe16(cfg + 36);
+    c.ackDelay = loadLe16(cfg + 38);
+    c.keepAlive = loadLe16(cfg + 40);
+    c.inactivity = loadLe16(cfg + 42);
+    c.flags = loadLe16(cfg + 44);
     return c;
 }
 
 void NwLcpConfig::write(quint8 *cfg) const
 {
     std::memset(cfg, 0, NwLcpConfigSize);
-    nwPutLe32(cfg, peerAddress);
+    storeLe32(cfg, peerAddress);
     std::memcpy(cfg + 4, peerName, strnlen(peerName, 16));
-    nwPutLe16(cfg + 20, peerPort);
-    nwPutLe16(cfg + 22, tos);
-    nwPutLe16(cfg + 24, connectAttempts);
-    nwPutLe16(cfg + 26, block);
-    nwPutLe16(cfg + 28, retransmissions);
-    nwPutLe16(cfg + 32, window);
-    nwPutLe16(cfg + 34, connectInterval);
-    nwPutLe16(cfg + 36, rtoLimit);
-    nwPutLe16(cfg + 38, ackDelay);
-    nwPutLe16(cfg + 40, keepAlive);
-    nwPutLe16(cfg + 42, inactivity);
-    nwPutLe16(cfg + 44, flags);
+    storeLe16(cfg + 20, peerPort);
+    storeLe16(cfg + 22, tos);
+    storeLe16(cfg + 24, connectAttempts);
+    storeLe16(cfg + 26, block);
+    storeLe16(cfg + 28, retransmissions);
+    storeLe16(cfg + 32, window);
+    storeLe16(cfg + 34, connectInterval);
+    storeLe16(cfg + 36, rtoLimit);
+    storeLe16(cfg + 38, ackDelay);
+    storeLe16(cfg + 40, keepAlive);
+    storeLe16(cfg + 42, inactivity);
+    storeLe16(cfg + 44, flags);
 }
 
 // ---------------------------------------------------------------------------
@@ -421,7 +420,7 @@ void NwLcpService::onData(Channel *c, const quint8 *p, quint16 len)
     if (kind != NwLcpProbe) {
         quint8 msg[2 + NwLcpMaxInput];
         const quint16 n = kind == NwLcpPayload ? quint16(len - NwLcpHeaderSize) : 0;
-        nwPutLe16(msg, n);
+        storeLe16(msg, n);
         if (n)
             std::memcpy(msg + 2, p + NwLcpHeaderSize, n);
         if (!m_port->received(c->iface, c->channel, kind, msg)) {
@@ -503,14 +502,14 @@ int NwLcpService::receive(quint32 rowMask, quint32 src, quint16 srcPort, const q
             ++c->dropped;
             break;
         }
-        const quint16 seq = nwGet16(p + 2);
+        const quint16 seq = loadBe16(p + 2);
         const quint16 gap = quint16(seq - c->dgRcvNext);
         if (gap && gap < 0x8000)
             c->st[StDgGaps] += gap;
         c->dgRcvNext = quint16(seq + 1);
         quint8 msg[2 + NwLcpMaxData];
         const quint16 n = quint16(len - NwLcpHeaderSize);
-        nwPutLe16(msg, n);
+        storeLe16(msg, n);
         std::memcpy(msg + 2, p + NwLcpHeaderSize, n);
         m_port->received(c->iface, c->channel, NwLcpDatagram, msg);
         break;
@@ -542,7 +541,7 @@ int NwLcpService::send(quint8 iface, quint8 channel, quint8 kind, const quint8 *
     Channel *c = find(iface, channel);
     if (!c || !c->linkUp || c->state != Connected || !message)
         return 0;
-    const quint16 len = nwGetLe16(message);
+    const quint16 len = loadLe16(message);
     const quint8 *data = message + 2;
     if (kind == NwLcpDatagram) {
         if (len > NwLcpMaxData)
@@ -550,7 +549,7 @@ int NwLcpService::send(quint8 iface, quint8 channel, quint8 kind, const quint8 *
         quint8 p[NwLcpMaxPacket];
         p[0] = NwLcpDatagram;
         p[1] = 0;
-        nwPut16(p + 2, c->dgSndSeq);
+        storeBe16(p + 2, c->dgSndSeq);
         p[4] = p[5] = 0;
         std::memcpy(p + NwLcpHeaderSize, data, len);
         nwLcpSeal(p, quint16(NwLcpHeaderSize + len));
@@ -649,15 +648,15 @@ quint16 NwLcpService::readStatus(quint8 iface, quint8 channel, quint8 *buf, quin
     const Channel *c = find(iface, channel);
     if (!c || !buf || room < NwLcpStatusSize)
         return 0;
-    nwPutLe32(buf, m_port->localAddress(iface));
-    nwPutLe32(buf + 4, c->cfg.peerAddress);
-    nwPutLe16(buf + 8, m_port->localPort(iface));
-    nwPutLe16(buf + 10, c->cfg.peerPort);
-    nwPutLe16(buf + 12, c->state);
-    nwPutLe16(buf + 14, c->window);
-    nwPutLe16(buf + 16, quint16(c->windowUse > 0xFFFF ? 0xFFFF : c->windowUse));
+    storeLe32(buf, m_port->localAddress(iface));
+    storeLe32(buf + 4, c->cfg.peerAddress);
+    storeLe16(buf + 8, m_port->localPort(iface));
+    storeLe16(buf + 10, c->cfg.peerPort);
+    storeLe16(buf + 12, c->state);
+    storeLe16(buf + 14, c->window);
+    storeLe16(buf + 16, quint16(c->windowUse > 0xFFFF ? 0xFFFF : c->windowUse));
     for (int i = 0; i < StatCount; ++i)
-        nwPutLe32(buf + 18 + 4 * i, c->st[i]);
+        storeLe32(buf + 18 + 4 * i, c->st[i]);
     return NwLcpStatusSize;
 }
 

@@ -5,6 +5,7 @@
 #include "link/stack/nwstack.h"
 #include "link/stack/nwsvcport.h"
 #include "link/stack/nwtransport.h"
+#include "source/math/tbyteorder.h"
 
 #include <cstring>
 #include <new>
@@ -33,12 +34,8 @@ quint16 nwMotBuildUp(quint8 *out, quint16 room, quint32 src, quint8 tos, const q
     if (!out || len > NwMotMaxData || int(room) < NwMotHeaderSize + len)
         return 0;
     const quint16 l = quint16(len + 6);
-    out[0] = quint8(l);
-    out[1] = quint8(l >> 8);
-    out[2] = quint8(src >> 24);
-    out[3] = quint8(src >> 16);
-    out[4] = quint8(src >> 8);
-    out[5] = quint8(src);
+    storeLe16(out, l);
+    storeBe32(out + 2, src);
     out[6] = tos;
     out[7] = 0;
     if (len)
@@ -97,7 +94,7 @@ bool NwMotService::configure(quint8 iface, quint8 channel, const quint8 *cfg)
         c->iface = iface;
         c->channel = channel;
     }
-    c->remotePort = quint16(cfg[0] | (cfg[1] << 8));
+    c->remotePort = loadLe16(cfg);
     return true;
 }
 
@@ -118,10 +115,10 @@ int NwMotService::send(quint8 iface, quint8 channel, const quint8 *message)
     const Channel *c = m_table[iface * m_channels + channel];
     if (!c)
         return 0;
-    const quint16 l = quint16(message[0] | (message[1] << 8));
+    const quint16 l = loadLe16(message);
     if (l < 6 || l - 6 > NwMotMaxData)
         return 0;
-    const quint32 dst = (quint32(message[2]) << 24) | (quint32(message[3]) << 16) | (quint32(message[4]) << 8) | message[5];
+    const quint32 dst = loadBe32(message + 2);
     return m_port->udpSend(iface, channel, dst, c->remotePort, message[6], message + NwMotHeaderSize, quint16(l - 6)) ? 1 : 0;
 }
 

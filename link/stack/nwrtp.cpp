@@ -112,11 +112,11 @@ void NwRtp::configure(quint8 iface, quint8 ch, const quint8 *r)
         c->index = ch;
         f->channels[ch] = c;
     }
-    c->flags = nwGetLe16(r);
-    c->dstPort = nwGetLe16(r + 2);
-    c->payloadType = nwGetLe16(r + 4);
-    c->rtcpInterval = nwGetLe16(r + 6);
-    c->tos = nwGetLe16(r + 8);
+    c->flags = loadLe16(r);
+    c->dstPort = loadLe16(r + 2);
+    c->payloadType = loadLe16(r + 4);
+    c->rtcpInterval = loadLe16(r + 6);
+    c->tos = loadLe16(r + 8);
 }
 
 void NwRtp::init()
@@ -216,13 +216,13 @@ int NwRtp::send(quint8 iface, quint8 ch, const quint8 *message)
         if (len + 2 > room)
             return 0;
         nwHooks->copyFast(payload, message + 2, len);
-        nwPut16(payload + len, nwCrc16Xmodem(message + 2, len));
+        storeBe16(payload + len, nwCrc16Xmodem(message + 2, len));
         n = quint16(len + 2);
     } else {
         if (len < 6 || len - 6 + 2 > room)
             return 0;
-        quint16 kind = nwGet16(message + 2);
-        ts = nwGet32(message + 4);
+        quint16 kind = loadBe16(message + 2);
+        ts = loadBe32(message + 4);
         const quint8 *d = message + 8;
         quint16 dn = quint16(len - 6);
         if (kind == 0x0000 || kind == 0x0800) {
@@ -230,7 +230,7 @@ int NwRtp::send(quint8 iface, quint8 ch, const quint8 *message)
             nwHooks->copyFast(payload, d, dn);
             n = dn;
         } else if (kind == 0x6000) {
-            nwPut16(payload, nwCrc16Ffff(d, dn));
+            storeBe16(payload, nwCrc16Ffff(d, dn));
             nwHooks->copyFast(payload + 2, d, dn);
             n = quint16(dn + 2);
         } else {
@@ -239,9 +239,9 @@ int NwRtp::send(quint8 iface, quint8 ch, const quint8 *message)
     }
     h[0] = 0x80;
     h[1] = quint8(pt & 0x7F);
-    nwPut16(h + 2, quint16(c->sequence));
-    nwPut32(h + 4, ts);
-    nwPut32(h + 8, c->sendSsrc);
+    storeBe16(h + 2, quint16(c->sequence));
+    storeBe32(h + 4, ts);
+    storeBe32(h + 8, c->sendSsrc);
     if (!c->udp->send(iface, quint8(NwTransport::RowRtp0 + ch), c->peer, c->peerPort, quint8(c->tos), frame, quint16(n + 12)))
         return 0;
     ++c->sequence;
@@ -272,20 +272,20 @@ void NwRtp::sendReport(Channel *c)
     quint32 now = nwTimeOfDay();
     p[0] = 0x81;
     p[1] = 200;
-    nwPut16(p + 2, 12);
-    nwPut32(p + 4, c->sendSsrc);
-    nwPut32(p + 8, sec);
-    nwPut32(p + 12, frac);
-    nwPut32(p + 16, now);
-    nwPut32(p + 20, c->packetsSent);
-    nwPut32(p + 24, c->bytesSent);
-    nwPut32(p + 28, c->ownSsrc);
-    nwPut32(p + 32, ((fraction & 0xFF) << 24) | (c->lost & 0x7FFFFF));
-    nwPut32(p + 36, c->extHighest);
-    nwPut32(p + 40, c->jitter16 >> 4);
+    storeBe16(p + 2, 12);
+    storeBe32(p + 4, c->sendSsrc);
+    storeBe32(p + 8, sec);
+    storeBe32(p + 12, frac);
+    storeBe32(p + 16, now);
+    storeBe32(p + 20, c->packetsSent);
+    storeBe32(p + 24, c->bytesSent);
+    storeBe32(p + 28, c->ownSsrc);
+    storeBe32(p + 32, ((fraction & 0xFF) << 24) | (c->lost & 0x7FFFFF));
+    storeBe32(p + 36, c->extHighest);
+    storeBe32(p + 40, c->jitter16 >> 4);
     bool haveSr = c->srArrival != 0;
-    nwPut32(p + 44, haveSr ? (((c->srInfo[0] & 0xFFFF) << 16) | (c->srInfo[1] >> 16)) : 0);
-    nwPut32(p + 48, haveSr ? now - c->srArrival : 0);
+    storeBe32(p + 44, haveSr ? (((c->srInfo[0] & 0xFFFF) << 16) | (c->srInfo[1] >> 16)) : 0);
+    storeBe32(p + 48, haveSr ? now - c->srArrival : 0);
     c->udp->send(c->iface, quint8(NwTransport::RowRtp0 + c->index), c->peer, c->peerPort, quint8(c->tos), frame, SenderReport);
 }
 
@@ -315,16 +315,16 @@ quint16 NwRtp::readStatus(quint8 iface, quint8 ch, quint8 *b) const
                            c->ownSsrc, c->ownSsrc ? c->payloadType : 0u, c->extHighest, c->received, c->lost,
                            c->jitter16 >> 4, c->bytesReceived, c->block[0], c->block[1], c->block[2], c->block[3], c->block[4]};
     for (int i = 0; i < 21; ++i)
-        nwPutLe32(b + 4 * i, v[i]);
+        storeLe32(b + 4 * i, v[i]);
     for (int i = 0; i < 5; ++i)
-        nwPutLe32(b + 84 + 4 * i, c->srInfo[i]);
+        storeLe32(b + 84 + 4 * i, c->srInfo[i]);
     return StatusRecord;
 }
 
 void NwRtp::storeBlock(Channel *c, const quint8 *block)
 {
     for (int i = 0; i < 5; ++i)
-        c->block[i] = nwGet32(block + 4 + 4 * i);
+        c->block[i] = loadBe32(block + 4 + 4 * i);
 }
 
 int NwRtp::receive(const quint32 *masks, quint32 src, quint16 srcPort, const quint8 *d, quint16 length)
@@ -334,7 +334,7 @@ int NwRtp::receive(const quint32 *masks, quint32 src, quint16 srcPort, const qui
     bool rtcp = d[1] == 200 || d[1] == 201;
     if (length < (rtcp ? 8 : 12))
         return 0;
-    quint32 ssrc = nwGet32(d + (rtcp ? 4 : 8));
+    quint32 ssrc = loadBe32(d + (rtcp ? 4 : 8));
     if (!ssrc)
         return 0;
     Channel *c = nullptr;
@@ -354,7 +354,7 @@ int NwRtp::receive(const quint32 *masks, quint32 src, quint16 srcPort, const qui
     if (!c)
         return 0;
     if (rtcp) {
-        quint32 total = (quint32(nwGet16(d + 2)) + 1) * 4;
+        quint32 total = (quint32(loadBe16(d + 2)) + 1) * 4;
         if (length < total)
             return 1;
         if (c->flags & ServerMode)
@@ -365,7 +365,7 @@ int NwRtp::receive(const quint32 *masks, quint32 src, quint16 srcPort, const qui
             if (total < 28)
                 return 1;
             for (int i = 0; i < 5; ++i)
-                c->srInfo[i] = nwGet32(d + 8 + 4 * i);
+                c->srInfo[i] = loadBe32(d + 8 + 4 * i);
             c->srArrival = nwTimeOfDay();
             if (!c->srArrival)
                 c->srArrival = 1;
@@ -388,13 +388,13 @@ int NwRtp::receive(const quint32 *masks, quint32 src, quint16 srcPort, const qui
 
 bool NwRtp::receiveSequence(Channel *c, const quint8 *d)
 {
-    const TRtpSeq::Result order = c->seq.update(nwGet16(d + 2));
+    const TRtpSeq::Result order = c->seq.update(loadBe16(d + 2));
     if (order == TRtpSeq::Rejected)
         return false;
     c->received = c->seq.received();
     c->extHighest = c->seq.extHighest();
     c->lost = c->seq.lostClamped();
-    const quint32 transit = nwTimeOfDay() - nwGet32(d + 4);
+    const quint32 transit = nwTimeOfDay() - loadBe32(d + 4);
     if (order == TRtpSeq::First) {
         // The count starts here: the next report's interval begins with
         // this packet, and the jitter has nothing to compare with yet.

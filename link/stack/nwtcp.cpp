@@ -133,19 +133,19 @@ void NwTcp::configure(quint8 iface, quint8 index, const quint8 *r)
         s->iface = iface;
         s->index = index;
     }
-    s->peer = nwGetLe32(r);
+    s->peer = loadLe32(r);
     nwHooks->copy(s->name, r + 4, 16);
-    s->peerPort = nwGetLe16(r + 20);
-    s->tos = nwGetLe16(r + 22);
-    s->idle = nwGetLe16(r + 24);
-    s->probeInterval = nwGetLe16(r + 26);
-    s->probeCount = qMin<quint16>(nwGetLe16(r + 28), 255);
-    s->rtoLimit = nwGetLe16(r + 30);
-    s->retryCount = qMin<quint16>(nwGetLe16(r + 32), 255);
-    s->reconnectDelay = nwGetLe16(r + 34);
-    s->delayedAck = nwGetLe16(r + 36);
-    s->closeTime = nwGetLe16(r + 38);
-    s->flags = nwGetLe16(r + 40);
+    s->peerPort = loadLe16(r + 20);
+    s->tos = loadLe16(r + 22);
+    s->idle = loadLe16(r + 24);
+    s->probeInterval = loadLe16(r + 26);
+    s->probeCount = qMin<quint16>(loadLe16(r + 28), 255);
+    s->rtoLimit = loadLe16(r + 30);
+    s->retryCount = qMin<quint16>(loadLe16(r + 32), 255);
+    s->reconnectDelay = loadLe16(r + 34);
+    s->delayedAck = loadLe16(r + 36);
+    s->closeTime = loadLe16(r + 38);
+    s->flags = loadLe16(r + 40);
     f->sessions[index] = s;
     reset(s);
 }
@@ -211,19 +211,19 @@ int NwTcp::sendSegment(Session *s, quint8 flags, quint32 seq, quint32 ack, const
         return 0;
     quint8 frame[NwFrameRoom];
     quint8 *h = frame + NwTransportOffset;
-    nwPut16(h, 0);
-    nwPut16(h + 2, 0);
-    nwPut32(h + 4, seq);
-    nwPut32(h + 8, (flags & Ack) ? ack : 0);
+    storeBe16(h, 0);
+    storeBe16(h + 2, 0);
+    storeBe32(h + 4, seq);
+    storeBe32(h + 8, (flags & Ack) ? ack : 0);
     h[12] = quint8(((20 + opt) / 4) << 4);
     h[13] = flags;
-    nwPut16(h + 14, s->rx->free());
-    nwPut16(h + 16, 0);
-    nwPut16(h + 18, 0);
+    storeBe16(h + 14, s->rx->free());
+    storeBe16(h + 16, 0);
+    storeBe16(h + 18, 0);
     if (mss) {
         h[20] = 2;
         h[21] = 4;
-        nwPut16(h + 22, s->ownMss);
+        storeBe16(h + 22, s->ownMss);
     }
     if (n)
         nwHooks->copyFast(h + 20 + opt, data, n);
@@ -338,7 +338,7 @@ void NwTcp::parseOptions(Session *s, const quint8 *seg, quint16 h)
         if (len < 2 || i + len > h)
             break;
         if (kind == 2 && len == 4) {
-            quint16 v = nwGet16(seg + i + 2);
+            quint16 v = loadBe16(seg + i + 2);
             if (v < 64)
                 v = 536; // an implausible value: the default segment
             s->sndMss = qMin(s->maxSeg, v);
@@ -563,7 +563,7 @@ int NwTcp::writeMessage(quint8 iface, quint8 index, const quint8 *message)
     if (len > MaxMessage || s->tx->free() < len + 2)
         return 0;
     quint8 prefix[2];
-    nwPut16(prefix, len);
+    storeBe16(prefix, len);
     s->tx->write(prefix, 2);
     s->tx->write(message + 2, len);
     if (s->retxLeft == s->retryCount)
@@ -632,19 +632,19 @@ quint16 NwTcp::readStatus(quint8 iface, quint8 index, quint8 *b) const
     if (!s)
         return 0;
     NwIp *ip = m_root->ip();
-    nwPutLe32(b, ip ? ip->address(iface) : 0);
-    nwPutLe32(b + 4, s->peer);
-    nwPutLe32(b + 8, s->rtoEst);
-    nwPutLe16(b + 12, rto(s));
-    nwPutLe16(b + 14, s->transport ? s->transport->port(iface, index) : 0);
-    nwPutLe16(b + 16, s->peerPort);
-    nwPutLe16(b + 18, quint16(s->state));
-    nwPutLe16(b + 20, s->rx->size());
-    nwPutLe16(b + 22, s->rx->average());
-    nwPutLe16(b + 24, s->tx->size());
-    nwPutLe16(b + 26, s->tx->average());
+    storeLe32(b, ip ? ip->address(iface) : 0);
+    storeLe32(b + 4, s->peer);
+    storeLe32(b + 8, s->rtoEst);
+    storeLe16(b + 12, rto(s));
+    storeLe16(b + 14, s->transport ? s->transport->port(iface, index) : 0);
+    storeLe16(b + 16, s->peerPort);
+    storeLe16(b + 18, quint16(s->state));
+    storeLe16(b + 20, s->rx->size());
+    storeLe16(b + 22, s->rx->average());
+    storeLe16(b + 24, s->tx->size());
+    storeLe16(b + 26, s->tx->average());
     for (int i = 0; i < Counters; ++i)
-        nwPutLe32(b + 28 + 4 * i, s->counters[i]);
+        storeLe32(b + 28 + 4 * i, s->counters[i]);
     return StatusRecord;
 }
 
@@ -709,11 +709,11 @@ void NwTcp::process(Session *s, const quint8 *seg, quint16 length)
 {
     ++s->counters[SegmentsReceived];
     s->counters[BytesReceived] += length;
-    const quint32 seq = nwGet32(seg + 4);
-    const quint32 ack = nwGet32(seg + 8);
+    const quint32 seq = loadBe32(seg + 4);
+    const quint32 ack = loadBe32(seg + 8);
     const quint16 h = quint16((seg[12] >> 4) * 4);
     const quint8 flags = seg[13];
-    const quint16 wnd = nwGet16(seg + 14);
+    const quint16 wnd = loadBe16(seg + 14);
     const quint16 w = quint16(length - h);
     const quint8 *data = seg + h;
 

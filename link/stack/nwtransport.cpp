@@ -87,7 +87,7 @@ void NwTransport::resetCounters()
 quint16 NwTransport::readCounters(quint8 *buffer) const
 {
     for (int i = 0; i < Counters; ++i)
-        nwPutLe32(buffer + 4 * i, m_counters[i]);
+        storeLe32(buffer + 4 * i, m_counters[i]);
     return 4 * Counters;
 }
 
@@ -137,12 +137,12 @@ int NwTransport::send(quint8 iface, quint8 row, quint32 dst, quint16 dstPort, qu
         if (length > NwStack::MaxFrame - NwTransportOffset - 8)
             return 0;
         quint16 ulen = quint16(length + 8);
-        nwPut16(h, t->ports[row]);
-        nwPut16(h + 2, dstPort);
-        nwPut16(h + 4, ulen);
-        nwPut16(h + 6, 0);
+        storeBe16(h, t->ports[row]);
+        storeBe16(h + 2, dstPort);
+        storeBe16(h + 4, ulen);
+        storeBe16(h + 6, 0);
         quint16 sum = nwChecksum(nwPseudoHeader(src, dst, NwIp::Udp, ulen), h, ulen);
-        nwPut16(h + 6, sum ? sum : 0xFFFF);
+        storeBe16(h + 6, sum ? sum : 0xFFFF);
         if (!m_ip->sendUdp(iface, dst, tos, frame, ulen))
             return 0;
         ++m_counters[Sent];
@@ -151,10 +151,10 @@ int NwTransport::send(quint8 iface, quint8 row, quint32 dst, quint16 dstPort, qu
     }
     if (length < 20 || length > NwStack::MaxFrame - NwTransportOffset)
         return 0;
-    nwPut16(h, t->ports[row]);
-    nwPut16(h + 2, dstPort);
-    nwPut16(h + 16, 0);
-    nwPut16(h + 16, nwChecksum(nwPseudoHeader(src, dst, NwIp::Tcp, length), h, length));
+    storeBe16(h, t->ports[row]);
+    storeBe16(h + 2, dstPort);
+    storeBe16(h + 16, 0);
+    storeBe16(h + 16, nwChecksum(nwPseudoHeader(src, dst, NwIp::Tcp, length), h, length));
     if (!m_ip->sendTcp(iface, dst, tos, frame, length))
         return 0;
     ++m_counters[Sent];
@@ -194,15 +194,15 @@ int NwTransport::receive(quint32 ifaceMask, quint32 src, quint32 dst, quint8 tos
             ++m_counters[Errors];
             return 0;
         }
-        quint16 ulen = nwGet16(data + 4);
+        quint16 ulen = loadBe16(data + 4);
         if (ulen < 8 || ulen > length
-            || (nwGet16(data + 6) != 0 && nwChecksum(nwPseudoHeader(src, dst, NwIp::Udp, ulen), data, ulen) != 0)) {
+            || (loadBe16(data + 6) != 0 && nwChecksum(nwPseudoHeader(src, dst, NwIp::Udp, ulen), data, ulen) != 0)) {
             ++m_counters[Errors];
             return 0;
         }
-        rowMasks(ifaceMask, nwGet16(data + 2), masks);
+        rowMasks(ifaceMask, loadBe16(data + 2), masks);
         // The datagram ends where its length field says (padding is not data).
-        int ok = offer(masks, src, nwGet16(data), tos, data + 8, quint16(ulen - 8), dst == 0xFFFFFFFFu);
+        int ok = offer(masks, src, loadBe16(data), tos, data + 8, quint16(ulen - 8), dst == 0xFFFFFFFFu);
         if (ok) {
             ++m_counters[Received];
             m_counters[BytesReceived] += ulen;
@@ -224,9 +224,9 @@ int NwTransport::receive(quint32 ifaceMask, quint32 src, quint32 dst, quint8 tos
         ++m_counters[Errors];
         return 0;
     }
-    rowMasks(ifaceMask, nwGet16(data + 2), masks);
+    rowMasks(ifaceMask, loadBe16(data + 2), masks);
     NwTcp *tcp = m_root->tcpSessions();
-    int ok = tcp ? tcp->receive(masks, src, nwGet16(data), data, length) : 0;
+    int ok = tcp ? tcp->receive(masks, src, loadBe16(data), data, length) : 0;
     if (ok) {
         ++m_counters[Received];
         m_counters[BytesReceived] += length;

@@ -24,7 +24,7 @@ quint16 nwChecksum(quint32 start, const void *data, quint16 n)
     quint64 sum = start;
     quint32 i = 0;
     for (; i + 1 < n; i += 2)
-        sum += quint32((p[i] << 8) | p[i + 1]);
+        sum += loadBe16(p + i);
     if (i < n)
         sum += quint32(p[i] << 8);
     while (sum >> 16)
@@ -217,7 +217,7 @@ quint16 NwFifo::peekU16() const
     quint8 b[2];
     quint16 n = 2;
     peekAt(m_taken, b, n);
-    return n == 2 ? nwGet16(b) : 0;
+    return n == 2 ? loadBe16(b) : 0;
 }
 
 void NwFifo::rewindPeek()

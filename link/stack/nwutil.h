@@ -1,49 +1,18 @@
 #ifndef NWUTIL_H
 #define NWUTIL_H
 
-// Small shared pieces of the in-program stack: byte order, checksums, the
-// smoothed estimator, the clocks and the byte FIFO of the TCP sessions.
+// Small shared pieces of the in-program stack: checksums, the smoothed
+// estimator, the clocks and the byte FIFO of the TCP sessions. Byte order
+// (big-endian on the wire, little-endian in the statistics records) comes
+// with tbyteorder.h.
+
+#include "source/math/tbyteorder.h"
 
 #include <QDateTime>
 #include <QtGlobal>
 
 class NwPool;
 
-// Big-endian (wire order) and little-endian (statistics records) access.
-inline quint16 nwGet16(const quint8 *p) { return quint16((p[0] << 8) | p[1]); }
-inline quint32 nwGet32(const quint8 *p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
-}
-inline void nwPut16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v >> 8);
-    p[1] = quint8(v);
-}
-inline void nwPut32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v >> 24);
-    p[1] = quint8(v >> 16);
-    p[2] = quint8(v >> 8);
-    p[3] = quint8(v);
-}
-inline void nwPutLe16(quint8 *p, quint16 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-}
-inline void nwPutLe32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-    p[2] = quint8(v >> 16);
-    p[3] = quint8(v >> 24);
-}
-inline quint16 nwGetLe16(const quint8 *p) { return quint16(p[0] | (p[1] << 8)); }
-inline quint32 nwGetLe32(const quint8 *p)
-{
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
 // Exchanges the bytes of each 16-bit word of a buffer (n rounded up to words).
 void nwSwap16(void *buf, quint16 n);
 

@@ -1,5 +1,7 @@
 #include "reports/common/treportfmt.h"
 
+#include "source/math/tbyteorder.h"
+
 #include <QStringList>
 
 quint8 TRecordReader::u8(int offset) const
@@ -11,21 +13,21 @@ quint16 TRecordReader::u16(int offset) const
 {
     if (!has(offset, 2))
         return 0;
-    return quint16(quint8(data.at(offset)) | (quint8(data.at(offset + 1)) << 8));
+    return loadLe16(byteData(data, offset));
 }
 
 quint32 TRecordReader::u32(int offset) const
 {
     if (!has(offset, 4))
         return 0;
-    return quint32(u16(offset)) | (quint32(u16(offset + 2)) << 16);
+    return loadLe32(byteData(data, offset));
 }
 
 quint64 TRecordReader::u64(int offset) const
 {
     if (!has(offset, 8))
         return 0;
-    return quint64(u32(offset)) | (quint64(u32(offset + 4)) << 32);
+    return loadLe64(byteData(data, offset));
 }
 
 QByteArray TRecordReader::bytes(int offset, int width) const

@@ -2,6 +2,7 @@
 
 #include "reports/common/treportfmt.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -184,4 +185,9 @@ QLabel *WDevReportPage::valueLabel(QWidget *grid)
     QLabel *l = new QLabel(QStringLiteral("-"), grid);
     l->setTextFormat(Qt::PlainText);
     return l;
+}
+
+QString WDevReportPage::ownTr(const char *text) const
+{
+    return QCoreApplication::translate(metaObject()->className(), text);
 }

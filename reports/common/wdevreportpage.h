@@ -61,6 +61,10 @@ public:
     int baseWidth() const { return madeWidth; }
 
 protected:
+    // A text through the translation call of the page's own class, for the
+    // rows that a base places on behalf of the page.
+    QString ownTr(const char *text) const;
+
     int mode;
 
 private:

@@ -37,15 +37,15 @@ WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, cons
 
     buildLayout();
 
-    connect(btReset, SIGNAL(clicked()), this, SLOT(slReset()));
-    connect(btClose, SIGNAL(clicked()), this, SLOT(slQuit()));
-    connect(btStart, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
-    connect(timer, SIGNAL(timeout()), this, SLOT(slTmr()));
+    connect(btReset, &QPushButton::clicked, this, &WReportPoll::slReset);
+    connect(btClose, &QPushButton::clicked, this, &WReportPoll::slQuit);
+    connect(btStart, &QPushButton::toggled, this, &WReportPoll::slRun);
+    connect(timer, &QTimer::timeout, this, &WReportPoll::slTmr);
     if (link) {
         if (params.source == Terminal)
-            connect(link, SIGNAL(sgRun()), this, SLOT(slConnect()));
+            connect(link, &TLink::sgRun, this, &WReportPoll::slConnect);
         else
-            connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+            connect(link, &TLink::sgConnect, this, &WReportPoll::slConnect);
     }
     slConnect();
 }

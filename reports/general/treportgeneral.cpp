@@ -127,12 +127,30 @@ bool readGeneralEth(const QByteArray &payload, TReportGeneralEth &out)
     return true;
 }
 
-bool readGeneralPhy(const QByteArray &payload, QVector<quint32> &out)
+bool readGeneralPhy(const QByteArray &payload, TReportGeneralPhy &out)
 {
-    return readCounters(payload, GeneralPhySize / 4, out);
+    if (payload.size() < GeneralPhySize)
+        return false;
+    TRecordReader r(payload);
+    out.links = r.u32(0);
+    out.rxErrors = r.u32(4);
+    out.carrierErrors = r.u32(8);
+    return true;
 }
 
-bool readGeneralHdlc(const QByteArray &payload, QVector<quint32> &out)
+bool readHdlc(const QByteArray &payload, TReportHdlc &out)
 {
-    return readCounters(payload, GeneralHdlcSize / 4, out);
+    if (payload.size() < GeneralHdlcSize)
+        return false;
+    TRecordReader r(payload);
+    out.txBytes = r.u32(0);
+    out.txErrors = r.u32(4);
+    out.rxBytes = r.u32(8);
+    out.rxErrors = r.u32(12);
+    out.rxBlocked = r.u32(16);
+    out.rxUsed = r.u32(20);
+    out.rxSize = r.u32(24);
+    out.txUsed = r.u32(28);
+    out.txSize = r.u32(32);
+    return true;
 }

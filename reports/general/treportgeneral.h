@@ -84,9 +84,24 @@ struct TReportGeneralEth
 };
 bool readGeneralEth(const QByteArray &payload, TReportGeneralEth &out);
 
-// PHY (command 10) and HDLC link (command 6, and the terminal's own serial
-// link): plain 32-bit counters, 3 and 9 of them.
-bool readGeneralPhy(const QByteArray &payload, QVector<quint32> &out);
-bool readGeneralHdlc(const QByteArray &payload, QVector<quint32> &out);
+// PHY (command 10).
+struct TReportGeneralPhy
+{
+    quint32 links = 0;             // connection counter
+    quint32 rxErrors = 0;
+    quint32 carrierErrors = 0;     // carrier-sense errors
+};
+bool readGeneralPhy(const QByteArray &payload, TReportGeneralPhy &out);
+
+// HDLC link counters (command 6); the terminal's own serial link answers in
+// the same layout.
+struct TReportHdlc
+{
+    quint32 txBytes = 0, txErrors = 0;
+    quint32 rxBytes = 0, rxErrors = 0, rxBlocked = 0;
+    quint32 rxUsed = 0, rxSize = 0;   // receive buffer
+    quint32 txUsed = 0, txSize = 0;   // send buffer
+};
+bool readHdlc(const QByteArray &payload, TReportHdlc &out);
 
 #endif // TREPORTGENERAL_H

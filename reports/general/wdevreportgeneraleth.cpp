@@ -90,9 +90,10 @@ WDevReportGeneralPhy::WDevReportGeneralPhy(QWidget *tabs, int mode) : WDevReport
 
 void WDevReportGeneralPhy::setReport(QByteArray &payload)
 {
-    QVector<quint32> v;
-    if (!readGeneralPhy(payload, v))
+    TReportGeneralPhy r;
+    if (!readGeneralPhy(payload, r))
         return;
-    for (int i = 0; i < 3; ++i)
-        labels[i]->setText(QString::number(v.at(i)));
+    labels[0]->setText(QString::number(r.links));
+    labels[1]->setText(QString::number(r.rxErrors));
+    labels[2]->setText(QString::number(r.carrierErrors));
 }

@@ -30,14 +30,14 @@ WDevReportGeneralHdlc::WDevReportGeneralHdlc(QWidget *tabs, int mode) : WDevRepo
 
 void WDevReportGeneralHdlc::setReport(QByteArray &payload)
 {
-    QVector<quint32> v;
-    if (!readGeneralHdlc(payload, v))
+    TReportHdlc r;
+    if (!readHdlc(payload, r))
         return;
-    txBytes->setText(QString::number(v.at(0)));
-    txErrors->setText(QString::number(v.at(1)));
-    setBar(txBar, v.at(7), v.at(8));
-    rxBytes->setText(QString::number(v.at(2)));
-    rxErrors->setText(QString::number(v.at(3)));
-    rxBlocked->setText(QString::number(v.at(4)));
-    setBar(rxBar, v.at(5), v.at(6));
+    txBytes->setText(QString::number(r.txBytes));
+    txErrors->setText(QString::number(r.txErrors));
+    setBar(txBar, r.txUsed, r.txSize);
+    rxBytes->setText(QString::number(r.rxBytes));
+    rxErrors->setText(QString::number(r.rxErrors));
+    rxBlocked->setText(QString::number(r.rxBlocked));
+    setBar(rxBar, r.rxUsed, r.rxSize);
 }

@@ -11,13 +11,33 @@
 // `out` alone, when the payload is shorter than the record; it reads only the
 // record's bytes of a longer one.
 
-// Plain counter records: the protocol summary (command 0, 8 counters), MAC
-// (command 2, 7), IP (command 4, 6) and socket counters (commands 5 and 6, 6).
+// A record of N plain unsigned 32-bit counters.
+template <int N>
+struct TReportCounters
+{
+    enum { Count = N, Size = 4 * N };
+    quint32 counter[N] = {};
+};
+
+// Command 0: the protocol summary, control and audio traffic (8 counters).
+struct TReportNetStat : TReportCounters<8> {};
+// Command 2: the Ethernet (MAC) layer, bytes before packets (7 counters).
+struct TReportNetMac : TReportCounters<7> {};
+// Command 4: the IP layer, bytes before packets (6 counters).
+struct TReportNetIp : TReportCounters<6> {};
+// Commands 5 (UDP) and 6 (TCP): the socket layers, packets before bytes (6).
+struct TReportNetSocket : TReportCounters<6> {};
+
+static_assert(sizeof(TReportNetStat) == 32 && TReportNetStat::Size == 32, "command 0 record");
+static_assert(sizeof(TReportNetMac) == 28 && TReportNetMac::Size == 28, "command 2 record");
+static_assert(sizeof(TReportNetIp) == 24 && TReportNetIp::Size == 24, "command 4 record");
+static_assert(sizeof(TReportNetSocket) == 24 && TReportNetSocket::Size == 24, "commands 5, 6 record");
+
 enum {
-    NetStatCounters = 8,
-    NetMacCounters = 7,
-    NetIpCounters = 6,
-    NetSocketCounters = 6
+    NetStatCounters = TReportNetStat::Count,
+    NetMacCounters = TReportNetMac::Count,
+    NetIpCounters = TReportNetIp::Count,
+    NetSocketCounters = TReportNetSocket::Count
 };
 bool readCounters(const QByteArray &payload, int count, QVector<quint32> &out);
 

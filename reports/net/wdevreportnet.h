@@ -5,8 +5,9 @@
 
 // Statistics of one of the controller's network stacks: polls its records
 // once a second and shows each kind on a tab of its own (key = command).
-// Asking the terminal's own link instead, it polls every 100 ms, keeps the
-// pages of empty answers (the pages ignore them) and never grows.
+// Asking the terminal's own link instead (WLinkReportNet), it polls every
+// 100 ms, keeps the pages of empty answers (the pages ignore them) and never
+// grows.
 class WDevReportNet : public WReportPoll
 {
     Q_OBJECT

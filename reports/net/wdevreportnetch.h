@@ -16,7 +16,7 @@ struct TNetChPoll
 // request names a connection in its one-byte payload, every reply begins
 // with that byte, and pages are kept by (connection << 8) | command. Asks
 // the controller once a second and fits the window to each new page, or
-// asks the terminal's own link every 100 ms without fitting.
+// asks the terminal's own link every 100 ms without fitting (WLinkReportNetCh).
 class WDevReportNetCh : public WReportPoll
 {
     Q_OBJECT

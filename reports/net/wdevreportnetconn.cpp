@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QProgressBar>
 
 WDevReportNetConn::WDevReportNetConn(QWidget *tabs, int mode) : WDevReportPage(tabs, mode) {}
 
@@ -57,4 +58,30 @@ void WDevReportNetConn::setName(const QString &name, const QString &title)
     setObjectName(name);
     if (!title.isEmpty())
         setObjectName(title);
+}
+
+QWidget *WDevReportNetConn::endpointGrid(QLabel **local, QLabel **peer)
+{
+    const QString colon = QStringLiteral(":");
+    QWidget *grid = createGrid({0.7, 0.3});
+    *local = addValueRow(grid, QStringLiteral("IP ") + ownTr("адрес[порт] контроллера") + colon);
+    *peer = addValueRow(grid, QStringLiteral("IP ") + ownTr("адрес[порт] получателя") + colon);
+    return grid;
+}
+
+void WDevReportNetConn::addSessionRows(QWidget *grid, const char *delayCaption, QLabel **state,
+                                       QLabel **connections, QLabel **delay)
+{
+    const QString colon = QStringLiteral(":");
+    *state = addValueRow(grid, ownTr("Состояние соединения") + colon);
+    *connections = addValueRow(grid, ownTr("Количество соединений") + colon);
+    *delay = addValueRow(grid, ownTr(delayCaption) + colon);
+}
+
+QProgressBar *WDevReportNetConn::addBarRow(QWidget *grid, const QString &caption)
+{
+    QProgressBar *bar = new QProgressBar(grid);
+    initBar(bar, contentsRect().width() * 0.3 - 2);
+    addRow(grid, caption, bar);
+    return bar;
 }

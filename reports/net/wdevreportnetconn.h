@@ -7,6 +7,7 @@
 #include <QVector>
 
 class QLabel;
+class QProgressBar;
 
 // Base of the pages of one connection of an IP channel (LCP, TCP, RTP) and
 // of the decoder buffer page: value rows of plain-text labels, pairs of
@@ -34,6 +35,16 @@ protected:
     void addQuadRow(QWidget *grid, const QString &caption1, QLabel **value1, const QString &caption2,
                     QLabel **value2);
     void setName(const QString &name, const QString &title);
+
+    // A grid that opens with the connection's endpoints: the controller's
+    // and the peer's address and port.
+    QWidget *endpointGrid(QLabel **local, QLabel **peer);
+    // The rows of a session (LCP, TCP): its state, the number of connections
+    // and the network delay under the page's caption `delayCaption`.
+    void addSessionRows(QWidget *grid, const char *delayCaption, QLabel **state, QLabel **connections,
+                        QLabel **delay);
+    // A buffer load bar as wide as the value column of an endpoint grid.
+    QProgressBar *addBarRow(QWidget *grid, const QString &caption);
 
 private:
     QLabel *newValue(QWidget *grid);

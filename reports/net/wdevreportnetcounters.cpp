@@ -66,7 +66,7 @@ QString WDevReportNetCounters::valueOf(int row) const
 }
 
 WDevReportNetStat::WDevReportNetStat(QWidget *tabs, int mode)
-    : WDevReportNetCounters(tabs, mode, tr("Приложения"), NetStatCounters,
+    : WDevReportNetCounters(tabs, mode, tr("Приложения"), TReportNetStat::Count,
                             {{"Информация по XCMP/LCP(Control) протоколам", -1},
                              {"Отправлено пакетов", 0},
                              {"Отправлено байт", 1},
@@ -82,7 +82,7 @@ WDevReportNetStat::WDevReportNetStat(QWidget *tabs, int mode)
 }
 
 WDevReportNetMac::WDevReportNetMac(QWidget *tabs, int mode)
-    : WDevReportNetCounters(tabs, mode, QStringLiteral("MAC"), NetMacCounters,
+    : WDevReportNetCounters(tabs, mode, QStringLiteral("MAC"), TReportNetMac::Count,
                             {{NetTxTitle, -1},
                              {"Отправлено пакетов", 1},
                              {"Отправлено данных, байт", 0},
@@ -97,7 +97,7 @@ WDevReportNetMac::WDevReportNetMac(QWidget *tabs, int mode)
 }
 
 WDevReportNetIp::WDevReportNetIp(QWidget *tabs, int mode)
-    : WDevReportNetCounters(tabs, mode, QStringLiteral("IP"), NetIpCounters,
+    : WDevReportNetCounters(tabs, mode, QStringLiteral("IP"), TReportNetIp::Count,
                             {{NetTxTitle, -1},
                              {"Отправлено пакетов", 1},
                              {"Отправлено данных, байт", 0},
@@ -111,11 +111,11 @@ WDevReportNetIp::WDevReportNetIp(QWidget *tabs, int mode)
 }
 
 WDevReportNetSocketUdp::WDevReportNetSocketUdp(QWidget *tabs, int mode)
-    : WDevReportNetCounters(tabs, mode, QStringLiteral("UDP"), NetSocketCounters, netSocketLines, false)
+    : WDevReportNetCounters(tabs, mode, QStringLiteral("UDP"), TReportNetSocket::Count, netSocketLines, false)
 {
 }
 
 WDevReportNetSocketTcp::WDevReportNetSocketTcp(QWidget *tabs, int mode)
-    : WDevReportNetCounters(tabs, mode, QStringLiteral("TCP"), NetSocketCounters, netSocketLines, false)
+    : WDevReportNetCounters(tabs, mode, QStringLiteral("TCP"), TReportNetSocket::Count, netSocketLines, false)
 {
 }

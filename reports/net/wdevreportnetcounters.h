@@ -35,7 +35,8 @@ private:
     QVector<QLabel *> rowLabels; // in row order
 };
 
-// Command 0: traffic of the control and audio channels ("Приложения").
+// Command 0, TReportNetStat: traffic of the control and audio channels
+// ("Приложения").
 class WDevReportNetStat : public WDevReportNetCounters
 {
     Q_OBJECT
@@ -43,7 +44,7 @@ public:
     WDevReportNetStat(QWidget *tabs, int mode);
 };
 
-// Command 2: Ethernet layer counters ("MAC").
+// Command 2, TReportNetMac: Ethernet layer counters ("MAC").
 class WDevReportNetMac : public WDevReportNetCounters
 {
     Q_OBJECT
@@ -51,7 +52,7 @@ public:
     WDevReportNetMac(QWidget *tabs, int mode);
 };
 
-// Command 4: IP layer counters ("IP").
+// Command 4, TReportNetIp: IP layer counters ("IP").
 class WDevReportNetIp : public WDevReportNetCounters
 {
     Q_OBJECT
@@ -59,7 +60,7 @@ public:
     WDevReportNetIp(QWidget *tabs, int mode);
 };
 
-// Command 5: UDP socket counters ("UDP").
+// Command 5, TReportNetSocket: UDP socket counters ("UDP").
 class WDevReportNetSocketUdp : public WDevReportNetCounters
 {
     Q_OBJECT
@@ -67,7 +68,7 @@ public:
     WDevReportNetSocketUdp(QWidget *tabs, int mode);
 };
 
-// Command 6: TCP socket counters ("TCP").
+// Command 6, TReportNetSocket: TCP socket counters ("TCP").
 class WDevReportNetSocketTcp : public WDevReportNetCounters
 {
     Q_OBJECT

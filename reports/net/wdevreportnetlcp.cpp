@@ -9,16 +9,9 @@ WDevReportNetLcp::WDevReportNetLcp(QWidget *tabs, int mode, const QString &title
     : WDevReportNetConn(tabs, mode)
 {
     const QString colon = QStringLiteral(":");
-    QWidget *conn = createGrid({0.7, 0.3});
-    const double barWidth = contentsRect().width() * 0.3 - 2;
-    local = addValueRow(conn, QStringLiteral("IP ") + tr("адрес[порт] контроллера") + colon);
-    peer = addValueRow(conn, QStringLiteral("IP ") + tr("адрес[порт] получателя") + colon);
-    state = addValueRow(conn, tr("Состояние соединения") + colon);
-    connections = addValueRow(conn, tr("Количество соединений") + colon);
-    delay = addValueRow(conn, tr("Среднее время задержки в сети, сек.") + colon);
-    bar = new QProgressBar(conn);
-    initBar(bar, barWidth);
-    addRow(conn, tr("Загрузка передающего буфера") + colon, bar);
+    QWidget *conn = endpointGrid(&local, &peer);
+    addSessionRows(conn, QT_TR_NOOP("Среднее время задержки в сети, сек."), &state, &connections, &delay);
+    bar = addBarRow(conn, tr("Загрузка передающего буфера") + colon);
 
     QWidget *counters = createGrid({0.7, 0.15, 0.15});
     dataTxPackets = addPairRow(counters, tr("Отправлено пакетов данных/байт") + colon, true, &dataTxBytes);

@@ -21,9 +21,7 @@ WDevReportNetRtp::WDevReportNetRtp(QWidget *tabs, int mode, const QString &title
     : WDevReportNetConn(tabs, mode)
 {
     const QString colon = QStringLiteral(":");
-    QWidget *conn = createGrid({0.7, 0.3});
-    local = addValueRow(conn, QStringLiteral("IP ") + tr("адрес[порт] контроллера") + colon);
-    peer = addValueRow(conn, QStringLiteral("IP ") + tr("адрес[порт] получателя") + colon);
+    QWidget *conn = endpointGrid(&local, &peer);
     rxStream = addValueRow(conn, QStringLiteral("SSRC[PT] ") + tr("приемника") + colon);
     txStream = addValueRow(conn, QStringLiteral("SSRC[PT] ") + tr("передатчика") + colon);
 

@@ -10,19 +10,10 @@ WDevReportNetTcp::WDevReportNetTcp(QWidget *tabs, int mode, const QString &title
     : WDevReportNetConn(tabs, mode)
 {
     const QString colon = QStringLiteral(":");
-    QWidget *conn = createGrid({0.7, 0.3});
-    const double barWidth = contentsRect().width() * 0.3 - 2;
-    local = addValueRow(conn, QStringLiteral("IP ") + tr("адрес[порт] контроллера") + colon);
-    peer = addValueRow(conn, QStringLiteral("IP ") + tr("адрес[порт] получателя") + colon);
-    state = addValueRow(conn, tr("Состояние соединения") + colon);
-    connections = addValueRow(conn, tr("Количество соединений") + colon);
-    delay = addValueRow(conn, tr("Время задержки в сети, сек.") + colon);
-    rxBar = new QProgressBar(conn);
-    initBar(rxBar, barWidth);
-    addRow(conn, tr("Загрузка приемного буфера") + colon, rxBar);
-    txBar = new QProgressBar(conn);
-    initBar(txBar, barWidth);
-    addRow(conn, tr("Загрузка передающего буфера") + colon, txBar);
+    QWidget *conn = endpointGrid(&local, &peer);
+    addSessionRows(conn, QT_TR_NOOP("Время задержки в сети, сек."), &state, &connections, &delay);
+    rxBar = addBarRow(conn, tr("Загрузка приемного буфера") + colon);
+    txBar = addBarRow(conn, tr("Загрузка передающего буфера") + colon);
 
     QWidget *counters = createGrid({0.7, 0.15, 0.15});
     txPackets = addPairRow(counters, tr("Отправлено пакетов данных/байт") + colon, true, &txBytes);

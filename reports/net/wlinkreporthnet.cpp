@@ -3,6 +3,6 @@
 #include "link/tlinkmsg.h"
 
 WLinkReportHNet::WLinkReportHNet(QWidget *parent, int winId, TLink *link, int mode)
-    : WDevReportNet(parent, winId, link, mode, LinkModHdlcStat, {6, 5, 4, 3, 2}, Terminal)
+    : WLinkReportNet(parent, winId, link, mode, LinkModHdlcStat, {6, 5, 4, 3, 2})
 {
 }

@@ -1,12 +1,12 @@
 #ifndef WLINKREPORTHNET_H
 #define WLINKREPORTHNET_H
 
-#include "reports/net/wdevreportnet.h"
+#include "reports/net/wlinkreportnet.h"
 
 // Window kind 31: the network statistics of the terminal's own stack, asked
 // of the local link every 100 ms with the controller's module-18 commands.
 // A remote link answers nothing, so the window stays empty there.
-class WLinkReportHNet : public WDevReportNet
+class WLinkReportHNet : public WLinkReportNet
 {
     Q_OBJECT
 public:

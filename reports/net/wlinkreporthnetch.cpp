@@ -1,6 +1,6 @@
 #include "reports/net/wlinkreporthnetch.h"
 
 WLinkReportHNetCh::WLinkReportHNetCh(QWidget *parent, int winId, TLink *link, int mode)
-    : WDevReportNetCh(parent, winId, link, mode, 18, Terminal, {{11, 2}, {13, 5}}, {{12, 2}, {14, 5}})
+    : WLinkReportNetCh(parent, winId, link, mode, 18, {{11, 2}, {13, 5}}, {{12, 2}, {14, 5}})
 {
 }

@@ -30,6 +30,118 @@ bool portModeWord(const QByteArray &payload, quint16 &word)
     return true;
 }
 
+namespace {
+// The first `count` masks, at offsets 0, 4, 8 and 12.
+TReportPortMasks readMasks(const TRecordReader &r, int count)
+{
+    TReportPortMasks m;
+    m.remote = r.u32(0);
+    m.detector = r.u32(4);
+    m.transmitter = r.u32(8);
+    if (count > 3)
+        m.ptt = r.u32(12);
+    return m;
+}
+} // namespace
+
+bool readPortRecord(const QByteArray &record, TReportPortDm &out)
+{
+    if (record.size() < TReportPortDm::Size)
+        return false;
+    const TRecordReader r(record);
+    out.masks = readMasks(r, 4);
+    out.signalBits = r.u8(16);
+    out.radioState = r.u8(17);
+    return true;
+}
+
+bool readPortRecord(const QByteArray &record, TReportPortSm &out)
+{
+    if (record.size() < TReportPortSm::Size)
+        return false;
+    const TRecordReader r(record);
+    out.masks = readMasks(r, 4);
+    out.signalBits = r.u8(16);
+    out.contacts = r.u16(18);
+    return true;
+}
+
+bool readPortRecord(const QByteArray &record, TReportPortApx &out)
+{
+    if (record.size() < TReportPortApx::Size)
+        return false;
+    const TRecordReader r(record);
+    out.signalBits = r.u8(0);
+    out.terminalPtt = r.u32(4);
+    out.contacts = r.u32(8);
+    return true;
+}
+
+bool readPortRecord(const QByteArray &record, TReportPortAud &out)
+{
+    if (record.size() < TReportPortAud::Size)
+        return false;
+    const TRecordReader r(record);
+    out.masks = readMasks(r, 3);
+    out.status = r.u8(12);
+    return true;
+}
+
+bool readPortRecord(const QByteArray &record, TReportPortGmp &out)
+{
+    if (record.size() < TReportPortGmp::Size)
+        return false;
+    const TRecordReader r(record);
+    out.masks = readMasks(r, 3);
+    out.rxErrors = r.u32(12);
+    out.retries = r.u32(16);
+    out.signalBits = r.u8(20);
+    out.state = r.u16(22);
+    out.model = r.u16(24);
+    out.txSize = r.u16(26);
+    out.txUsed = r.u16(28);
+    return true;
+}
+
+bool readPortRecord(const QByteArray &record, TReportPortGmr &out)
+{
+    if (record.size() < TReportPortGmr::Size)
+        return false;
+    const TRecordReader r(record);
+    out.masks = readMasks(r, 4);
+    out.rxErrors = r.u32(16);
+    out.retries = r.u32(20);
+    out.flags = r.u8(24);
+    out.radioPtt = r.u16(26);
+    out.state = r.u16(28);
+    out.txSize = r.u16(32);
+    out.txUsed = r.u16(34);
+    return true;
+}
+
+bool readPortRecord(const QByteArray &record, TReportPortMic &out)
+{
+    if (record.size() < TReportPortMic::Size)
+        return false;
+    const TRecordReader r(record);
+    out.masks = readMasks(r, 3);
+    out.signalBits = r.u8(12);
+    out.contacts = r.u16(14);
+    return true;
+}
+
+bool readPortRecord(const QByteArray &record, TReportPortRep &out)
+{
+    if (record.size() < TReportPortRep::Size)
+        return false;
+    const TRecordReader r(record);
+    out.masks = readMasks(r, 4);
+    out.signalBits = r.u8(16);
+    out.pttTimer = r.u16(18);
+    out.contacts = r.u16(20);
+    return true;
+}
+
 QString syncTimerText(quint32 units)
 {
     return fixedText(double(units) * 31.25, 2);

@@ -10,7 +10,7 @@
 #include <QProgressBar>
 
 WDevReportPortAud::WDevReportPortAud(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortAudioSize)
+    : WDevReportPortPage(tabs, mode, TReportPortAud::Size)
 {
     QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowSyncCount,
                                      RowTransmitter);
@@ -29,12 +29,15 @@ WDevReportPortAud::WDevReportPortAud(QWidget *tabs, int mode)
 
 void WDevReportPortAud::showRecord(const QByteArray &record)
 {
-    showMasks(record);
-    setLamp(vox, 0, TRecordReader(record).u8(12), 1);
+    TReportPortAud r;
+    if (!readPortRecord(record, r))
+        return;
+    showMasks(r.masks);
+    setLamp(vox, 0, r.status, 1);
 }
 
 WDevReportPortMic::WDevReportPortMic(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortHandsetSize)
+    : WDevReportPortPage(tabs, mode, TReportPortMic::Size)
 {
     QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowBuffer | RowSyncCount
                                          | RowSyncTimer,
@@ -56,13 +59,14 @@ WDevReportPortMic::WDevReportPortMic(QWidget *tabs, int mode)
 
 void WDevReportPortMic::showRecord(const QByteArray &record)
 {
-    showMasks(record);
-    const TRecordReader r(record);
-    const quint8 lines = r.u8(12);
-    setLamp(signalLeds, 0, lines, 1);
-    setLamp(signalLeds, 1, lines, 3);
-    setLamp(hook, 0, lines, 2);
-    showMask(contacts, r.u16(14));
+    TReportPortMic r;
+    if (!readPortRecord(record, r))
+        return;
+    showMasks(r.masks);
+    setLamp(signalLeds, 0, r.signalBits, 1);
+    setLamp(signalLeds, 1, r.signalBits, 3);
+    setLamp(hook, 0, r.signalBits, 2);
+    showMask(contacts, r.contacts);
 }
 
 WDevReportPortOff::WDevReportPortOff(QWidget *tabs, int mode) : WDevReportPage(tabs, mode)

@@ -17,7 +17,7 @@ QString sourceText(const char *context, const char *source)
 } // namespace
 
 WDevReportPortGmp::WDevReportPortGmp(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortGmPanelSize)
+    : WDevReportPortPage(tabs, mode, TReportPortGmp::Size)
 {
     QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowSyncCount | RowSyncTimer,
                                      RowTransmitter);
@@ -34,34 +34,28 @@ WDevReportPortGmp::WDevReportPortGmp(QWidget *tabs, int mode)
     addPairRow(grid, tr("Cигналы") + QStringLiteral(" PTT|VOX|DET:"), signalLeds, nullptr);
     hook = lamps(grid, w, 1, false);
     addPairRow(grid, tr("Сигнал") + QStringLiteral(" HOOK:"), hook, nullptr);
-    txBar = bar(grid, w);
-    addPairRow(grid, tr("Загрузка буфера") + QStringLiteral(" TXD:"), txBar, nullptr);
-    headBar = bar(grid, w);
-    addPairRow(grid, tr("Загрузка буфера") + QStringLiteral(" RXD:"), headBar, nullptr);
-    rxErrors = valueLabel(grid);
-    addPairRow(grid, tr("Количество ошибок при приеме") + QStringLiteral(":"), rxErrors, nullptr);
-    retries = valueLabel(grid);
-    addPairRow(grid, tr("Количество повторных передач") + QStringLiteral(":"), retries, nullptr);
+    gmLinkRows(grid, w, &txBar, &rxErrors, &retries);
     finish(tr("Режим интерфейса, панель") + QStringLiteral(" MOTOROLA GM"), common, grid);
 }
 
 void WDevReportPortGmp::showRecord(const QByteArray &record)
 {
-    showMasks(record);
-    const TRecordReader r(record);
-    const quint8 lines = r.u8(20);
-    setLamp(signalLeds, 0, lines, 3);
-    setLamp(signalLeds, 1, lines, 2);
-    setLamp(hook, 0, lines, 4);
-    panelState->setText(sourceText("WDevReportPortGmp", gmPanelStateSource(r.u16(22))));
-    panelModel->setText(sourceText("WDevReportPortGmp", gmPanelModelSource(r.u16(24))));
-    setBar(txBar, r.u16(28), r.u16(26));
-    rxErrors->setText(QString::number(r.u32(12)));
-    retries->setText(QString::number(r.u32(16)));
+    TReportPortGmp r;
+    if (!readPortRecord(record, r))
+        return;
+    showMasks(r.masks);
+    setLamp(signalLeds, 0, r.signalBits, 3);
+    setLamp(signalLeds, 1, r.signalBits, 2);
+    setLamp(hook, 0, r.signalBits, 4);
+    panelState->setText(sourceText("WDevReportPortGmp", gmPanelStateSource(r.state)));
+    panelModel->setText(sourceText("WDevReportPortGmp", gmPanelModelSource(r.model)));
+    setBar(txBar, r.txUsed, r.txSize);
+    rxErrors->setText(QString::number(r.rxErrors));
+    retries->setText(QString::number(r.retries));
 }
 
 WDevReportPortGmr::WDevReportPortGmr(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortGmRadioSize)
+    : WDevReportPortPage(tabs, mode, TReportPortGmr::Size)
 {
     QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount
                                          | RowSyncTimer,
@@ -78,14 +72,7 @@ WDevReportPortGmr::WDevReportPortGmr(QWidget *tabs, int mode)
     detLed = signalLeds;
     detIndex = 1;
     addPairRow(grid, tr("Cигналы") + QStringLiteral(", VOX|DET:"), signalLeds, nullptr);
-    txBar = bar(grid, w);
-    addPairRow(grid, tr("Загрузка буфера") + QStringLiteral(" TXD:"), txBar, nullptr);
-    headBar = bar(grid, w);
-    addPairRow(grid, tr("Загрузка буфера") + QStringLiteral(" RXD:"), headBar, nullptr);
-    rxErrors = valueLabel(grid);
-    addPairRow(grid, tr("Количество ошибок при приеме") + QStringLiteral(":"), rxErrors, nullptr);
-    retries = valueLabel(grid);
-    addPairRow(grid, tr("Количество повторных передач") + QStringLiteral(":"), retries, nullptr);
+    gmLinkRows(grid, w, &txBar, &rxErrors, &retries);
     batLed = lamps(grid, w, 1, false);
     voltage1 = valueLabel(grid);
     addPairRow(grid, tr("Линия") + QStringLiteral(" BAT [") + tr("напряжение") + QStringLiteral(", ") + tr("В")
@@ -102,13 +89,15 @@ WDevReportPortGmr::WDevReportPortGmr(QWidget *tabs, int mode)
 
 void WDevReportPortGmr::showRecord(const QByteArray &record)
 {
-    showMasks(record);
-    const TRecordReader r(record);
-    radioPtt->setLed(0, r.u16(26) != 0);
-    setLamp(signalLeds, 0, r.u8(24), 3);
-    setLamp(vddLed, 0, r.u8(24), 2);
-    rxErrors->setText(QString::number(r.u32(16)));
-    retries->setText(QString::number(r.u32(20)));
-    radioState->setText(sourceText("WDevReportPortGmr", gmRadioStateSource(r.u16(28))));
-    setBar(txBar, r.u16(34), r.u16(32));
+    TReportPortGmr r;
+    if (!readPortRecord(record, r))
+        return;
+    showMasks(r.masks);
+    radioPtt->setLed(0, r.radioPtt != 0);
+    setLamp(signalLeds, 0, r.flags, 3);
+    setLamp(vddLed, 0, r.flags, 2);
+    rxErrors->setText(QString::number(r.rxErrors));
+    retries->setText(QString::number(r.retries));
+    radioState->setText(sourceText("WDevReportPortGmr", gmRadioStateSource(r.state)));
+    setBar(txBar, r.txUsed, r.txSize);
 }

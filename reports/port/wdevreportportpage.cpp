@@ -97,6 +97,41 @@ QProgressBar *WDevReportPortPage::bar(QWidget *grid, double width)
     return b;
 }
 
+QWidget *WDevReportPortPage::radioIoStart(QWidget **common)
+{
+    *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount | RowSyncTimer,
+                            RowTransmitter | RowPtt);
+    QWidget *grid = createGrid({0.65, 0.35});
+    linkLed = lamps(grid, wideColumn(), 1, false);
+    addRow(grid, ownTr("Cоединение с радиостанцией") + QStringLiteral(":"), linkLed);
+    return grid;
+}
+
+void WDevReportPortPage::radioIoRows(QWidget *grid, WGraphicsLed **signalLeds, WGraphicsLed **contacts)
+{
+    const double w = wideColumn();
+    *signalLeds = lamps(grid, w, 3, false);
+    detLed = *signalLeds;
+    detIndex = 2;
+    addRow(grid, ownTr("Cигналы") + QStringLiteral(", CSQ|VOX|DET:"), *signalLeds);
+    *contacts = connectorRows(grid, w);
+    headBar = bar(grid, w);
+    addRow(grid, ownTr("Загрузка буфера команд") + QStringLiteral(":"), headBar);
+}
+
+void WDevReportPortPage::gmLinkRows(QWidget *grid, double width, QProgressBar **txBar, QLabel **rxErrors,
+                                    QLabel **retries)
+{
+    *txBar = bar(grid, width);
+    addPairRow(grid, ownTr("Загрузка буфера") + QStringLiteral(" TXD:"), *txBar, nullptr);
+    headBar = bar(grid, width);
+    addPairRow(grid, ownTr("Загрузка буфера") + QStringLiteral(" RXD:"), headBar, nullptr);
+    *rxErrors = valueLabel(grid);
+    addPairRow(grid, ownTr("Количество ошибок при приеме") + QStringLiteral(":"), *rxErrors, nullptr);
+    *retries = valueLabel(grid);
+    addPairRow(grid, ownTr("Количество повторных передач") + QStringLiteral(":"), *retries, nullptr);
+}
+
 void WDevReportPortPage::finish(const QString &title, QWidget *first, QWidget *second)
 {
     addHeader(QStringLiteral("<b><bold>") + title + QStringLiteral("</b>"));
@@ -145,13 +180,12 @@ QString WDevReportPortPage::voltageText(quint16 v) const
     return framedVoltages ? QStringLiteral("  [ ") + text + QStringLiteral(" ]") : text;
 }
 
-void WDevReportPortPage::showMasks(const QByteArray &record)
+void WDevReportPortPage::showMasks(const TReportPortMasks &masks)
 {
-    const TRecordReader r(record);
-    showMask(remoteLeds, r.u32(0));
-    showMask(detectorLeds, r.u32(4));
-    showMask(transmitterLeds, r.u32(8));
-    showMask(pttLeds, r.u32(12));
+    showMask(remoteLeds, masks.remote);
+    showMask(detectorLeds, masks.detector);
+    showMask(transmitterLeds, masks.transmitter);
+    showMask(pttLeds, masks.ptt);
 }
 
 void WDevReportPortPage::showMask(WGraphicsLed *leds, quint32 mask)

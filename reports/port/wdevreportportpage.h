@@ -7,6 +7,7 @@ class QLabel;
 class QProgressBar;
 class WGraphicsLed;
 struct TReportPortHead;
+struct TReportPortMasks;
 
 // Base of the pages of a port record, one class per port mode: a title row,
 // a first section (the common rows of the IP connections and the
@@ -55,16 +56,25 @@ protected:
     WGraphicsLed *connectorRows(QWidget *grid, double width);
     // A bar `width` pixels wide, 0-100.
     static QProgressBar *bar(QWidget *grid, double width);
+    // A radio on the port's IO lines (the radio IO and repeater pages): the
+    // common section with every row into `common`, and a mode grid that opens
+    // with the radio link row; the page adds rows of its own, then
+    // radioIoRows.
+    QWidget *radioIoStart(QWidget **common);
+    // The CSQ|VOX|DET signal row, the connector rows and the command buffer.
+    void radioIoRows(QWidget *grid, WGraphicsLed **signalLeds, WGraphicsLed **contacts);
+    // The transmit and receive buffer bars and the receive error and
+    // retransmission counters of the GM pages.
+    void gmLinkRows(QWidget *grid, double width, QProgressBar **txBar, QLabel **rxErrors, QLabel **retries);
     // Title row "<b><bold>title</b>", the two sections between lines, and
     // the tab title.
     void finish(const QString &title, QWidget *first, QWidget *second);
 
     // The mode record (exactly its size).
     virtual void showRecord(const QByteArray &record) = 0;
-    // The per-connection masks that open most mode records (remote devices,
-    // signal detector, transmitter control, PTT key at offsets 0, 4, 8, 12),
-    // on the common rows the page has.
-    void showMasks(const QByteArray &record);
+    // The per-connection masks that open most mode records, on the common
+    // rows the page has.
+    void showMasks(const TReportPortMasks &masks);
 
     static void showMask(WGraphicsLed *leds, quint32 mask);
     static void setLamp(WGraphicsLed *leds, quint8 index, quint32 value, int bit);

@@ -8,7 +8,7 @@
 #include <QProgressBar>
 
 WDevReportPortDm::WDevReportPortDm(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortDmSize)
+    : WDevReportPortPage(tabs, mode, TReportPortDm::Size)
 {
     QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount
                                          | RowSyncTimer, 0);
@@ -45,44 +45,37 @@ WDevReportPortDm::WDevReportPortDm(QWidget *tabs, int mode)
 
 void WDevReportPortDm::showRecord(const QByteArray &record)
 {
-    showMasks(record);
-    const TRecordReader r(record);
-    setLamp(radioPtt, 0, r.u8(17), 0);
+    TReportPortDm r;
+    if (!readPortRecord(record, r))
+        return;
+    showMasks(r.masks);
+    setLamp(radioPtt, 0, r.radioState, 0);
     for (quint8 i = 0; i < 4; ++i)
-        setLamp(signalLeds, i, r.u8(16), 3 + i);
+        setLamp(signalLeds, i, r.signalBits, 3 + i);
 }
 
 WDevReportPortSm::WDevReportPortSm(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortRadioIoSize)
+    : WDevReportPortPage(tabs, mode, TReportPortSm::Size)
 {
-    QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount
-                                         | RowSyncTimer,
-                                     RowTransmitter | RowPtt);
-    QWidget *grid = createGrid({0.65, 0.35});
-    const double w = wideColumn();
-    linkLed = lamps(grid, w, 1, false);
-    addRow(grid, tr("Cоединение с радиостанцией") + QStringLiteral(":"), linkLed);
-    signalLeds = lamps(grid, w, 3, false);
-    detLed = signalLeds;
-    detIndex = 2;
-    addRow(grid, tr("Cигналы") + QStringLiteral(", CSQ|VOX|DET:"), signalLeds);
-    contacts = connectorRows(grid, w);
-    headBar = bar(grid, w);
-    addRow(grid, tr("Загрузка буфера команд") + QStringLiteral(":"), headBar);
+    QWidget *common = nullptr;
+    QWidget *grid = radioIoStart(&common);
+    radioIoRows(grid, &signalLeds, &contacts);
     finish(tr("Режим интерфейса") + QStringLiteral(" - RADIO IO"), common, grid);
 }
 
 void WDevReportPortSm::showRecord(const QByteArray &record)
 {
-    showMasks(record);
-    const TRecordReader r(record);
-    setLamp(signalLeds, 0, r.u8(16), 1);
-    setLamp(signalLeds, 1, r.u8(16), 2);
-    showMask(contacts, r.u16(18));
+    TReportPortSm r;
+    if (!readPortRecord(record, r))
+        return;
+    showMasks(r.masks);
+    setLamp(signalLeds, 0, r.signalBits, 1);
+    setLamp(signalLeds, 1, r.signalBits, 2);
+    showMask(contacts, r.contacts);
 }
 
 WDevReportPortApx::WDevReportPortApx(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortApxSize)
+    : WDevReportPortPage(tabs, mode, TReportPortApx::Size)
 {
     const double w = wideColumn();
     QWidget *first = createGrid({0.65, 0.35});
@@ -114,41 +107,34 @@ WDevReportPortApx::WDevReportPortApx(QWidget *tabs, int mode)
 
 void WDevReportPortApx::showRecord(const QByteArray &record)
 {
-    const TRecordReader r(record);
-    showMask(terminalPtt, r.u32(4));
+    TReportPortApx r;
+    if (!readPortRecord(record, r))
+        return;
+    showMask(terminalPtt, r.terminalPtt);
     for (quint8 i = 0; i < 4; ++i)
-        setLamp(signalLeds, i, r.u8(0), 1 + i);
-    showMask(contacts, r.u32(8));
+        setLamp(signalLeds, i, r.signalBits, 1 + i);
+    showMask(contacts, r.contacts);
 }
 
 WDevReportPortRep::WDevReportPortRep(QWidget *tabs, int mode)
-    : WDevReportPortPage(tabs, mode, ReportPortRepeaterSize)
+    : WDevReportPortPage(tabs, mode, TReportPortRep::Size)
 {
-    QWidget *common = commonSection(RowIp | RowRemote | RowDetector | RowTransmitter | RowPtt | RowSyncCount
-                                         | RowSyncTimer,
-                                     RowTransmitter | RowPtt);
-    QWidget *grid = createGrid({0.65, 0.35});
-    const double w = wideColumn();
-    linkLed = lamps(grid, w, 1, false);
-    addRow(grid, tr("Cоединение с радиостанцией") + QStringLiteral(":"), linkLed);
+    QWidget *common = nullptr;
+    QWidget *grid = radioIoStart(&common);
     pttTimer = valueLabel(grid);
     addRow(grid, tr("Таймер сброса") + QStringLiteral(" РТТ, ") + tr("сек") + QStringLiteral(".:"), pttTimer);
-    signalLeds = lamps(grid, w, 3, false);
-    detLed = signalLeds;
-    detIndex = 2;
-    addRow(grid, tr("Cигналы") + QStringLiteral(", CSQ|VOX|DET:"), signalLeds);
-    contacts = connectorRows(grid, w);
-    headBar = bar(grid, w);
-    addRow(grid, tr("Загрузка буфера команд") + QStringLiteral(":"), headBar);
+    radioIoRows(grid, &signalLeds, &contacts);
     finish(tr("Режим интерфейса РЕТРАНСЛЯТОР"), common, grid);
 }
 
 void WDevReportPortRep::showRecord(const QByteArray &record)
 {
-    showMasks(record);
-    const TRecordReader r(record);
-    pttTimer->setText(QString::number(r.u16(18)));
-    setLamp(signalLeds, 0, r.u8(16), 1);
-    setLamp(signalLeds, 1, r.u8(16), 2);
-    showMask(contacts, r.u16(20));
+    TReportPortRep r;
+    if (!readPortRecord(record, r))
+        return;
+    showMasks(r.masks);
+    pttTimer->setText(QString::number(r.pttTimer));
+    setLamp(signalLeds, 0, r.signalBits, 1);
+    setLamp(signalLeds, 1, r.signalBits, 2);
+    showMask(contacts, r.contacts);
 }

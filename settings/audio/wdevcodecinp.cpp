@@ -71,12 +71,6 @@ void WDevCodecInp::slDefault()
     agc->setDefault();
 }
 
-void WDevCodecInp::slSave()
-{
-    store(record);
-    emit sgClose(winId);
-}
-
 void WDevCodecInp::slAgc(bool on)
 {
     if (agc)

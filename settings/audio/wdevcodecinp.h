@@ -32,7 +32,6 @@ public:
     QTabWidget *tabWidget() const { return tabs; }
 
 public slots:
-    void slSave() override;
     void slDefault() override;
     void slAgc(bool on);
 

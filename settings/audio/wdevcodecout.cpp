@@ -58,12 +58,6 @@ void WDevCodecOut::load(const TCodecOutCfg *r)
     outForm->setValues(Codec::loadOut(r->raw));
 }
 
-void WDevCodecOut::slSave()
-{
-    save(record);
-    emit sgClose(winId);
-}
-
 WDevCodecWin::TrialResult WDevCodecOut::sendTrial(quint32 marked)
 {
     TCodecOutCfg scratch;

@@ -70,9 +70,3 @@ bool WDevCodecReg::save(TCodecRegsCfg *r)
     }
     return true;
 }
-
-void WDevCodecReg::slSave()
-{
-    save(record);
-    emit sgClose(winId);
-}

@@ -21,7 +21,6 @@ public:
     QLineEdit *field(int row) const { return fields[row]; }
 
 public slots:
-    void slSave() override;
     void slDefault() override;
 
 protected:

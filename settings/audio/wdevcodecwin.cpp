@@ -6,11 +6,11 @@
 #include <QPushButton>
 
 WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode)
-    : WWinSub(parent, winId, 410, 385), link(link), accessMode(mode), port((winId >> 16) & 0xFF)
+    : WDevCfgWin(parent, winId, mode), link(link), port((winId >> 16) & 0xFF)
 {
     testTimer.setSingleShot(true);
     testTimer.setInterval(250);
-    connect(&testTimer, SIGNAL(timeout()), this, SLOT(slTest()));
+    connect(&testTimer, &QTimer::timeout, this, &WDevCodecWin::slTest);
 }
 
 void WDevCodecWin::addButtonRow(bool withTest)
@@ -40,26 +40,21 @@ void WDevCodecWin::addButtonRow(bool withTest)
     QPushButton *quit = button(tr("Закрыть"));
     box->addStretch(1);
     addFixedWidget(row);
-    connect(def, SIGNAL(clicked()), this, SLOT(slDefault()));
-    connect(save, SIGNAL(clicked()), this, SLOT(slSave()));
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(def, &QPushButton::clicked, this, &WDevCodecWin::slDefault);
+    connect(save, &QPushButton::clicked, this, &WDevCodecWin::slSave);
+    connect(quit, &QPushButton::clicked, this, &WDevCodecWin::slQuit);
 }
 
 void WDevCodecWin::finishConstruction()
 {
-    if (accessMode == 0) {
-        storeRecord();
-        close();
-    } else {
-        loadRecord();
-    }
+    WDevCfgWin::finishConstruction();
     attachLink();
 }
 
 void WDevCodecWin::attachLink()
 {
     if (link)
-        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+        connect(link, &TLink::sgConnect, this, &WDevCodecWin::slConnect);
     slConnect();
 }
 

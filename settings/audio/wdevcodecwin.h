@@ -1,21 +1,22 @@
 #ifndef WDEVCODECWIN_H
 #define WDEVCODECWIN_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 #include <QTimer>
 
 class QPushButton;
 class TLink;
 
-// Frame of the codec windows: the form above, a sunken line and the centred
+// Frame of the codec windows: construction, "Сохранить" and access mode 0
+// as in every settings window; the form above, a sunken line and the centred
 // button row "Контроль", "Сброс", "Сохранить", "Закрыть" below, and the live
 // trial behind the checkable "Контроль": while it is checked, every change of
 // a record pair marks that pair, and 250 ms after the last change the window
 // sends what is marked to the controller. A request the link refuses is
 // offered again every 250 ms (logged once); any change of the link state
 // unchecks the button and drops what is pending.
-class WDevCodecWin : public WWinSub
+class WDevCodecWin : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -32,8 +33,6 @@ signals:
     void sgLog(QString text);
 
 public slots:
-    virtual void slSave() = 0;
-    virtual void slDefault() = 0;
     void slConnect();
     // Marks a record pair as changed (only while "Контроль" is checked).
     void slChg(int pair);
@@ -51,14 +50,11 @@ protected:
     void addButtonRow(bool withTest);
     // The last construction step: the link's state changes reach slConnect.
     void attachLink();
-    // The usual ending of construction: access mode 0 stores the defaults
-    // and closes, any other loads; then the link is attached.
+    // The settings windows' ending of construction, then the link is
+    // attached.
     void finishConstruction();
-    virtual void loadRecord() = 0;
-    virtual void storeRecord() = 0;
 
     TLink *link;
-    int accessMode;
     int port; // bits 16-23 of the window id
 
 private:

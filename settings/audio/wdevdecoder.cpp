@@ -49,9 +49,3 @@ void WDevDecoder::save(TDecoderCfg *d) const
     Encoder::setField(d->raw, Encoder::DecFlags, quint16(modeCombo->currentValue() & 1));
     Encoder::setField(d->raw, Encoder::DecLength, quint16(length->value()));
 }
-
-void WDevDecoder::slSave()
-{
-    save(decoder);
-    emit sgClose(winId);
-}

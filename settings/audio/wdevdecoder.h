@@ -24,7 +24,6 @@ public:
     QSpinBox *lengthSpin() const { return length; }
 
 public slots:
-    void slSave() override;
     void slDefault() override;
 
 protected:

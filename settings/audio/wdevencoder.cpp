@@ -89,10 +89,10 @@ WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *e
     addFixedWidget(grid);
     addButtonRow(service);
 
-    connect(voxCombo, SIGNAL(activated(int)), this, SLOT(slVox(int)));
-    connect(onLevel, SIGNAL(valueChanged(int)), this, SLOT(slOnLvl(int)));
-    connect(offLevel, SIGNAL(valueChanged(int)), this, SLOT(slOffLvl(int)));
-    connect(modeCombo, SIGNAL(activated(int)), this, SLOT(slRate(int)));
+    connect(voxCombo, QOverload<int>::of(&MyComboBox::activated), this, &WDevEncoder::slVox);
+    connect(onLevel, QOverload<int>::of(&QSpinBox::valueChanged), this, &WDevEncoder::slOnLvl);
+    connect(offLevel, QOverload<int>::of(&QSpinBox::valueChanged), this, &WDevEncoder::slOffLvl);
+    connect(modeCombo, QOverload<int>::of(&MyComboBox::activated), this, &WDevEncoder::slRate);
     slDefault();
     finishConstruction();
 }
@@ -207,10 +207,4 @@ void WDevEncoder::save(TEncoderCfg *e, TEncoderVoxCfg *v) const
     Encoder::setField(v->raw, Encoder::OnTime, quint16(onTime->value() / 20));
     Encoder::setField(v->raw, Encoder::OffLevel, Encoder::levelToField(offLevel->value()));
     Encoder::setField(v->raw, Encoder::OffTime, quint16(offTime->value() / 20));
-}
-
-void WDevEncoder::slSave()
-{
-    save(encoder, vox);
-    emit sgClose(winId);
 }

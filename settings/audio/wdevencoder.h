@@ -35,7 +35,6 @@ public:
     QCheckBox *flagBox(int i) const { return flags[i]; }
 
 public slots:
-    void slSave() override;
     void slDefault() override;
     void slVox(int index);
     void slOnLvl(int value);

@@ -46,12 +46,6 @@ void WDevRecorder::load(const TCodecOutCfg *r)
     outForm->setValues(Codec::loadOut(r->raw));
 }
 
-void WDevRecorder::slSave()
-{
-    save(record, companion);
-    emit sgClose(winId);
-}
-
 WDevCodecWin::TrialResult WDevRecorder::sendTrial(quint32 marked)
 {
     Q_UNUSED(marked);

@@ -22,7 +22,6 @@ public:
     WCodecOutForm *form() const { return outForm; }
 
 public slots:
-    void slSave() override;
     void slDefault() override;
 
 protected:

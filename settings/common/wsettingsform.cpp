@@ -23,6 +23,14 @@ QWidget *createFormGrid(QWidget *parent, int width, const QVector<double> &ratio
     return grid;
 }
 
+QFrame *createFormLine(QWidget *parent)
+{
+    QFrame *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
 QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out)
 {
     QWidget *row = new QWidget(parent);
@@ -31,9 +39,7 @@ QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out)
     // The line spans the row and the spacings share what the row gets beyond
     // its own width: a widened window widens the row (followWindowWidth),
     // and the line follows with the buttons kept in the middle.
-    QFrame *line = new QFrame(row);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    QFrame *line = createFormLine(row);
     line->setFixedHeight(2);
     line->setMinimumWidth(windowWidth - 40);
     v->addWidget(line);

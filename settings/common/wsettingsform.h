@@ -4,6 +4,7 @@
 #include <QList>
 #include <QVector>
 
+class QFrame;
 class QPushButton;
 class QWidget;
 
@@ -21,6 +22,9 @@ struct SettingsButtons
 // A grid of fixed width `width` (margins 2, horizontal spacing 0, vertical
 // spacing 5), column i at least width x ratios[i] wide.
 QWidget *createFormGrid(QWidget *parent, int width, const QVector<double> &ratios);
+
+// A sunken horizontal line, unsized.
+QFrame *createFormLine(QWidget *parent);
 
 // A sunken line over the three buttons (75 x 23 each), centred in
 // windowWidth - 40 pixels; the row's size is fixed to its preferred size,

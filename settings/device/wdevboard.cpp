@@ -3,6 +3,7 @@
 #include "device/tdevcfg.h"
 #include "device/tdevdsc.h"
 #include "settings/common/textlimit.h"
+#include "settings/common/wsettingsform.h"
 #include "source/accessmode.h"
 #include "source/math/fields.h"
 
@@ -23,9 +24,7 @@
 namespace {
 QFrame *boardLine(QWidget *parent, int width)
 {
-    QFrame *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    QFrame *line = createFormLine(parent);
     line->setFixedSize(width, 2);
     return line;
 }
@@ -37,14 +36,14 @@ QString twoDigits(int v)
 } // namespace
 
 WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
-    : WWinSub(parent, winId, 410, 385), cfg(record ? record->data() : nullptr), level(mode)
+    : WDevCfgWin(parent, winId, mode), cfg(record ? record->data() : nullptr)
 {
     setWindowIcon(QIcon(":/images/info.png"));
     QWidget *body = new QWidget(this);
     QVBoxLayout *v = new QVBoxLayout(body);
     v->setContentsMargins(7, 2, 7, 2);
     v->setSpacing(2);
-    const int w = 410 - 14 - 10;
+    const int w = WinWidth - 14 - 10;
     auto fixed = [v](QWidget *x) {
         x->setFixedHeight(x->sizeHint().height());
         v->addWidget(x);
@@ -67,7 +66,7 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     title->setFont(f);
     hg->addWidget(title, 0, 1, Qt::AlignCenter);
     fixed(head);
-    fixed(boardLine(body, 410 - 10));
+    fixed(boardLine(body, WinWidth - 10));
 
     // Descriptor values.
     QWidget *dsc = new QWidget(body);
@@ -101,13 +100,13 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     put(3, 2, tr("Дата") + ":", valueLabel("swDate", 3, 1), 1);
     int row = 4;
     QLabel *hash = valueLabel("hash", 1, 3);
-    if (level == ModeFirmware || level == ModeService)
+    if (accessMode == ModeFirmware || accessMode == ModeService)
         put(row++, 0, "MCU " + tr("ПО") + " HASH:", hash, 3);
     else
         hash->hide();
     put(row, 0, QStringLiteral("MCU UID:"), valueLabel("uid", 1, 3), 3);
     fixed(dsc);
-    fixed(boardLine(body, 410 - 10));
+    fixed(boardLine(body, WinWidth - 10));
 
     // Programming date and time, and the description switch.
     QWidget *prog = new QWidget(body);
@@ -119,7 +118,7 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     progDate->setObjectName(QStringLiteral("progDate"));
     progTime->setObjectName(QStringLiteral("progTime"));
     int prow = 0;
-    if (level == ModeService) {
+    if (accessMode == ModeService) {
         pg->addWidget(new QLabel(tr("Дата программирования") + ":", prog), prow, 0, Qt::AlignLeft);
         pg->addWidget(progDate, prow++, 1, Qt::AlignLeft);
         pg->addWidget(new QLabel(tr("Время программирования") + ":", prog), prow, 0, Qt::AlignLeft);
@@ -142,7 +141,7 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     edit->setReadOnly(true);
     edit->setContentsMargins(7, 5, 7, 5);
     v->addWidget(edit, 1);
-    fixed(boardLine(body, 410 - 10));
+    fixed(boardLine(body, WinWidth - 10));
 
     QWidget *row2 = new QWidget(body);
     QHBoxLayout *bl = new QHBoxLayout(row2);
@@ -154,20 +153,25 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     fixed(row2);
     setWidget(body);
 
-    connect(editOn, SIGNAL(toggled(bool)), this, SLOT(slEn(bool)));
-    connect(edit, SIGNAL(textChanged()), this, SLOT(slTxt()));
-    connect(quit, SIGNAL(clicked()), this, SLOT(slSave()));
+    connect(editOn, &QCheckBox::toggled, this, &WDevBoard::slEn);
+    connect(edit, &QTextEdit::textChanged, this, &WDevBoard::slTxt);
+    connect(quit, &QPushButton::clicked, this, &WDevBoard::slSave);
 
-    if (level == ModeDefaults) {
-        if (cfg) {
-            writeDefaultHeader(cfg);
-            storeText(cfg);
-        }
-        close();
-        return;
-    }
+    finishConstruction();
+}
+
+void WDevBoard::loadRecord()
+{
     if (cfg)
         showConfiguration(cfg);
+}
+
+void WDevBoard::storeRecord()
+{
+    if (!cfg)
+        return;
+    writeDefaultHeader(cfg);
+    storeText(cfg);
 }
 
 QLabel *WDevBoard::value(const QString &name) const
@@ -268,8 +272,8 @@ void WDevBoard::storeText(quint8 *configuration)
     strToField(utf8Prefix(edit->toPlainText(), TextSize), configuration + CfgMap::BoardTextOffset, TextSize);
 }
 
-void WDevBoard::slSave()
+bool WDevBoard::saveRecord()
 {
     storeText(cfg);
-    emit sgClose(winId);
+    return true;
 }

@@ -1,7 +1,7 @@
 #ifndef WDEVBOARD_H
 #define WDEVBOARD_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 class QCheckBox;
 class QLabel;
@@ -11,7 +11,7 @@ struct TDevCfg;
 // Window kind 28: what the configuration says about its controller board
 // (descriptor records, the configuration stamp) and a free description text.
 // With access mode 0 it writes the header of a new configuration.
-class WDevBoard : public WWinSub
+class WDevBoard : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -32,17 +32,22 @@ public:
     // "2025-3-7 10:27:36" -> "07.03.2025"; another form is shown as it is.
     static QString swDateShown(const QString &text);
 
-private slots:
-    void slSave();
-    void slEn(bool on);
-    void slTxt();
+    // Nothing to reset: the only button is "Закрыть", which stores the text.
+    void slDefault() override {}
+
+protected:
+    void loadRecord() override;
+    // Access mode 0: a new header and the (empty) description.
+    void storeRecord() override;
+    bool saveRecord() override;
 
 private:
+    void slEn(bool on);
+    void slTxt();
     void writeDefaultHeader(quint8 *c);
     void showConfiguration(const quint8 *c);
 
     quint8 *cfg;
-    int level;
     QTextEdit *edit;
     QCheckBox *editOn;
 };

@@ -1,14 +1,14 @@
 #ifndef WDEVPHY_H
 #define WDEVPHY_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 class QTabWidget;
 class WDevPhyPage;
 struct TPhyCfg;
 
 // Window kind 10: the Ethernet PHY settings, one page in a tab widget.
-class WDevPhy : public WWinSub
+class WDevPhy : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -17,13 +17,16 @@ public:
 
     WDevPhyPage *page() const { return pages[0]; }
 
-private slots:
-    void slSave();
-    void slDefault();
+    void slDefault() override;
+
+protected:
+    void loadRecord() override;
+    void storeRecord() override;
+    // The record changes only when every page accepts.
+    bool saveRecord() override;
 
 private:
     quint8 *record;
-    int level;
     QTabWidget *tabs;
     WDevPhyPage *pages[1];
 };

@@ -48,7 +48,7 @@ WDevPhyMode::WDevPhyMode(QWidget *parent, int level)
     addRow(grid, tr("Подключение кабеля"), connection);
     addSection(grid);
 
-    connect(cable, SIGNAL(currentIndexChanged(int)), this, SLOT(slMdi(int)));
+    connect(cable, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPhyMode::slMdi);
     setDefault();
 }
 

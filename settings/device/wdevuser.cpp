@@ -3,7 +3,6 @@
 #include "device/tdevcfg.h"
 #include "settings/common/textlimit.h"
 #include "settings/common/wsettingsform.h"
-#include "settings/common/wsettingswarn.h"
 #include "source/math/fields.h"
 #include "source/math/txtea.h"
 #include "source/termsettings.h"
@@ -11,7 +10,6 @@
 #include <QCheckBox>
 #include <QIcon>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <cstring>
 
@@ -34,10 +32,10 @@ QString defaultPassword()
 } // namespace
 
 WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
-    : WWinSub(parent, winId, 410, 385), record(reinterpret_cast<quint8 *>(user)), level(mode)
+    : WDevCfgWin(parent, winId, mode), record(reinterpret_cast<quint8 *>(user))
 {
     setWindowIcon(QIcon(":/images/arp.png"));
-    const int gw = 410 - 20;
+    const int gw = WinWidth - 20;
     QWidget *grid = createFormGrid(this, gw, {0.5, 0.5});
     const QSize editSize(gw / 2 - 2, 20);
     enable = new QCheckBox(grid);
@@ -56,13 +54,11 @@ WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
     addGridRow(grid, tr("Показать пароль"), show);
     addGridRow(grid, tr("Установить пароль"), password);
 
-    SettingsButtons b;
-    QWidget *row = createButtonRow(this, 410, &b);
-    setWidget(createFormBody(this, {grid}, row));
-    connect(enable, SIGNAL(stateChanged(int)), this, SLOT(slUser(int)));
-    connect(show, SIGNAL(stateChanged(int)), this, SLOT(slShow(int)));
-    connect(name, SIGNAL(textChanged(QString)), this, SLOT(slLimit()));
-    connect(password, SIGNAL(textChanged(QString)), this, SLOT(slLimit()));
+    setFormBody({grid});
+    connect(enable, &QCheckBox::stateChanged, this, &WDevUser::slUser);
+    connect(show, &QCheckBox::stateChanged, this, &WDevUser::slShow);
+    connect(name, &QLineEdit::textChanged, this, &WDevUser::slLimit);
+    connect(password, &QLineEdit::textChanged, this, &WDevUser::slLimit);
     // Any edit of the account makes what the window shows the account.
     const auto edited = [this]() {
         keptName.clear();
@@ -71,17 +67,13 @@ WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
     connect(name, &QLineEdit::textChanged, this, edited);
     connect(password, &QLineEdit::textChanged, this, edited);
     connect(enable, &QCheckBox::stateChanged, this, edited);
-    connect(b.reset, SIGNAL(clicked()), this, SLOT(slDefault()));
-    connect(b.quit, SIGNAL(clicked()), this, SLOT(slQuit()));
-    connect(b.save, SIGNAL(clicked()), this, SLOT(slSave()));
 
     slDefault();
-    if (level == 0) {
-        if (record)
-            storeUser(record);
-        close();
-        return;
-    }
+    finishConstruction();
+}
+
+void WDevUser::loadRecord()
+{
     if (record)
         loadUser(record);
 }
@@ -181,13 +173,4 @@ void WDevUser::loadUser(const quint8 *rec)
     // Set last: the change signals above drop what is kept.
     keptName = kept[0];
     keptPassword = kept[1];
-}
-
-void WDevUser::slSave()
-{
-    if (!storeUser(record)) {
-        warnInvalidParams(this);
-        return;
-    }
-    emit sgClose(winId);
 }

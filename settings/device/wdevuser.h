@@ -1,7 +1,7 @@
 #ifndef WDEVUSER_H
 #define WDEVUSER_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -10,7 +10,7 @@ struct TUserCfg;
 // Window kind 9: the controller's user account. The record holds the name
 // and the password enciphered with the terminal's account cipher; the window
 // shows deciphered copies and enciphers again on "Сохранить".
-class WDevUser : public WWinSub
+class WDevUser : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -32,16 +32,19 @@ public:
     QCheckBox *enableBox() const { return enable; }
     QCheckBox *showBox() const { return show; }
 
-private slots:
-    void slSave();
-    void slDefault();
+    void slDefault() override;
+
+protected:
+    void loadRecord() override;
+    void storeRecord() override { storeUser(record); }
+    bool saveRecord() override { return storeUser(record); }
+
+private:
     void slUser(int state);
     void slShow(int state);
     void slLimit();
 
-private:
     quint8 *record;
-    int level;
     QLineEdit *name;
     QLineEdit *password;
     QCheckBox *enable;

@@ -1,22 +1,24 @@
 #ifndef WDEVNETARP_H
 #define WDEVNETARP_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 class QSpinBox;
 
 // Window kind 5: the ARP hold time, the first field of the common network
 // block.
-class WDevNetArp : public WWinSub
+class WDevNetArp : public WDevCfgWin
 {
     Q_OBJECT
 
 public:
     WDevNetArp(QWidget *parent, int winId, quint16 *arpHold, int mode);
 
-private slots:
-    void slSave();
-    void slDefault();
+    void slDefault() override;
+
+protected:
+    void loadRecord() override;
+    void storeRecord() override;
 
 private:
     quint16 *holdTime;

@@ -1,7 +1,6 @@
 #include "settings/net/wdevnetch.h"
 
 #include "device/tdevcfg.h"
-#include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/net/wdevnetchaddr.h"
 #include "settings/net/wdevnetchip.h"
@@ -9,52 +8,16 @@
 #include "settings/net/wdevnetchrtp.h"
 #include "settings/net/wdevnetchsocket.h"
 #include "settings/net/wdevnetchtcp.h"
-#include "source/accessmode.h"
 
-#include <QBoxLayout>
 #include <QIcon>
-#include <QPushButton>
 #include <QTabWidget>
 
-#include <cstring>
-
-namespace {
-constexpr int WindowHeight = 385;
-}
-
 WDevNetCh::WDevNetCh(QWidget *parent, int winId, TNetChCfg *channelRecord, int level)
-    : WWinSub(parent, winId, 410, WindowHeight), record(channelRecord->raw),
-      channel(quint8((winId >> 16) & 0xFF)), level(level), channelType((winId >> 24) & 0xFF)
+    : WDevCfgWin(parent, winId, level), record(channelRecord->raw), channel(quint8((winId >> 16) & 0xFF)),
+      channelType((winId >> 24) & 0xFF)
 {
     setWindowIcon(QIcon(":/images/net_channel.png"));
-
-    if (QLayout *old = layout())
-        delete old;
-    QVBoxLayout *body = new QVBoxLayout();
-    body->setContentsMargins(7, 5, 7, 5);
-    body->setSpacing(2);
-    setLayout(body);
-    const QRect area = contentsRect();
-
-    SettingsButtons buttons;
-    buttonBar = createButtonRow(this, area.width(), &buttons);
-    defaultButton = buttons.reset;
-    saveButton = buttons.save;
-    closeButton = buttons.quit;
-    buttonBar->setCursor(Qt::ArrowCursor);
-
-    tabs = new QTabWidget(this);
-    tabs->setDocumentMode(true);
-    tabs->setCursor(Qt::ArrowCursor);
-    tabs->setMinimumSize(area.width() - 30, area.height() - 40 - buttonBar->height());
-    // The pages take their width from the tab widget as it is now.
-    tabs->resize(tabs->minimumSize());
-    body->addWidget(tabs);
-    body->addWidget(buttonBar);
-
-    connect(defaultButton, &QPushButton::clicked, this, &WDevNetCh::slDefault);
-    connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
-    connect(saveButton, &QPushButton::clicked, this, &WDevNetCh::slSave);
+    tabs = setPagesBody(QTabWidget::Rounded);
 
     pages[PgAddr] = addr = new WDevNetChAddr(tabs, channelType, level);
     pages[PgIp] = ip = new WDevNetChIp(tabs, level);
@@ -75,15 +38,14 @@ WDevNetCh::WDevNetCh(QWidget *parent, int winId, TNetChCfg *channelRecord, int l
     }
     for (WDevPage *p : pages)
         p->setDefault();
+    finishConstruction();
+}
 
-    if (level != 0) {
-        loadPages();
-        tabs->insertTab(0, addr, addr->objectName());
-        updateTabs();
-    } else {
-        storePages();
-        close();
-    }
+void WDevNetCh::loadRecord()
+{
+    loadPages();
+    tabs->insertTab(0, addr, addr->objectName());
+    updateTabs();
 }
 
 WDevNetCh::~WDevNetCh()
@@ -200,7 +162,7 @@ void WDevNetCh::updateTabs()
             tabs->removeTab(at);
         pages[i]->hide();
     }
-    const QStringList titles = netChTabs(NetProtocol(protocol), level);
+    const QStringList titles = netChTabs(NetProtocol(protocol), accessMode);
     for (int t = 1; t < titles.size(); ++t)
         for (int i = PgUdp; i < PageCount; ++i)
             if (pages[i]->objectName() == titles.at(t) && tabs->indexOf(pages[i]) < 0)
@@ -214,11 +176,11 @@ void WDevNetCh::fitWindow()
     tabs->setMinimumHeight(tabs->sizeHint().height());
     adjustSize();
     const QSize wanted = sizeHint();
-    if (wanted.height() > WindowHeight) {
+    if (wanted.height() > WinHeight) {
         setMinimumSize(wanted);
     } else {
-        setMinimumHeight(WindowHeight);
-        resize(wanted.width(), WindowHeight);
+        setMinimumHeight(WinHeight);
+        resize(wanted.width(), WinHeight);
     }
 }
 
@@ -248,13 +210,4 @@ void WDevNetCh::slDefault()
 {
     for (WDevPage *p : pages)
         p->setDefault();
-}
-
-void WDevNetCh::slSave()
-{
-    if (storePages()) {
-        emit sgClose(winId);
-        return;
-    }
-    warnInvalidParams(this);
 }

@@ -1,11 +1,10 @@
 #ifndef WDEVNETCH_H
 #define WDEVNETCH_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 #include "source/netchcfg.h"
 
 struct TNetChCfg;
-class QPushButton;
 class QTabWidget;
 class WDevNetChAddr;
 class WDevNetChIp;
@@ -20,7 +19,7 @@ class WDevPage;
 // Window kind 7: one network channel record (292 bytes) edited by eight
 // pages that keep one another consistent through a fixed signal net. Below
 // the full service mode only the address page is offered.
-class WDevNetCh : public WWinSub
+class WDevNetCh : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -28,12 +27,17 @@ public:
     WDevNetCh(QWidget *parent, int winId, TNetChCfg *channel, int level);
     ~WDevNetCh() override;
 
+    void slDefault() override;
+
 public slots:
-    void slSave();
-    void slDefault();
     void slProtocol(NetProtocol p);
     void slMode(NetMode m);
     void slDhcp(NetAddr a);
+
+protected:
+    void loadRecord() override;
+    void storeRecord() override { storePages(); }
+    bool saveRecord() override { return storePages(); }
 
 private:
     enum Page { PgAddr, PgUdp, PgTcpPorts, PgIp, PgLcp, PgRtp, PgMot, PgTcp, PageCount };
@@ -48,13 +52,8 @@ private:
 
     quint8 *record;
     quint8 channel;
-    int level;
     int channelType;
     QTabWidget *tabs;
-    QWidget *buttonBar;
-    QPushButton *defaultButton;
-    QPushButton *saveButton;
-    QPushButton *closeButton;
     WDevPage *pages[PageCount];
     WDevNetChAddr *addr;
     WDevNetChSocketUdp *udp;

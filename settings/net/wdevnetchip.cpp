@@ -105,23 +105,23 @@ void WDevNetChIp::load(const quint8 *record)
     if (addrMode == NetDhcp) {
         setDefault();
     } else {
-        addrEdit->setAddr(NetCh::get32(record + AddrAt));
-        maskEdit->setAddr(NetCh::get32(record + MaskAt));
-        gateEdit->setAddr(NetCh::get32(record + GateAt));
+        addrEdit->setAddr(loadLe32(record + AddrAt));
+        maskEdit->setAddr(loadLe32(record + MaskAt));
+        gateEdit->setAddr(loadLe32(record + GateAt));
         chgAddr(addrEdit->text());
         chgMask(maskEdit->text());
         chgGate(gateEdit->text());
     }
-    mtuSpin->setValue(NetCh::get16(record + MtuAt));
-    ttlSpin->setValue(NetCh::get16(record + TtlAt));
+    mtuSpin->setValue(loadLe16(record + MtuAt));
+    ttlSpin->setValue(loadLe16(record + TtlAt));
 }
 
 bool WDevNetChIp::store(quint8 *record)
 {
     if (addrMode == NetDhcp) {
-        NetCh::put32(record + AddrAt, 0);
-        NetCh::put32(record + MaskAt, 0);
-        NetCh::put32(record + GateAt, 0);
+        storeLe32(record + AddrAt, 0);
+        storeLe32(record + MaskAt, 0);
+        storeLe32(record + GateAt, 0);
     } else {
         const struct { TIpAddrEdit *edit; int at; } fields[] = {
             {addrEdit, AddrAt}, {maskEdit, MaskAt}, {gateEdit, GateAt}};
@@ -129,11 +129,11 @@ bool WDevNetChIp::store(quint8 *record)
             quint32 a = 0;
             if (!f.edit->getAddr(&a))
                 return false;
-            NetCh::put32(record + f.at, a);
+            storeLe32(record + f.at, a);
         }
     }
-    NetCh::put16(record + MtuAt, quint16(mtuSpin->value()));
-    NetCh::put16(record + TtlAt, quint16(ttlSpin->value()));
+    storeLe16(record + MtuAt, quint16(mtuSpin->value()));
+    storeLe16(record + TtlAt, quint16(ttlSpin->value()));
     return true;
 }
 
@@ -158,12 +158,12 @@ void WDevNetChArp::setDefault()
 
 void WDevNetChArp::load(const quint8 *record)
 {
-    holdSpin->setValue(NetCh::get16(record));
+    holdSpin->setValue(loadLe16(record));
 }
 
 bool WDevNetChArp::store(quint8 *record)
 {
-    NetCh::put16(record, quint16(holdSpin->value()));
+    storeLe16(record, quint16(holdSpin->value()));
     return true;
 }
 
@@ -206,15 +206,15 @@ void WDevNetChDhcp::setDefault()
 void WDevNetChDhcp::load(const quint8 *record)
 {
     nameEdit->setText(fromLatin1Field(reinterpret_cast<const char *>(record), DhcpNameSize));
-    serverPortSpin->setValue(NetCh::get16(record + DhcpServerAt));
-    waitSpin->setValue(NetCh::get16(record + DhcpWaitAt));
+    serverPortSpin->setValue(loadLe16(record + DhcpServerAt));
+    waitSpin->setValue(loadLe16(record + DhcpWaitAt));
 }
 
 bool WDevNetChDhcp::store(quint8 *record)
 {
     toLatin1Field(nameEdit->text(), reinterpret_cast<char *>(record), DhcpNameSize);
-    NetCh::put16(record + DhcpServerAt, quint16(serverPortSpin->value()));
-    NetCh::put16(record + DhcpWaitAt, quint16(waitSpin->value()));
+    storeLe16(record + DhcpServerAt, quint16(serverPortSpin->value()));
+    storeLe16(record + DhcpWaitAt, quint16(waitSpin->value()));
     return true;
 }
 

@@ -113,17 +113,17 @@ void WDevNetChLcp::load(const quint8 *block)
     loadPeer(block);
     // Values the boxes cannot show are brought into range here; the window
     // writes the same corrections into the record.
-    n0Spin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::N0), 255));
-    n2Spin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::N2), 255));
-    n3Spin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::N3), 255));
-    n1Spin->setValue(NetChLcp::n1Bytes(qMin<int>(NetCh::get16(block + NetChLcp::N1), 31)));
-    kSpin->setValue(qMin<int>(NetCh::get16(block + NetChLcp::K), 8));
+    n0Spin->setValue(qMin<int>(loadLe16(block + NetChLcp::N0), 255));
+    n2Spin->setValue(qMin<int>(loadLe16(block + NetChLcp::N2), 255));
+    n3Spin->setValue(qMin<int>(loadLe16(block + NetChLcp::N3), 255));
+    n1Spin->setValue(NetChLcp::n1Bytes(qMin<int>(loadLe16(block + NetChLcp::N1), 31)));
+    kSpin->setValue(qMin<int>(loadLe16(block + NetChLcp::K), 8));
     ackBox->setChecked(block[NetChLcp::Flags] & NetChLcp::FlagAck);
     adaptiveBox->setChecked(block[NetChLcp::Flags] & NetChLcp::FlagAdaptive);
-    t0Spin->setValue(NetCh::get16(block + NetChLcp::T0));
-    t1Spin->setValue(NetCh::get16(block + NetChLcp::T1));
-    t2Spin->setValue(NetCh::get16(block + NetChLcp::T2));
-    t3Spin->setValue(NetCh::get16(block + NetChLcp::T3));
+    t0Spin->setValue(loadLe16(block + NetChLcp::T0));
+    t1Spin->setValue(loadLe16(block + NetChLcp::T1));
+    t2Spin->setValue(loadLe16(block + NetChLcp::T2));
+    t3Spin->setValue(loadLe16(block + NetChLcp::T3));
     updateSections();
 }
 
@@ -133,19 +133,19 @@ bool WDevNetChLcp::store(quint8 *block)
         return true;
     if (!storePeer(block))
         return false;
-    NetCh::put16(block + NetChLcp::N0, quint16(n0Spin->value()));
-    NetCh::put16(block + NetChLcp::N1, quint16(NetChLcp::n1Code(n1Spin->value())));
-    NetCh::put16(block + NetChLcp::N2, quint16(n2Spin->value()));
-    NetCh::put16(block + NetChLcp::N3, quint16(n3Spin->value()));
-    NetCh::put16(block + NetChLcp::K, quint16(kSpin->value()));
+    storeLe16(block + NetChLcp::N0, quint16(n0Spin->value()));
+    storeLe16(block + NetChLcp::N1, quint16(NetChLcp::n1Code(n1Spin->value())));
+    storeLe16(block + NetChLcp::N2, quint16(n2Spin->value()));
+    storeLe16(block + NetChLcp::N3, quint16(n3Spin->value()));
+    storeLe16(block + NetChLcp::K, quint16(kSpin->value()));
     if (ackBox->isChecked())
         block[NetChLcp::Flags] |= NetChLcp::FlagAck;
     if (adaptiveBox->isChecked())
         block[NetChLcp::Flags] |= NetChLcp::FlagAdaptive;
-    NetCh::put16(block + NetChLcp::T0, quint16(t0Spin->value()));
-    NetCh::put16(block + NetChLcp::T1, quint16(t1Spin->value()));
-    NetCh::put16(block + NetChLcp::T2, quint16(t2Spin->value()));
-    NetCh::put16(block + NetChLcp::T3, quint16(t3Spin->value()));
-    NetCh::put16(block + NetChLcp::LossTime, NetChLcp::lossTime(t3Spin->value(), n3Spin->value()));
+    storeLe16(block + NetChLcp::T0, quint16(t0Spin->value()));
+    storeLe16(block + NetChLcp::T1, quint16(t1Spin->value()));
+    storeLe16(block + NetChLcp::T2, quint16(t2Spin->value()));
+    storeLe16(block + NetChLcp::T3, quint16(t3Spin->value()));
+    storeLe16(block + NetChLcp::LossTime, NetChLcp::lossTime(t3Spin->value(), n3Spin->value()));
     return true;
 }

@@ -143,27 +143,27 @@ void WDevNetChPeer::loadPeer(const quint8 *block)
         // offers (its default, or an address the block still carries), so
         // that a switch to "Клиент" shows a server to connect to.
         mode = NetServer;
-        if (const quint32 stored = NetCh::get32(block + PeerAddr))
+        if (const quint32 stored = loadLe32(block + PeerAddr))
             peerEdit->setAddr(stored);
         peerEdit->setCursorPosition(0);
         peerPortSpin->setValue(30010);
     } else {
         mode = NetClient;
-        peerEdit->setAddr(NetCh::get32(block + PeerAddr));
+        peerEdit->setAddr(loadLe32(block + PeerAddr));
         peerEdit->setName(fromLatin1Field(reinterpret_cast<const char *>(block + PeerName), NameSize));
         peerEdit->setType(f & flags.name ? IpAddrByName : IpAddrByAddress);
-        peerPortSpin->setValue(NetCh::get16(block + PeerPort));
+        peerPortSpin->setValue(loadLe16(block + PeerPort));
     }
-    ownPort = NetCh::get16(block + OwnPort);
+    ownPort = loadLe16(block + OwnPort);
 }
 
 bool WDevNetChPeer::storePeer(quint8 *block)
 {
-    NetCh::put16(block + flags.at, 0);
+    storeLe16(block + flags.at, 0);
     if (!peerSection->isEnabled()) {
         block[flags.at] |= flags.server;
-        NetCh::put32(block + PeerAddr, 0);
-        NetCh::put16(block + PeerPort, 0);
+        storeLe32(block + PeerAddr, 0);
+        storeLe16(block + PeerPort, 0);
     } else if (peerEdit->type() == IpAddrByName) {
         QString name;
         // A client needs somewhere to connect to: an empty name is refused.
@@ -171,17 +171,17 @@ bool WDevNetChPeer::storePeer(quint8 *block)
             return false;
         block[flags.at] |= flags.name;
         toLatin1Field(name, reinterpret_cast<char *>(block + PeerName), NameSize);
-        NetCh::put16(block + PeerPort, quint16(peerPortSpin->value()));
+        storeLe16(block + PeerPort, quint16(peerPortSpin->value()));
     } else {
         quint32 addr = 0;
         // Nor is a client without a server address.
         if (!peerEdit->getAddr(&addr) || addr == 0)
             return false;
-        NetCh::put32(block + PeerAddr, addr);
-        NetCh::put16(block + PeerPort, quint16(peerPortSpin->value()));
+        storeLe32(block + PeerAddr, addr);
+        storeLe16(block + PeerPort, quint16(peerPortSpin->value()));
     }
     // The own port is the one the block came with; the port table keeps the
     // one in use.
-    NetCh::put16(block + OwnPort, ownPort);
+    storeLe16(block + OwnPort, ownPort);
     return true;
 }

@@ -187,10 +187,10 @@ void WDevNetChRtp::load(const quint8 *record)
     }
     for (int i = 0; i < NetCh::RtpStreams; ++i) {
         const quint8 *e = record + NetCh::RtpEntrySize * i;
-        ptSpins[i]->setValue(NetCh::get16(e + RtpPt));
-        rtcpSpins[i]->setValue(NetCh::get16(e + RtpRtcp));
-        reservedWords[i] = NetCh::get16(e + RtpReserved);
-        dstSpins[i]->setValue(NetCh::get16(e + RtpFlags) & RtpServer ? 30010 : NetCh::get16(e + RtpDst));
+        ptSpins[i]->setValue(loadLe16(e + RtpPt));
+        rtcpSpins[i]->setValue(loadLe16(e + RtpRtcp));
+        reservedWords[i] = loadLe16(e + RtpReserved);
+        dstSpins[i]->setValue(loadLe16(e + RtpFlags) & RtpServer ? 30010 : loadLe16(e + RtpDst));
     }
     if (!streamSection->isEnabled())
         for (int i = 0; i < Monitor; ++i)
@@ -206,11 +206,11 @@ bool WDevNetChRtp::store(quint8 *record)
     for (int i = 0; i < NetCh::RtpStreams; ++i) {
         quint8 *e = record + NetCh::RtpEntrySize * i;
         const bool server = mode == NetServer;
-        NetCh::put16(e + RtpFlags, server ? RtpServer : 0);
-        NetCh::put16(e + RtpDst, !server && serverSection->isEnabled() ? quint16(dstSpins[i]->value()) : 0);
-        NetCh::put16(e + RtpPt, quint16(ptSpins[i]->value()));
-        NetCh::put16(e + RtpRtcp, quint16(rtcpSpins[i]->value()));
-        NetCh::put16(e + RtpReserved, reservedWords[i]);
+        storeLe16(e + RtpFlags, server ? RtpServer : 0);
+        storeLe16(e + RtpDst, !server && serverSection->isEnabled() ? quint16(dstSpins[i]->value()) : 0);
+        storeLe16(e + RtpPt, quint16(ptSpins[i]->value()));
+        storeLe16(e + RtpRtcp, quint16(rtcpSpins[i]->value()));
+        storeLe16(e + RtpReserved, reservedWords[i]);
     }
     return true;
 }
@@ -291,8 +291,8 @@ void WDevNetChMot::load(const quint8 *record)
         return;
     }
     for (int i = 0; i < Apps; ++i) {
-        appSpins[i]->setValue(NetCh::get16(record + AppEntrySize * i + AppPort));
-        reservedWords[i] = NetCh::get16(record + AppEntrySize * i + AppReserved);
+        appSpins[i]->setValue(loadLe16(record + AppEntrySize * i + AppPort));
+        reservedWords[i] = loadLe16(record + AppEntrySize * i + AppReserved);
     }
 }
 
@@ -301,8 +301,8 @@ bool WDevNetChMot::store(quint8 *record)
     if (!appSection->isEnabled())
         return true;
     for (int i = 0; i < Apps; ++i) {
-        NetCh::put16(record + AppEntrySize * i + AppPort, quint16(appSpins[i]->value()));
-        NetCh::put16(record + AppEntrySize * i + AppReserved, reservedWords[i]);
+        storeLe16(record + AppEntrySize * i + AppPort, quint16(appSpins[i]->value()));
+        storeLe16(record + AppEntrySize * i + AppReserved, reservedWords[i]);
     }
     return true;
 }

@@ -42,7 +42,7 @@ void WDevNetChSocket::load(const quint8 *record)
     // Each row is announced as soon as it is shown, so a page that answers
     // changes the field before the next row is read.
     for (int r = 0; r < portEdits.size(); ++r) {
-        const quint16 port = NetCh::get16(record + 2 * r);
+        const quint16 port = loadLe16(record + 2 * r);
         portEdits[r]->setText(NetCh::portText(port));
         emit sgPort(quint8(r), port);
     }
@@ -51,7 +51,7 @@ void WDevNetChSocket::load(const quint8 *record)
 bool WDevNetChSocket::store(quint8 *record)
 {
     for (int r = 0; r < portEdits.size(); ++r)
-        NetCh::put16(record + 2 * r, NetCh::portFromText(portEdits[r]->text()));
+        storeLe16(record + 2 * r, NetCh::portFromText(portEdits[r]->text()));
     return true;
 }
 

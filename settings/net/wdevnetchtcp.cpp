@@ -58,15 +58,15 @@ void WDevNetChTcp::load(const quint8 *block)
         return;
     }
     loadPeer(block);
-    setupSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::SetupTimer)));
-    closeSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::CloseTimeout)));
-    keepIntervalSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::KeepInterval)));
-    keepTimerSpin->setValue(NetChTcp::seconds(NetCh::get16(block + NetChTcp::KeepTimer)));
-    keepCountSpin->setValue(NetCh::get16(block + NetChTcp::KeepCount));
+    setupSpin->setValue(NetChTcp::seconds(loadLe16(block + NetChTcp::SetupTimer)));
+    closeSpin->setValue(NetChTcp::seconds(loadLe16(block + NetChTcp::CloseTimeout)));
+    keepIntervalSpin->setValue(NetChTcp::seconds(loadLe16(block + NetChTcp::KeepInterval)));
+    keepTimerSpin->setValue(NetChTcp::seconds(loadLe16(block + NetChTcp::KeepTimer)));
+    keepCountSpin->setValue(loadLe16(block + NetChTcp::KeepCount));
     adaptiveBox->setChecked(block[NetChTcp::Flags] & NetChTcp::FlagAdaptive);
-    retryTimeoutSpin->setValue(NetCh::get16(block + NetChTcp::RetryTimeout));
-    retryCountSpin->setValue(NetCh::get16(block + NetChTcp::RetryCount));
-    ackTimeoutSpin->setValue(NetCh::get16(block + NetChTcp::AckTimeout));
+    retryTimeoutSpin->setValue(loadLe16(block + NetChTcp::RetryTimeout));
+    retryCountSpin->setValue(loadLe16(block + NetChTcp::RetryCount));
+    ackTimeoutSpin->setValue(loadLe16(block + NetChTcp::AckTimeout));
     updateSections();
 }
 
@@ -76,15 +76,15 @@ bool WDevNetChTcp::store(quint8 *block)
         return true;
     if (!storePeer(block))
         return false;
-    NetCh::put16(block + NetChTcp::SetupTimer, quint16(setupSpin->value() * 1000));
-    NetCh::put16(block + NetChTcp::CloseTimeout, quint16(closeSpin->value() * 1000));
-    NetCh::put16(block + NetChTcp::KeepInterval, quint16(keepIntervalSpin->value() * 1000));
-    NetCh::put16(block + NetChTcp::KeepTimer, quint16(keepTimerSpin->value() * 1000));
-    NetCh::put16(block + NetChTcp::KeepCount, quint16(keepCountSpin->value()));
+    storeLe16(block + NetChTcp::SetupTimer, quint16(setupSpin->value() * 1000));
+    storeLe16(block + NetChTcp::CloseTimeout, quint16(closeSpin->value() * 1000));
+    storeLe16(block + NetChTcp::KeepInterval, quint16(keepIntervalSpin->value() * 1000));
+    storeLe16(block + NetChTcp::KeepTimer, quint16(keepTimerSpin->value() * 1000));
+    storeLe16(block + NetChTcp::KeepCount, quint16(keepCountSpin->value()));
     if (adaptiveBox->isChecked())
         block[NetChTcp::Flags] |= NetChTcp::FlagAdaptive;
-    NetCh::put16(block + NetChTcp::RetryTimeout, quint16(retryTimeoutSpin->value()));
-    NetCh::put16(block + NetChTcp::RetryCount, quint16(retryCountSpin->value()));
-    NetCh::put16(block + NetChTcp::AckTimeout, quint16(ackTimeoutSpin->value()));
+    storeLe16(block + NetChTcp::RetryTimeout, quint16(retryTimeoutSpin->value()));
+    storeLe16(block + NetChTcp::RetryCount, quint16(retryCountSpin->value()));
+    storeLe16(block + NetChTcp::AckTimeout, quint16(ackTimeoutSpin->value()));
     return true;
 }

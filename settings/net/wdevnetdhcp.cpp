@@ -12,7 +12,6 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QtEndian>
 
@@ -41,11 +40,11 @@ QSpinBox *netNumberBox(QWidget *parent, const char *name, int max)
 } // namespace
 
 WDevNetDhcp::WDevNetDhcp(QWidget *parent, int winId, TNetCfg *net, quint16 serial, int mode)
-    : WWinSub(parent, winId, 410, 385), block(reinterpret_cast<quint8 *>(net)), serial(serial), level(mode)
+    : WDevCfgWin(parent, winId, mode), block(reinterpret_cast<quint8 *>(net)), serial(serial)
 {
     setWindowIcon(QIcon(":/images/arp.png"));
-    const bool service = level == ModeService;
-    const int gw = 410 - 20;
+    const bool service = accessMode == ModeService;
+    const int gw = WinWidth - 20;
     const QSize fieldSize(int(gw * 0.3 - 2), 20);
 
     QWidget *top = createFormGrid(this, gw, {0.7, 0.3});
@@ -59,10 +58,8 @@ WDevNetDhcp::WDevNetDhcp(QWidget *parent, int winId, TNetCfg *net, quint16 seria
     const QString portLabel = "UDP " + tr("порт сервера") + ", 1..1000";
     const QString waitLabel = tr("Врямя ожидания ответа сервера") + ", 1..100 " + tr("сек.");
 
-    QFrame *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setFixedSize(410 - 10, 2);
+    QFrame *line = createFormLine(this);
+    line->setFixedSize(WinWidth - 10, 2);
     followWindowWidth(line);
 
     QWidget *dns = createFormGrid(this, gw, {0.7, 0.3});
@@ -91,23 +88,11 @@ WDevNetDhcp::WDevNetDhcp(QWidget *parent, int winId, TNetCfg *net, quint16 seria
         }
     }
 
-    SettingsButtons b;
-    QWidget *row = createButtonRow(this, 410, &b);
-    setWidget(createFormBody(this, {top, line, dns}, row));
-    connect(dnsMode, SIGNAL(currentIndexChanged(int)), this, SLOT(slDnsMode(int)));
-    connect(b.reset, SIGNAL(clicked()), this, SLOT(slDefault()));
-    connect(b.save, SIGNAL(clicked()), this, SLOT(slSave()));
-    connect(b.quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    setFormBody({top, line, dns});
+    connect(dnsMode, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevNetDhcp::slDnsMode);
 
     slDefault();
-    if (level == ModeDefaults) {
-        if (block)
-            store(block);
-        close();
-        return;
-    }
-    if (block)
-        load(block);
+    finishConstruction();
 }
 
 QString WDevNetDhcp::defaultName(quint16 serial)
@@ -139,8 +124,11 @@ void WDevNetDhcp::slDnsMode(int index)
         dnsServer->setEnabled(false);
 }
 
-void WDevNetDhcp::load(const quint8 *b)
+void WDevNetDhcp::loadRecord()
 {
+    if (!block)
+        return;
+    const quint8 *b = block;
     nameEdit->setText(WDevPage::fromLatin1Field(reinterpret_cast<const char *>(b + NetNameOff), NetNameSize));
     dhcpPort->setValue(qFromLittleEndian<quint16>(b + DhcpPortOff));
     dhcpWait->setValue(qFromLittleEndian<quint16>(b + DhcpWaitOff));
@@ -166,13 +154,19 @@ bool WDevNetDhcp::store(quint8 *b)
     return true;
 }
 
+void WDevNetDhcp::storeRecord()
+{
+    if (block)
+        store(block);
+}
+
+bool WDevNetDhcp::saveRecord()
+{
+    return storeThroughCopy<CfgMap::NetSize>(block, [this](quint8 *copy) { return store(copy); });
+}
+
 void WDevNetDhcp::slSave()
 {
-    if (!block)
-        return;
-    if (!storeThroughCopy<CfgMap::NetSize>(block, [this](quint8 *copy) { return store(copy); })) {
-        warnInvalidParams(this);
-        return;
-    }
-    emit sgClose(winId);
+    if (block)
+        WDevCfgWin::slSave();
 }

@@ -1,7 +1,7 @@
 #ifndef WDEVNETDHCP_H
 #define WDEVNETDHCP_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 class MyComboBox;
 class QLineEdit;
@@ -11,7 +11,7 @@ struct TNetCfg;
 
 // Window kind 6: the controller's network name and the DHCP and DNS clients
 // of the common network block (all of it but the ARP hold time).
-class WDevNetDhcp : public WWinSub
+class WDevNetDhcp : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -21,19 +21,22 @@ public:
     // "Z740-" and the serial number, at least four digits.
     static QString defaultName(quint16 serial);
 
-private slots:
-    void slSave();
-    void slDefault();
-    void slDnsMode(int index);
+    // Without a block to edit "Сохранить" does nothing.
+    void slSave() override;
+    void slDefault() override;
+
+protected:
+    void loadRecord() override;
+    void storeRecord() override;
+    bool saveRecord() override;
 
 private:
-    void load(const quint8 *b);
+    void slDnsMode(int index);
     // False (nothing written) when the DNS server address cannot be read.
     bool store(quint8 *b);
 
     quint8 *block;
     quint16 serial;
-    int level;
     QLineEdit *nameEdit;
     MyComboBox *dnsMode;
     TIpAddrEdit *dnsServer;

@@ -1,7 +1,7 @@
 #ifndef WDEVNETMUX_H
 #define WDEVNETMUX_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 class QCheckBox;
 struct TMuxCfg;
@@ -9,7 +9,7 @@ struct TMuxCfg;
 // Window kind 8: ties each radio IP channel (network channels 0-7) to radio
 // port 1, radio port 2 or to none; a matrix of check boxes with at most one
 // tick per channel.
-class WDevNetMux : public WWinSub
+class WDevNetMux : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -20,15 +20,15 @@ public:
 
     QCheckBox *portBox(int port, int channel) const;
 
-private slots:
-    void slSave();
-    void slDefault();
-    void slChkRad1(int channel);
-    void slChkRad2(int channel);
+    void slDefault() override;
+
+protected:
+    void loadRecord() override;
+    void storeRecord() override;
 
 private:
-    void load(const quint8 *r);
-    void store(quint8 *r) const;
+    // A tick for a channel on port 1 or 2 takes the other port's tick away.
+    void keepOneTick(int port, int channel);
 
     quint8 *record;
     QCheckBox *port1Boxes[Channels];

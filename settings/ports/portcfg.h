@@ -1,10 +1,12 @@
 #ifndef PORTCFG_H
 #define PORTCFG_H
 
-// The radio port record TDevPortCfg (device/tdevcfg.h): port mode codes, the
-// port mode word and unaligned little-endian access to its fields.
+// The radio port record TDevPortCfg (device/tdevcfg.h): port mode codes and
+// the port mode word. The record is packed, its fields may lie at odd
+// addresses: they are read and written with tbyteorder.h.
 
-#include <QtEndian>
+#include "source/math/tbyteorder.h"
+
 #include <QtGlobal>
 
 // Port mode codes, byte 0 of the port record.
@@ -24,11 +26,19 @@ enum PortMode {
 // Model code stored by a mode page without a model list.
 constexpr quint8 PortNoModel = 0xFF;
 
-// The record is packed: fields may lie at odd addresses.
-inline quint16 portU16(const quint8 *p) { return qFromLittleEndian<quint16>(p); }
-inline void putPortU16(quint8 *p, quint16 v) { qToLittleEndian<quint16>(v, p); }
+// A connector pin pair: function code and active level (0 low, 1 high) of
+// one contact. The pages hold eight pairs back to back, one per contact.
+#pragma pack(push, 1)
+struct TDevPortPinCfg
+{
+    quint8 function;
+    quint8 level;
+};
+#pragma pack(pop)
+static_assert(sizeof(TDevPortPinCfg) == 2, "pin pair");
+constexpr int PortPinPairs = 8;
 
 // Port mode word of a record: mode code in the low byte, model in the high.
-inline quint16 portModeWord(const quint8 *record) { return portU16(record); }
+inline quint16 portModeWord(const quint8 *record) { return loadLe16(record); }
 
 #endif // PORTCFG_H

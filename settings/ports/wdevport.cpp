@@ -2,67 +2,39 @@
 
 #include "app/textroom.h"
 #include "device/tdevcfg.h"
-#include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/ports/wdevportmode.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QIcon>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
-
-#include <cstring>
-
-namespace {
-constexpr int Width = 410;
-constexpr int Height = 385;
-} // namespace
 
 WDevPort::WDevPort(QWidget *parent, int winId, TDevPortCfg *port, int mode)
-    : WWinSub(parent, winId, Width, Height), record(reinterpret_cast<quint8 *>(port)), accessMode(mode)
+    : WDevCfgWin(parent, winId, mode), record(reinterpret_cast<quint8 *>(port))
 {
     setWindowIcon(QIcon(":/images/radio_port.png"));
-    QWidget *body = new QWidget(this);
-    QVBoxLayout *v = new QVBoxLayout(body);
-    v->setContentsMargins(7, 5, 7, 5);
-    v->setSpacing(2);
-
-    SettingsButtons buttons;
-    QWidget *panel = createButtonRow(body, Width, &buttons);
-    QPushButton *reset = buttons.reset;
-    QPushButton *save = buttons.save;
-    QPushButton *quit = buttons.quit;
-
-    tabs = new QTabWidget(body);
-    tabs->setDocumentMode(true);
-    tabs->setTabShape(QTabWidget::Triangular);
-    tabsHeight = 345 - panel->height();
-    tabs->setMinimumSize(Width - 30, tabsHeight);
-    tabs->resize(Width - 30, tabsHeight);
-    v->addWidget(tabs);
-    v->addWidget(panel);
-    setWidget(body);
-    connect(reset, SIGNAL(clicked()), this, SLOT(slDefault()));
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
-    connect(save, SIGNAL(clicked()), this, SLOT(slSave()));
-
+    tabs = setPagesBody(QTabWidget::Triangular);
     modeSel = new WDevPortMode(tabs, record, accessMode);
-    if (accessMode == 0) {
-        if (record)
-            modeSel->saveDefaults(record);
-        // Never a tab: it is not shown loose over the tab bar either.
-        modeSel->hide();
-        close();
-        return;
-    }
+    finishConstruction();
+}
+
+void WDevPort::loadRecord()
+{
     tabs->addTab(modeSel, modeSel->objectName());
-    connect(modeSel, SIGNAL(sgAdjSize()), this, SLOT(slAdjSize()));
+    connect(modeSel, &WDevPortMode::sgAdjSize, this, &WDevPort::slAdjSize);
     if (record)
         modeSel->load(record);
     // Connected after loading: opening the window tells nobody.
-    connect(modeSel, SIGNAL(sgMode()), this, SLOT(slMode()));
+    connect(modeSel, &WDevPortMode::sgMode, this, &WDevPort::slMode);
+}
+
+void WDevPort::storeRecord()
+{
+    if (record)
+        modeSel->saveDefaults(record);
+    // Never a tab: it is not shown loose over the tab bar either.
+    modeSel->hide();
 }
 
 WDevPort::~WDevPort()
@@ -76,14 +48,9 @@ quint16 WDevPort::mode() const
     return modeSel->mode();
 }
 
-void WDevPort::slSave()
+bool WDevPort::saveRecord()
 {
-    // A refusal leaves the record as it was.
-    if (!storeThroughCopy<CfgMap::PortSize>(record, [this](quint8 *copy) { return modeSel->store(copy); })) {
-        warnInvalidParams(this);
-        return;
-    }
-    emit sgClose(winId);
+    return storeThroughCopy<CfgMap::PortSize>(record, [this](quint8 *copy) { return modeSel->store(copy); });
 }
 
 void WDevPort::slDefault()
@@ -102,10 +69,10 @@ void WDevPort::slAdjSize()
     // or model needed (the GM panel's button grid) no longer holds it. Pages
     // made while the window was taller take the room they get now where
     // their rows fit it.
-    setMinimumHeight(Height);
-    tabs->setMinimumHeight(tabsHeight);
+    setMinimumHeight(WinHeight);
+    tabs->setMinimumHeight(pagesHeight());
     tabs->setMaximumHeight(QWIDGETSIZE_MAX);
-    resize(width(), Height);
+    resize(width(), WinHeight);
     if (layout())
         layout()->activate();
     QEvent relayout(QEvent::LayoutRequest);
@@ -122,11 +89,11 @@ void WDevPort::slAdjSize()
     tabs->setMinimumHeight(tabs->sizeHint().height());
     adjustSize();
     const QSize hint = sizeHint();
-    if (hint.height() > Height) {
+    if (hint.height() > WinHeight) {
         setMinimumSize(hint);
     } else {
-        setMinimumHeight(Height);
-        resize(hint.width(), Height);
+        setMinimumHeight(WinHeight);
+        resize(hint.width(), WinHeight);
     }
     // The contents take the window's new size at once.
     if (layout()) {

@@ -1,7 +1,7 @@
 #ifndef WDEVPORT_H
 #define WDEVPORT_H
 
-#include "app/wwinsub.h"
+#include "settings/common/wdevcfgwin.h"
 
 class QTabWidget;
 class WDevPortMode;
@@ -9,7 +9,7 @@ struct TDevPortCfg;
 
 // Window kind 12: one radio port record. The first tab "Режим" chooses the
 // port mode; the page of that mode adds its own tabs behind it.
-class WDevPort : public WWinSub
+class WDevPort : public WDevCfgWin
 {
     Q_OBJECT
 
@@ -25,20 +25,24 @@ public:
     WDevPortMode *modePage() const { return modeSel; }
     QTabWidget *tabWidget() const { return tabs; }
 
+    void slDefault() override;
+
 signals:
     // The user changed the port mode or the model of its page.
     void sgMode(int winId);
 
-private slots:
-    void slSave();
-    void slDefault();
+protected:
+    void loadRecord() override;
+    // The defaults of every offered mode; the mode page is never shown.
+    void storeRecord() override;
+    // A refusal leaves the record as it was.
+    bool saveRecord() override;
+
+private:
     void slMode();
     void slAdjSize();
 
-private:
     quint8 *record;
-    int accessMode;
-    int tabsHeight = 0; // the tab widget's own least height
     QTabWidget *tabs;
     WDevPortMode *modeSel;
 };

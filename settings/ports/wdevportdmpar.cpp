@@ -27,17 +27,17 @@ WDevPortDmPar::WDevPortDmPar(QWidget *parent, int level)
 
 void WDevPortDmPar::load(const quint8 *block)
 {
-    const quint16 word = portU16(block);
+    const quint16 word = loadLe16(block);
     pttBox->setCurrentValue(word & 0x01);
     detectorBox->setCurrentValue((word >> 1) & 0xFF);
 }
 
 bool WDevPortDmPar::store(quint8 *block)
 {
-    quint16 word = portU16(block) & ~quint16(0x01FF);
+    quint16 word = loadLe16(block) & ~quint16(0x01FF);
     word |= quint16(pttBox->currentValue() & 0x01);
     word |= quint16((detectorBox->currentValue() & 0xFF) << 1);
-    putPortU16(block, word);
+    storeLe16(block, word);
     return true;
 }
 

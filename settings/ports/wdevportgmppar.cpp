@@ -50,7 +50,7 @@ WDevPortGmpPar::WDevPortGmpPar(QWidget *parent, int level)
         b = newPortCombo(this, w, targets);
         b->hide();
     }
-    connect(panelBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slPanel(int)));
+    connect(panelBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortGmpPar::slPanel);
     setObjectName(tr("Параметры"));
 }
 
@@ -93,7 +93,7 @@ void WDevPortGmpPar::slPanel(int index)
 
 void WDevPortGmpPar::load(const quint8 *block)
 {
-    const quint16 word = portU16(block);
+    const quint16 word = loadLe16(block);
     rows.load(block + GmpNameAt, word);
     panelBox->setCurrentValue((word >> 12) & 0x03);
     brightnessBox->setValue(block[GmpBrightnessAt]);
@@ -108,7 +108,7 @@ bool WDevPortGmpPar::store(quint8 *block)
     storeRadioModelNumber(block + GmpModelNumberAt);
     quint16 word = rows.store(block + GmpNameAt);
     word |= quint16((panelBox->currentValue() & 0x03) << 12);
-    putPortU16(block, word);
+    storeLe16(block, word);
     block[GmpBrightnessAt] = quint8(brightnessBox->value());
     block[GmpBacklightAt] = quint8(backlightBox->value());
     for (int i = 0; i < 8; ++i)

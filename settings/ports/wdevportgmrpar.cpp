@@ -42,7 +42,7 @@ WDevPortGmrPar::WDevPortGmrPar(QWidget *parent, int level)
     addRow(grid, tr("Управление детектором сигнала") + ":", detectorBox);
     addRow(grid, tr("Уровень аудио RX") + QStringLiteral(", 0..255 :"), rxLevelBox);
     addSection(grid);
-    connect(numberEdit, SIGNAL(textChanged(QString)), this, SLOT(chgModel(QString)));
+    connect(numberEdit, &QLineEdit::textChanged, this, &WDevPortGmrPar::chgModel);
     chgModel(QStringLiteral("-"));
     setObjectName(tr("Параметры"));
 }
@@ -73,7 +73,7 @@ bool WDevPortGmrPar::store(quint8 *block)
         const GmrModel m = decodeGmrModel(QByteArray(number, 12));
         std::memcpy(block + GmrParamsAt, m.params.constData(), 6);
     }
-    putPortU16(block + GmrRxLevelAt, quint16(rxLevelBox->value()));
+    storeLe16(block + GmrRxLevelAt, quint16(rxLevelBox->value()));
     block[0] = quint8(detectorBox->currentValue());
     return true;
 }
@@ -83,11 +83,11 @@ void WDevPortGmrPar::load(const quint8 *block)
     numberEdit->setText(QStringLiteral("MD") + fromLatin1Field(reinterpret_cast<const char *>(block + GmrNumberAt), 12));
     chgModel(numberEdit->text());
     detectorBox->setCurrentValue(block[0]);
-    quint16 rx = portU16(block + GmrRxLevelAt);
+    quint16 rx = loadLe16(block + GmrRxLevelAt);
     if (rx > 255) {
         // Loading corrects the record in place.
         rx = 255;
-        putPortU16(const_cast<quint8 *>(block) + GmrRxLevelAt, rx);
+        storeLe16(const_cast<quint8 *>(block) + GmrRxLevelAt, rx);
     }
     rxLevelBox->setValue(rx);
 }

@@ -69,7 +69,7 @@ WDevPortIoPar::WDevPortIoPar(QWidget *parent, int level)
         addRow(grid, tr("ID радиостанции абонента") + range, peerIdBox);
         addRow(grid, tr("ID группы") + range, groupIdBox);
         addRow(grid, tr("Таймер завершения вызова") + QStringLiteral(" [1..100] ") + tr("сек.") + ":", callTimerBox);
-        connect(callBox, SIGNAL(currentIndexChanged(int)), this, SLOT(chgXcmpCallCtrlType(int)));
+        connect(callBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortIoPar::chgXcmpCallCtrlType);
     } else {
         callBox->hide();
         for (QSpinBox **s : spins)
@@ -89,14 +89,14 @@ void WDevPortIoPar::chgXcmpCallCtrlType(int index)
 
 void WDevPortIoPar::load(const quint8 *block)
 {
-    const quint16 word = portU16(block);
+    const quint16 word = loadLe16(block);
     audioBox->setCurrentValue(word & 0x01);
     detectorBox->setCurrentValue((word >> 1) & 0xFF);
-    callBox->setCurrentValue(portU16(block + IoCallAt));
+    callBox->setCurrentValue(loadLe16(block + IoCallAt));
     ownIdBox->setValue(int(portIdValue(block + IoOwnIdAt + 2, block[IoOwnIdAt + 1])));
     peerIdBox->setValue(int(portIdValue(block + IoPeerIdAt + 2, block[IoPeerIdAt + 1])));
     groupIdBox->setValue(int(portIdValue(block + IoGroupIdAt + 1, block[IoGroupIdAt])));
-    callTimerBox->setValue(portU16(block + IoCallTimerAt));
+    callTimerBox->setValue(loadLe16(block + IoCallTimerAt));
     chgXcmpCallCtrlType(callBox->currentIndex());
 }
 
@@ -104,10 +104,10 @@ bool WDevPortIoPar::store(quint8 *block)
 {
     storeRadioModelNumber(block + IoModelNumberAt);
     block[0] = quint8((block[0] & ~0x01) | (audioBox->currentValue() & 0x01));
-    quint16 word = portU16(block) & ~quint16(0x01FE);
+    quint16 word = loadLe16(block) & ~quint16(0x01FE);
     word |= quint16((detectorBox->currentValue() & 0xFF) << 1);
-    putPortU16(block, word);
-    putPortU16(block + IoCallAt, quint16(callBox->currentValue()));
+    storeLe16(block, word);
+    storeLe16(block + IoCallAt, quint16(callBox->currentValue()));
     storeAddress(block + IoOwnIdAt, quint32(ownIdBox->value()));
     storeAddress(block + IoPeerIdAt, quint32(peerIdBox->value()));
     const quint32 group = quint32(groupIdBox->value());
@@ -115,7 +115,7 @@ bool WDevPortIoPar::store(quint8 *block)
     block[IoGroupIdAt + 1] = quint8(group >> 16);
     block[IoGroupIdAt + 2] = quint8(group >> 8);
     block[IoGroupIdAt + 3] = quint8(group);
-    putPortU16(block + IoCallTimerAt, quint16(callTimerBox->value()));
+    storeLe16(block + IoCallTimerAt, quint16(callTimerBox->value()));
     return true;
 }
 

@@ -32,7 +32,7 @@ WDevPortMicPar::WDevPortMicPar(QWidget *parent, int level)
     addRow(mergeSection, tr("Соединение аудио вход-выход"), loopBox);
     mergeSection->hide();
 
-    connect(jointBox, SIGNAL(currentIndexChanged(int)), this, SLOT(chgExtCtrl(int)));
+    connect(jointBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortMicPar::chgExtCtrl);
     setObjectName(tr("Параметры"));
 }
 
@@ -47,10 +47,10 @@ void WDevPortMicPar::chgExtCtrl(int index)
 
 void WDevPortMicPar::load(const quint8 *block)
 {
-    const quint16 word = portU16(block);
+    const quint16 word = loadLe16(block);
     rows.load(block + MicNameAt, word);
     jointBox->setCurrentValue((word >> 12) & 0x01);
-    const quint16 merge = portU16(block + MicMergeAt);
+    const quint16 merge = loadLe16(block + MicMergeAt);
     mergeInBox->setCurrentValue(merge & 0x01);
     mergeOutBox->setCurrentValue((merge >> 1) & 0x01);
     loopBox->setCurrentValue((merge >> 2) & 0x01);
@@ -62,11 +62,11 @@ bool WDevPortMicPar::store(quint8 *block)
     storeRadioModelNumber(block + MicModelNumberAt);
     quint16 word = rows.store(block + MicNameAt);
     word |= quint16((jointBox->currentValue() & 0x01) << 12);
-    putPortU16(block, word);
+    storeLe16(block, word);
     quint16 merge = quint16(mergeInBox->currentValue() & 0x01);
     merge |= quint16((mergeOutBox->currentValue() & 0x01) << 1);
     merge |= quint16((loopBox->currentValue() & 0x01) << 2);
-    putPortU16(block + MicMergeAt, merge);
+    storeLe16(block + MicMergeAt, merge);
     return true;
 }
 

@@ -23,7 +23,7 @@ WDevPortMode::WDevPortMode(QTabWidget *tabs, quint8 *record, int level)
     modeBox->addItem(tr("Панель") + QStringLiteral(" MOTOROLA GM"), int(PortGmp));
     addRow(grid, tr("Режим работы") + ":", modeBox);
     addSection(grid);
-    connect(modeBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slMode(int)));
+    connect(modeBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortMode::slMode);
     setObjectName(tr("Режим"));
     setDefault();
 }
@@ -62,11 +62,11 @@ void WDevPortMode::slMode(int index)
     dropPage();
     page = createModel(modeBox->currentValue());
     if (page) {
-        connect(page, SIGNAL(sgAdjSize()), this, SLOT(slAdjSize()));
+        connect(page, &WDevPortModel::sgAdjSize, this, &WDevPortMode::slAdjSize);
         page->setDefault();
         addSection(page);
         page->showPages();
-        connect(page, SIGNAL(sgModel()), this, SLOT(slModel()));
+        connect(page, &WDevPortModel::sgModel, this, &WDevPortMode::slModel);
     }
     // The window follows the new page's height, taller or shorter.
     emit sgAdjSize();
@@ -97,7 +97,7 @@ void WDevPortMode::load(const quint8 *record)
 
 bool WDevPortMode::store(quint8 *record)
 {
-    putPortU16(record, 0);
+    storeLe16(record, 0);
     record[0] = quint8(modeBox->currentValue());
     return page ? page->store(record) : true;
 }

@@ -61,7 +61,7 @@ void WDevPortModel::addModelBox(const QList<PortModelItem> &models)
     modelBox = newPortCombo(commonGrid, portColumn1(commonGrid), models);
     currentModel = quint8(modelBox->currentValue());
     addRow(commonGrid, tr("Тип подключаемого устройства") + ":", modelBox);
-    connect(modelBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slModel(int)));
+    connect(modelBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortModel::slModel);
 }
 
 void WDevPortModel::addIpControlBox()
@@ -87,7 +87,7 @@ void WDevPortModel::addPowerInBox()
     voltageBox->setRange(0.0, 15.5);
     voltageBox->setSingleStep(0.1);
     addRow(commonGrid, tr("Контроль внешнего питания, В") + ":", voltageBox);
-    connect(powerInBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slPwrInp(int)));
+    connect(powerInBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortModel::slPwrInp);
 }
 
 void WDevPortModel::addLevelBox()
@@ -111,7 +111,7 @@ void WDevPortModel::addSyncBox()
     timerBox->setRange(0, 5000);
     timerBox->setSingleStep(25);
     addRow(commonGrid, tr("Таймер синхронизации, мс:"), timerBox);
-    connect(syncBox, SIGNAL(currentIndexChanged(int)), this, SLOT(slSync(int)));
+    connect(syncBox, QOverload<int>::of(&MyComboBox::currentIndexChanged), this, &WDevPortModel::slSync);
 }
 
 void WDevPortModel::buildCommon(int boxes, const QList<PortModelItem> &models)
@@ -243,7 +243,7 @@ void WDevPortModel::slPwrInp(int index)
 bool WDevPortModel::saveCommon(quint8 *record)
 {
     record[1] = modelBox ? quint8(modelBox->currentValue()) : PortNoModel;
-    putPortU16(record + 2, 0);
+    storeLe16(record + 2, 0);
     quint8 power = 0;
     power |= quint8((powerOutBox ? powerOutBox->currentValue() : 2) & 0x07);
     const bool powerIn = powerInBox && powerInBox->currentValue() == 1;
@@ -258,13 +258,13 @@ bool WDevPortModel::saveCommon(quint8 *record)
     quint16 volts = 0;
     if (powerIn)
         volts = quint16(qMin(65535.0, std::trunc(voltageBox->value() * 4096.0)));
-    putPortU16(record + 8, volts);
-    putPortU16(record + 4, sync ? quint16(std::trunc(timerBox->value() / 25.0)) : 0);
+    storeLe16(record + 8, volts);
+    storeLe16(record + 4, sync ? quint16(std::trunc(timerBox->value() / 25.0)) : 0);
     quint16 relay = 0;
     for (int i = 0; i < 8; ++i)
         if (relayBox[i] && relayBox[i]->isChecked())
             relay |= quint16(1u << i);
-    putPortU16(record + 6, relay);
+    storeLe16(record + 6, relay);
     return true;
 }
 
@@ -283,16 +283,16 @@ void WDevPortModel::loadCommon(const quint8 *record)
         powerOutBox->setCurrentValue(record[2] & 0x07);
     if (powerInBox) {
         setPowerIn((record[2] >> 3) & 0x01);
-        voltageBox->setValue(portU16(record + 8) / 4096.0);
+        voltageBox->setValue(loadLe16(record + 8) / 4096.0);
     }
     if (levelBox)
         levelBox->setCurrentValue((record[2] >> 4) & 0x07);
     if (syncBox) {
         syncBox->setCurrentValue((record[2] >> 7) & 0x01);
         slSync(syncBox->currentIndex());
-        timerBox->setValue(portU16(record + 4) * 25.0);
+        timerBox->setValue(loadLe16(record + 4) * 25.0);
     }
-    const quint16 relay = portU16(record + 6);
+    const quint16 relay = loadLe16(record + 6);
     for (int i = 0; i < 8; ++i)
         if (relayBox[i])
             relayBox[i]->setChecked(relay & (1u << i));

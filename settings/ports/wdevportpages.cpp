@@ -48,7 +48,7 @@ WDevPortGmp::WDevPortGmp(QWidget *parent, QTabWidget *tabs, int level)
                 {{0, tr("Не определен")}, {1, QStringLiteral("DI740VER.01")}});
     WDevPortGmpPar *par = new WDevPortGmpPar(parent, level);
     addPage(0, par, CfgMap::PortGmpOffset);
-    connect(par, SIGNAL(sgAdjSize()), this, SLOT(slAdjSize()));
+    connect(par, &WDevPortGmpPar::sgAdjSize, this, &WDevPortGmp::slAdjSize);
     defaultModel = 1;
     setDefault();
 }

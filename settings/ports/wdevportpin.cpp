@@ -1,13 +1,13 @@
 #include "settings/ports/wdevportpin.h"
 
 #include "settings/common/mycombobox.h"
+#include "settings/ports/portcfg.h"
 #include "settings/ports/portwidgets.h"
 #include "source/accessmode.h"
 #include "source/tables.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QSignalMapper>
 
 WDevPortPin::WDevPortPin(QWidget *parent, int level, const Kind &kind)
     : WDevPage(parent, level), kind(kind)
@@ -16,7 +16,6 @@ WDevPortPin::WDevPortPin(QWidget *parent, int level, const Kind &kind)
     addAt(grid, 0, new QLabel(QStringLiteral("N\n") + tr("конт."), grid), Qt::AlignCenter);
     addAt(grid, 1, new QLabel(tr("Назначение контактов разъема"), grid), Qt::AlignCenter);
     addAt(grid, 2, new QLabel(tr("Активный") + QStringLiteral("\n") + tr("уровень"), grid), Qt::AlignCenter);
-    mapper = new QSignalMapper(this);
     const int fw = int(columnWidth(grid, 1));
     const int lw = int(columnWidth(grid, 2) * kind.levelWidth);
     const bool locked = kind.serviceOnly && level != ModeService;
@@ -30,10 +29,8 @@ WDevPortPin::WDevPortPin(QWidget *parent, int level, const Kind &kind)
             functionBox[i]->setEnabled(false);
             levelBox[i]->setEnabled(false);
         }
-        connect(functionBox[i], SIGNAL(currentIndexChanged(int)), mapper, SLOT(map()));
-        mapper->setMapping(functionBox[i], i);
+        connect(functionBox[i], QOverload<int>::of(&MyComboBox::currentIndexChanged), this, [this, i]() { enLvl(i); });
     }
-    connect(mapper, SIGNAL(mapped(int)), this, SLOT(enLvl(int)));
     for (int i = 0; i < 8; ++i)
         enLvl(i);
     addSection(grid);
@@ -56,10 +53,10 @@ void WDevPortPin::enLvl(int row)
 
 void WDevPortPin::load(const quint8 *block)
 {
-    const quint8 *pairs = block + kind.pairsAt;
-    for (int i = 0; i < 8; ++i) {
-        functionBox[i]->setCurrentValue(pairs[2 * i]);
-        levelBox[i]->setCurrentValue(pairs[2 * i + 1]);
+    const TDevPortPinCfg *pairs = reinterpret_cast<const TDevPortPinCfg *>(block + kind.pairsAt);
+    for (int i = 0; i < PortPinPairs; ++i) {
+        functionBox[i]->setCurrentValue(pairs[i].function);
+        levelBox[i]->setCurrentValue(pairs[i].level);
         if (kind.levelAfterLoad)
             enLvl(i);
     }
@@ -67,10 +64,10 @@ void WDevPortPin::load(const quint8 *block)
 
 bool WDevPortPin::store(quint8 *block)
 {
-    quint8 *pairs = block + kind.pairsAt;
-    for (int i = 0; i < 8; ++i) {
-        pairs[2 * i] = quint8(functionBox[i]->currentValue());
-        pairs[2 * i + 1] = quint8(levelBox[i]->currentValue());
+    TDevPortPinCfg *pairs = reinterpret_cast<TDevPortPinCfg *>(block + kind.pairsAt);
+    for (int i = 0; i < PortPinPairs; ++i) {
+        pairs[i].function = quint8(functionBox[i]->currentValue());
+        pairs[i].level = quint8(levelBox[i]->currentValue());
     }
     return true;
 }

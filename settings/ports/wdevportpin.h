@@ -8,7 +8,6 @@
 #include <QVector>
 
 class MyComboBox;
-class QSignalMapper;
 
 // "Контакты": function and active level of the eight configurable connector
 // contacts, one pin pair (function, level) per contact at the block address.
@@ -32,7 +31,7 @@ protected:
 
     struct Kind
     {
-        int pairsAt;         // block offset of the eight pin pairs
+        int pairsAt;         // block offset of the eight TDevPortPinCfg pairs
         Items row0;          // function items of contact "3"
         Items rows;          // function items of the other contacts
         double levelWidth;   // share of column 2 taken by the level boxes
@@ -51,7 +50,6 @@ protected slots:
 
 private:
     Kind kind;
-    QSignalMapper *mapper;
     int modelCode = 9;
 };
 

@@ -46,23 +46,23 @@ WDevPortRepPar::WDevPortRepPar(QWidget *parent, int level)
 void WDevPortRepPar::load(const quint8 *block)
 {
     loadPortName(nameEdit, block + RepNameAt, RepNameUnits);
-    const quint16 word = portU16(block);
+    const quint16 word = loadLe16(block);
     workBox->setCurrentValue(word & 0x01);
     audioBox->setCurrentValue((word >> 1) & 0x01);
     detectorBox->setCurrentValue((word >> 2) & 0xFF);
-    timerBox->setValue(portU16(block + RepTimerAt));
+    timerBox->setValue(loadLe16(block + RepTimerAt));
 }
 
 bool WDevPortRepPar::store(quint8 *block)
 {
     storeRadioModelNumber(block + RepModelNumberAt);
     storePortName(nameEdit, block + RepNameAt, RepNameUnits);
-    quint16 word = portU16(block) & ~quint16(0x03FF);
+    quint16 word = loadLe16(block) & ~quint16(0x03FF);
     word |= quint16(workBox->currentValue() & 0x01);
     word |= quint16((audioBox->currentValue() & 0x01) << 1);
     word |= quint16((detectorBox->currentValue() & 0xFF) << 2);
-    putPortU16(block, word);
-    putPortU16(block + RepTimerAt, quint16(timerBox->value()));
+    storeLe16(block, word);
+    storeLe16(block + RepTimerAt, quint16(timerBox->value()));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "source/audio/encodervalues.h"
 
-#include <QtEndian>
+#include "source/math/tbyteorder.h"
+
 #include <QtMath>
 
 namespace Encoder {
@@ -12,12 +13,12 @@ constexpr double MvScale = 32.767;
 
 quint16 field(const quint8 *record, int offset)
 {
-    return qFromLittleEndian<quint16>(record + offset);
+    return loadLe16(record + offset);
 }
 
 void setField(quint8 *record, int offset, quint16 value)
 {
-    qToLittleEndian<quint16>(value, record + offset);
+    storeLe16(record + offset, value);
 }
 
 int packetMax(int codingMode)

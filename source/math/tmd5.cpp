@@ -1,5 +1,7 @@
 #include "source/math/tmd5.h"
 
+#include "source/math/tbyteorder.h"
+
 #include <cstring>
 
 namespace {
@@ -7,19 +9,6 @@ namespace {
 inline quint32 rotl(quint32 x, int n)
 {
     return (x << n) | (x >> (32 - n));
-}
-
-inline quint32 loadLe32(const quint8 *p)
-{
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
-
-inline void storeLe32(quint8 *p, quint32 v)
-{
-    p[0] = quint8(v);
-    p[1] = quint8(v >> 8);
-    p[2] = quint8(v >> 16);
-    p[3] = quint8(v >> 24);
 }
 
 const int shifts[64] = {

@@ -1,6 +1,6 @@
 // The three device operations end to end: task window -> link object ->
 // remote link thread -> TCP on loopback -> the controller emulator, and back.
-#include "../emulator/emutest.h"
+#include "tests/harness/emutest.h"
 
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
@@ -11,7 +11,7 @@
 #include "link/tlinkcfg.h"
 #include "source/accessmode.h"
 #include "source/termsettings.h"
-#include "tests/link/linktestutil.h"
+#include "tests/harness/linktestutil.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The emulator's configuration memory and SPI flash, over loopback.
 
-#include "emutest.h"
+#include "tests/harness/emutest.h"
 
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"

@@ -1,7 +1,7 @@
 // The emulator's control and stream channels, driven over loopback the way a
 // terminal drives them.
 
-#include "emutest.h"
+#include "tests/harness/emutest.h"
 
 #include <QTest>
 #include <QtEndian>

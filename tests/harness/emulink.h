@@ -4,7 +4,7 @@
 // The real link on loopback to the controller emulator, for window tests that
 // talk to a controller.
 
-#include "tests/emulator/emutest.h"
+#include "tests/harness/emutest.h"
 
 #include <QObject>
 

@@ -16,7 +16,7 @@
 //     const QStringList bad = wholeProblems(window);
 //     QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
 
-#include "tests/shell/textfit.h"
+#include "tests/harness/textfit.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>

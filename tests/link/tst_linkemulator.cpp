@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "linktestutil.h"
+#include "tests/harness/linktestutil.h"
 #include "link/tlinkmsg.h"
 #include "source/accessmode.h"
 #include "source/termsettings.h"
@@ -108,6 +108,28 @@ QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, const QByteArray
 {
     TLinkHeader h = {module, index, kind, quint16(data.size()), quint16(data.size())};
     return QByteArray(reinterpret_cast<const char *>(&h), 8) + data;
+}
+
+// Registers `w` for the control replies (window 0x1A), opens the link to the
+// emulator and waits until it is up, then asks for one control reply and
+// waits for it: the first control message taken starts the keep-alive.
+bool upWithControlReply(TLink &link, TestWin &w, quint16 port)
+{
+    link.addReceiver(0x1A, &w);
+    link.open(remoteCfg(port));
+    if (!QTest::qWaitFor([&link] { return link.isConnected(); }, 10000)) {
+        qWarning("the link did not come up");
+        return false;
+    }
+    if (!link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true)) {
+        qWarning("the control request was not queued");
+        return false;
+    }
+    if (!QTest::qWaitFor([&w] { return w.msgs.size() == 1; })) {
+        qWarning("%d control replies, not one", int(w.msgs.size()));
+        return false;
+    }
+    return true;
 }
 } // namespace
 
@@ -230,13 +252,9 @@ void TstLinkEmulator::silentKeepAliveReconnects()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin w;
-    link.addReceiver(0x1A, &w);
-    link.open(remoteCfg(emu.listenPort));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
-    // The first control message taken starts the keep-alive; the emulator
-    // answers none of them, so the connection is dropped and made again.
-    QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
-    QTRY_COMPARE(w.msgs.size(), 1);
+    // The emulator answers no keep-alive, so the connection is dropped and
+    // made again.
+    QVERIFY(upWithControlReply(link, w, emu.listenPort));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 12000);
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
     QTRY_COMPARE(log.count(UpLine), 2);
@@ -268,11 +286,7 @@ void TstLinkEmulator::keepAliveSchedule()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin w;
-    link.addReceiver(0x1A, &w);
-    link.open(remoteCfg(emu.listenPort));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
-    QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
-    QTRY_COMPARE(w.msgs.size(), 1);
+    QVERIFY(upWithControlReply(link, w, emu.listenPort));
     QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu.proc), trace.count(KeepAliveIn) >= 2), 10000);
     emu.command("close");
     QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);

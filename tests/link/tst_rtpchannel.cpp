@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QUdpSocket>
-#include <functional>
 
 #include "link/tnetrtpthread.h"
 
@@ -48,19 +47,6 @@ QByteArray rtcp(quint8 type, quint32 ssrc, quint8 first = 0x80)
     return r;
 }
 
-bool waitFor(const std::function<bool()> &cond, int ms)
-{
-    QElapsedTimer c;
-    c.start();
-    while (!cond()) {
-        if (c.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // The peer's socket: collects the terminal's reports.
 struct Peer
 {
@@ -78,7 +64,7 @@ struct Peer
     }
     bool waitReports(int n, int ms)
     {
-        return waitFor([&] { collect(); return reports.size() >= n; }, ms);
+        return QTest::qWaitFor([&] { collect(); return reports.size() >= n; }, ms);
     }
     void send(const QByteArray &d) { sock.writeDatagram(d, QHostAddress::LocalHost, fromPort); }
 };
@@ -122,7 +108,7 @@ void TstRtpChannel::session()
 {
     TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
     t.start(QThread::HighPriority);
-    QVERIFY(waitFor([&] { return t.boundPort() != 0; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return t.boundPort() != 0; }, 3000));
     QVERIFY(t.addChannel(5, 101));
     quint8 pt = 0;
     quint32 own = 0;
@@ -171,8 +157,8 @@ void TstRtpChannel::session()
 
     // The peer's receiver report connects the session.
     peer.send(rtcp(201, own));
-    QVERIFY(waitFor([&] { return t.isConnected(5); }, 3000));
-    QVERIFY(waitFor([&] { return messages(t).filter(QStringLiteral("RTP->Открыто соединение c контроллером")).size() == 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return t.isConnected(5); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return messages(t).filter(QStringLiteral("RTP->Открыто соединение c контроллером")).size() == 1; }, 2000));
 
     // Delivery and what is ignored.
     peer.send(rtp(1, own, "hello"));
@@ -188,7 +174,7 @@ void TstRtpChannel::session()
     stranger.writeDatagram(rtp(8, own, "stranger"), QHostAddress::LocalHost, t.boundPort());
     peer.send(rtp(9, own, "x"));                          // 13 bytes: one delivered
     QList<QByteArray> got;
-    QVERIFY(waitFor([&] { got += readAll(t); return got.size() >= 3; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { got += readAll(t); return got.size() >= 3; }, 3000));
     QTest::qWait(200);
     got += readAll(t);
     QCOMPARE(got, (QList<QByteArray>{"hello", "after gap", "x"}));
@@ -197,7 +183,7 @@ void TstRtpChannel::session()
     // 6 counted, the dropped ones not); 3, 4, 7 and 8 missing, the repeat
     // of 2 making up for one of them: expected 9, received 6, lost 3.
     peer.reports.clear();
-    QVERIFY(waitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 9; }, 4000));
+    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 9; }, 4000));
     const QByteArray counted = peer.reports.last();
     QCOMPARE(be32(counted, 32) & 0x7FFFFF, 3u);
 
@@ -211,7 +197,7 @@ void TstRtpChannel::session()
     putBe32(psr, 12, 0x55667788);
     peer.send(psr);
     peer.reports.clear();
-    QVERIFY(waitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 44) != 0; }, 4000));
+    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 44) != 0; }, 4000));
     QCOMPARE(be32(peer.reports.last(), 44), 0x33445566u);
 
     // Stop: disconnected, reports end, a new start needs its values again.
@@ -250,7 +236,7 @@ void TstRtpChannel::sequenceFromZeroReordered()
             t.wait(5000);
         }
     } ender{t};
-    QVERIFY(waitFor([&] { return t.boundPort() != 0; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return t.boundPort() != 0; }, 3000));
     QVERIFY(t.addChannel(5, 101));
     quint32 own = 0;
     t.localParams(5, nullptr, &own);
@@ -259,18 +245,18 @@ void TstRtpChannel::sequenceFromZeroReordered()
     QVERIFY(t.startChannel(5, QStringLiteral("127.0.0.1"), 0xC0FFEE02, peer.sock.localPort(), 96));
     QVERIFY(peer.waitReports(1, 3000)); // tells the peer where to send
     peer.send(rtcp(201, own));
-    QVERIFY(waitFor([&] { return t.isConnected(5); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return t.isConnected(5); }, 3000));
 
     peer.send(rtp(0, own, "zero"));
     peer.send(rtp(2, own, "two"));
     peer.send(rtp(1, own, "one"));
     peer.send(rtp(3, own, "three"));
     QList<QByteArray> got;
-    QVERIFY(waitFor([&] { got += readAll(t); return got.size() >= 4; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { got += readAll(t); return got.size() >= 4; }, 3000));
     QCOMPARE(got, (QList<QByteArray>{"zero", "two", "one", "three"}));
 
     peer.reports.clear();
-    QVERIFY(waitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 3; }, 4000));
+    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 3; }, 4000));
     QCOMPARE(be32(peer.reports.last(), 32), 0u); // fraction and cumulative lost
     QCOMPARE(be32(peer.reports.last(), 36), 3u); // no cycle counted for the late 1
     t.stopChannel(5);

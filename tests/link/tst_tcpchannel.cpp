@@ -3,9 +3,7 @@
 // lengths 0, 1458 and 1459), writes while down, a refused attempt and a
 // connection lost in the middle of a frame.
 
-#include <QElapsedTimer>
 #include <QTcpServer>
-#include <functional>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -46,18 +44,14 @@ QList<QByteArray> drain(TNetTcpThread &t, int firstWaitMs)
     return out;
 }
 
-// Pump the test thread's event loop (the server lives here) while waiting.
-bool waitFor(const std::function<bool()> &cond, int ms)
+// Starts the channel towards `server` and waits until both ends are
+// connected; returns the server's end (null when they are not).
+QTcpSocket *connectTo(QTcpServer &server, TNetTcpThread &t)
 {
-    QElapsedTimer c;
-    c.start();
-    while (!cond()) {
-        if (c.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    t.start();
+    if (!QTest::qWaitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000))
+        return nullptr;
+    return server.nextPendingConnection();
 }
 
 QStringList messages(TNetTcpThread &t)
@@ -113,18 +107,17 @@ void TstTcpChannel::deframing()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), server.serverPort());
-    t.start();
-    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
-    QTcpSocket *peer = server.nextPendingConnection();
+    QTcpSocket *peer = connectTo(server, t);
+    QVERIFY(peer);
     for (const QByteArray &chunk : chunks) {
         peer->write(chunk);
         peer->flush();
-        QVERIFY(waitFor([&] { return peer->bytesToWrite() == 0; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return peer->bytesToWrite() == 0; }, 2000));
         QThread::msleep(40); // separate segments
     }
     QCOMPARE(drain(t, 2000), frames);
     t.setRunning(false);
-    QVERIFY(waitFor([&] { return !t.isConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !t.isConnected(); }, 5000));
     t.quit();
     QVERIFY(t.wait(5000));
     delete peer;
@@ -137,9 +130,8 @@ void TstTcpChannel::sending()
     TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), server.serverPort());
     const QByteArray msg = pattern(12, 9);
     QCOMPARE(int(t.write(msg.constData(), quint16(msg.size()))), 0); // not connected yet
-    t.start();
-    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
-    QTcpSocket *peer = server.nextPendingConnection();
+    QTcpSocket *peer = connectTo(server, t);
+    QVERIFY(peer);
     const QByteArray big = pattern(1458, 1), tooBig = pattern(1459, 2);
     QCOMPARE(int(t.write(msg.constData(), quint16(msg.size()))), msg.size());
     QCOMPARE(int(t.write(tooBig.constData(), quint16(tooBig.size()))), 0); // never fits a frame
@@ -147,7 +139,7 @@ void TstTcpChannel::sending()
     QCOMPARE(int(t.write(msg.constData(), 0)), 0);
     const QByteArray expect = frame(msg) + frame(big);
     QByteArray got;
-    QVERIFY(waitFor([&] { got += peer->readAll(); return got.size() >= expect.size(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { got += peer->readAll(); return got.size() >= expect.size(); }, 5000));
     QCOMPARE(got, expect);
     QCOMPARE(quint8(got[2 + 12]), quint8(0x05)); // 1458 = 05 B2
     QCOMPARE(quint8(got[2 + 12 + 1]), quint8(0xB2));
@@ -172,13 +164,13 @@ void TstTcpChannel::refusedAttempt()
     TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), port);
     t.start();
     QStringList log;
-    QVERIFY(waitFor([&] { log += messages(t); return log.size() >= 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { log += messages(t); return log.size() >= 2; }, 5000));
     QVERIFY(log[0].startsWith(QStringLiteral("TCP->Устанавливается")));
     QVERIFY(log[1].startsWith(QStringLiteral("TCP->Ошибка: ")));
     QVERIFY(!t.isConnected());
     // A new start request makes a new attempt.
     t.setRunning(true);
-    QVERIFY(waitFor([&] { log += messages(t); return log.size() >= 4; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { log += messages(t); return log.size() >= 4; }, 5000));
     QVERIFY(log[2].startsWith(QStringLiteral("TCP->Устанавливается")));
     for (const QString &l : log)
         QVERIFY(!l.contains(QStringLiteral("Открыто")));
@@ -191,18 +183,17 @@ void TstTcpChannel::lostMidFrame()
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), server.serverPort());
-    t.start();
-    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
-    QTcpSocket *peer = server.nextPendingConnection();
+    QTcpSocket *peer = connectTo(server, t);
+    QVERIFY(peer);
     peer->write(frame(pattern(40, 1)).left(20));
     peer->flush();
     QThread::msleep(50);
     peer->disconnectFromHost();
-    QVERIFY(waitFor([&] { return !t.isConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !t.isConnected(); }, 5000));
     delete peer;
     // The peer closed: the channel stopped, and a start request reconnects.
     t.setRunning(true);
-    QVERIFY(waitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
     peer = server.nextPendingConnection();
     const QByteArray fresh = pattern(5, 3);
     peer->write(frame(fresh));

@@ -2,7 +2,7 @@
 // pages, text by text: titles, headers and row captions from top to bottom,
 // row by row and left to right in grids of more columns, by access mode
 // where the rows depend on it.
-#include "pagehost.h"
+#include "tests/harness/pagehost.h"
 
 #include "reports/general/wdevreportgeneraldev.h"
 #include "reports/general/wdevreportgeneraleth.h"

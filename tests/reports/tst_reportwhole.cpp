@@ -6,7 +6,7 @@
 // every tab is in view, and a value that outgrows its room on the page being
 // looked at makes the window refit without the user changing tabs; the
 // button row stays in the middle of a widened window.
-#include "reporttest.h"
+#include "tests/reports/reporttest.h"
 #include "tests/harness/wholecheck.h"
 #include "tests/harness/windowharness.h"
 

@@ -8,7 +8,7 @@
 #include "link/tlink.h"
 #include "source/accessmode.h"
 #include "tests/harness/wholecheck.h"
-#include "toolhelpers.h"
+#include "tests/harness/toolhelpers.h"
 
 #include <QButtonGroup>
 #include <QDial>
@@ -117,7 +117,7 @@ QStringList crowdedLabels(WDevOscilloscope *w)
 }
 } // namespace
 
-class TstOscilloscope : public QObject
+class TstOscilloscope : public QObject, ToolWindowRig<WDevOscilloscope>
 {
     Q_OBJECT
 
@@ -143,10 +143,6 @@ private:
     WDevOscilloscope *make(int index);
     void start();
     QLineEdit *edit(const QString &prefix);
-
-    std::unique_ptr<TLink> link;
-    std::unique_ptr<QMdiArea> area;
-    WDevOscilloscope *w = nullptr;
 };
 
 void TstOscilloscope::initTestCase()
@@ -156,27 +152,18 @@ void TstOscilloscope::initTestCase()
 
 void TstOscilloscope::init()
 {
-    link.reset(new TLink(nullptr, ModeUser, nullptr));
-    area.reset(new QMdiArea);
+    renew(ModeUser);
     area->resize(800, 600);
 }
 
 void TstOscilloscope::cleanup()
 {
-    if (w) {
-        w->detach();
-        delete w;
-        w = nullptr;
-    }
-    area.reset();
-    link.reset();
+    release();
 }
 
 WDevOscilloscope *TstOscilloscope::make(int index)
 {
-    w = new WDevOscilloscope(nullptr, ScopeKind | (index << 16), link.get());
-    area->addSubWindow(w);
-    return w;
+    return add(new WDevOscilloscope(nullptr, ScopeKind | (index << 16), link.get()));
 }
 
 void TstOscilloscope::start()

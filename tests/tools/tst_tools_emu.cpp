@@ -1,10 +1,10 @@
 // The oscilloscope and the trace window end to end: window -> link object ->
 // remote link (TCP requests, RTP streams) on loopback -> the controller
 // emulator, and back.
-#include "../emulator/emutest.h"
-#include "pcapread.h"
-#include "toolhelpers.h"
-#include "toolscenario.h"
+#include "tests/harness/emutest.h"
+#include "tests/harness/pcapread.h"
+#include "tests/harness/toolhelpers.h"
+#include "tests/harness/toolscenario.h"
 
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"

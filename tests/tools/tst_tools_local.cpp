@@ -2,9 +2,9 @@
 // line, the in-program stack and its RTP session, against the emulator
 // behind the serial bridge in a private network namespace (needs root).
 #include "bench/local/localnet.h"
-#include "pcapread.h"
-#include "toolhelpers.h"
-#include "toolscenario.h"
+#include "tests/harness/pcapread.h"
+#include "tests/harness/toolhelpers.h"
+#include "tests/harness/toolscenario.h"
 
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"

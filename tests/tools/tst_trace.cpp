@@ -5,7 +5,7 @@
 
 #include "link/tlink.h"
 #include "source/accessmode.h"
-#include "toolhelpers.h"
+#include "tests/harness/toolhelpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -68,7 +68,7 @@ QByteArray fileBytes(const QString &path)
 }
 } // namespace
 
-class TstTrace : public QObject
+class TstTrace : public QObject, ToolWindowRig<WDevTrace>
 {
     Q_OBJECT
 
@@ -101,34 +101,22 @@ private:
     void setChannels(quint8 mask);
     void feed(int index, const QByteArray &frame, int kind = 1);
 
-    std::unique_ptr<TLink> link;
-    std::unique_ptr<QMdiArea> area;
-    WDevTrace *w = nullptr;
     QTemporaryDir dir;
 };
 
 void TstTrace::init()
 {
-    link.reset(new TLink(nullptr, ModeService, nullptr));
-    area.reset(new QMdiArea);
+    renew(ModeService);
 }
 
 void TstTrace::cleanup()
 {
-    if (w) {
-        w->detach();
-        delete w;
-        w = nullptr;
-    }
-    area.reset();
-    link.reset();
+    release();
 }
 
 WDevTrace *TstTrace::make()
 {
-    w = new WDevTrace(nullptr, TraceKind, link.get());
-    area->addSubWindow(w);
-    return w;
+    return add(new WDevTrace(nullptr, TraceKind, link.get()));
 }
 
 QPushButton *TstTrace::startButton()

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "pcapread.h"
+#include "tests/harness/pcapread.h"
 
 #include <csignal>
 #include <sys/resource.h>

@@ -1,0 +1,74 @@
+#include "settings/common/wdevcfgwin.h"
+
+#include "settings/common/wsettingsform.h"
+#include "settings/common/wsettingswarn.h"
+#include "source/accessmode.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+WDevCfgWin::WDevCfgWin(QWidget *parent, int winId, int mode)
+    : WWinSub(parent, winId, WinWidth, WinHeight), accessMode(mode)
+{
+}
+
+void WDevCfgWin::finishConstruction()
+{
+    if (accessMode == ModeDefaults) {
+        storeRecord();
+        close();
+    } else {
+        loadRecord();
+    }
+}
+
+bool WDevCfgWin::saveRecord()
+{
+    storeRecord();
+    return true;
+}
+
+void WDevCfgWin::slSave()
+{
+    if (!saveRecord()) {
+        warnInvalidParams(this);
+        return;
+    }
+    emit sgClose(winId);
+}
+
+QWidget *WDevCfgWin::buttonRow(QWidget *parent)
+{
+    SettingsButtons b;
+    QWidget *row = createButtonRow(parent, WinWidth, &b);
+    connect(b.reset, &QPushButton::clicked, this, &WDevCfgWin::slDefault);
+    connect(b.save, &QPushButton::clicked, this, &WDevCfgWin::slSave);
+    connect(b.quit, &QPushButton::clicked, this, &WDevCfgWin::slQuit);
+    return row;
+}
+
+void WDevCfgWin::setFormBody(const QList<QWidget *> &sections)
+{
+    QWidget *row = buttonRow(this);
+    setWidget(createFormBody(this, sections, row));
+}
+
+QTabWidget *WDevCfgWin::setPagesBody(QTabWidget::TabShape shape)
+{
+    QWidget *body = new QWidget(this);
+    QVBoxLayout *v = new QVBoxLayout(body);
+    v->setContentsMargins(7, 5, 7, 5);
+    v->setSpacing(2);
+    QWidget *row = buttonRow(body);
+    QTabWidget *tabs = new QTabWidget(body);
+    tabs->setDocumentMode(true);
+    tabs->setTabShape(shape);
+    tabsHeight = 345 - row->height();
+    tabs->setMinimumSize(WinWidth - 30, tabsHeight);
+    // The pages take their width from the tab widget as it is now.
+    tabs->resize(tabs->minimumSize());
+    v->addWidget(tabs);
+    v->addWidget(row);
+    setWidget(body);
+    return tabs;
+}

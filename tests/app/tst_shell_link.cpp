@@ -1,0 +1,405 @@
+// The main window against the controller emulator on loopback: task items per
+// link state, the configuration read in user mode and its take-over, running
+// tasks that are not torn down without a question, shutdown while connected
+// with every statistics window polling.
+
+#include "tests/harness/shellhelpers.h"
+
+#include "tests/harness/emutest.h"
+
+#include "app/cdevtree.h"
+#include "app/clogedit.h"
+#include "app/tz740.h"
+#include "app/wwinsub.h"
+#include "device/tdevcfg.h"
+#include "device/wdevtask.h"
+#include "device/wdevtaskfw.h"
+#include "link/tlink.h"
+#include "link/tlinkcfg.h"
+#include "reports/common/wreportpoll.h"
+#include "tests/harness/linktestutil.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+int id(int kind, int index = 0, int group = 0)
+{
+    return TZ740::makeId(kind, index, group);
+}
+
+QStringList taskTexts(TZ740 &w)
+{
+    QStringList out;
+    QTreeWidgetItem *tasks = w.tree()->topLevelItem(0);
+    if (!tasks || tasks->text(0) != "Задачи")
+        return QStringList() << "<no task node>";
+    for (int i = 0; i < tasks->childCount(); ++i)
+        out << tasks->child(i)->text(0);
+    return out;
+}
+
+QByteArray record(TZ740 &w)
+{
+    return w.config() ? QByteArray(reinterpret_cast<const char *>(w.config()->data()), CfgMap::TotalSize)
+                      : QByteArray();
+}
+} // namespace
+
+class TstShellLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void userModeReadsOnConnect();
+    void readReplacesOnlyAfterQuestion();
+    void serviceModeReadReplacesAtOnce();
+    void firmwareModeOffersUpload();
+    void runningWriteIsNotTornDownSilently();
+    void cancelledTaskLogsDamage();
+    void refusedLoginTaskFailsAtOnce();
+    void shutdownWhileConnected();
+
+private:
+    // A settings file that opens the remote link to the emulator.
+    void writeLinkSettings();
+    bool waitConnected(TZ740 &w);
+
+    EmuProcess emu;
+};
+
+void TstShellLink::initTestCase()
+{
+    shellInitApp();
+    TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
+}
+
+void TstShellLink::init()
+{
+    QVERIFY(emu.start(QStringList(), qEnvironmentVariableIsSet("Z740_EMU_TRACE")));
+    writeLinkSettings();
+}
+
+void TstShellLink::cleanup()
+{
+    emu.stop();
+    TZ740::setBoxHook(nullptr);
+}
+
+void TstShellLink::writeLinkSettings()
+{
+    QVERIFY(writeEmulatorLink(emu.port));
+}
+
+bool TstShellLink::waitConnected(TZ740 &w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!w.link()->isConnected() && t.elapsed() < 20000)
+        QTest::qWait(20);
+    if (!w.link()->isConnected()) {
+        emu.command("set delay 0");
+        qWarning("link log:\n%s", qPrintable(w.logPanel()->toPlainText()));
+        qWarning("emulator:\n%s", emu.stderrText().left(4000).constData());
+    }
+    return w.link()->isConnected();
+}
+
+void TstShellLink::userModeReadsOnConnect()
+{
+    // The unanswered request is given up after 1.5 s instead of 5 s.
+    LinkTimings quick(LinkTimings::quick());
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.show();
+    QVERIFY(w.link()->isOpen());
+    // The controller leaves the first descriptor request unanswered, so that
+    // the state before the record arrives can be seen.
+    QVERIFY(emu.command("set silent descriptor"));
+    QVERIFY(waitConnected(w));
+    // The read was opened at once by the connection.
+    QTRY_VERIFY_WITH_TIMEOUT(w.window(id(1)), 5000);
+    QVERIFY(!w.config());
+    // Without a record: no write item.
+    QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Сброс");
+    QVERIFY(w.action("readAct")->isEnabled());
+    QVERIFY(!w.action("writeAct")->isEnabled());
+    QVERIFY(w.action("resetAct")->isEnabled());
+    // Cancelled, and read again from "Прочитать" with a controller that answers.
+    static_cast<WDevTask *>(w.window(id(1)))->findChild<QPushButton *>()->click();
+    QVERIFY(!w.window(id(1)));
+    QVERIFY(emu.command("set silent"));
+    w.action("readAct")->trigger();
+    QVERIFY(w.window(id(1)));
+    // The read ends, its window closes and its result becomes the record.
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QVERIFY(!w.window(id(1)));
+    QVERIFY(boxes.seen.isEmpty());
+    QVERIFY(w.controllerDock()->isVisible());
+    QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Записать" << "Сброс");
+    QVERIFY(w.action("writeAct")->isEnabled());
+    QVERIFY(w.action("saveAct")->isEnabled());
+    QVERIFY(w.currentFile().isEmpty());
+    QVERIFY(w.logPanel()->toPlainText().contains("Загружена конфигурация контроллера Z-740"));
+    // The link's own log lines reached the panel.
+    QVERIFY(w.logPanel()->toPlainText().contains("TCP->"));
+    // Descriptor part filled, padding zero.
+    const quint8 *p = w.config()->data();
+    QVERIFY(std::memcmp(w.config()->dscHw.modelName, "Z-740", 5) == 0);
+    QCOMPARE(int(p[109]) | int(p[110]) | int(p[111]), 0);
+}
+
+void TstShellLink::readReplacesOnlyAfterQuestion()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    const QByteArray read = record(w);
+    // Change the loaded record, then read again and keep it.
+    w.config()->mux.raw[0] ^= 0x5A;
+    const QByteArray changed = record(w);
+    w.slWinOpen(id(8));
+    boxes.answers << "&Нет";
+    w.slWinOpen(id(1));
+    QVERIFY(w.window(id(1)));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 5000);
+    QCOMPARE(boxes.seen.first().text, QString("Заменить текущую конфигурацию контроллера"));
+    QCOMPARE(record(w), changed);
+    QVERIFY(w.window(id(8))); // nothing was closed
+
+    boxes.answers << "&Да";
+    w.slWinOpen(id(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
+    QCOMPARE(boxes.seen.size(), 2);
+    QVERIFY(!w.window(id(8))); // the old record's windows are gone
+}
+
+void TstShellLink::serviceModeReadReplacesAtOnce()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    const QByteArray read = record(w);
+    w.setMode(ModeService);
+    QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Записать" << "Загрузить ПО" << "Сброс");
+    w.config()->phy.raw[1] ^= 0x33;
+    QVERIFY(record(w) != read);
+    w.slWinOpen(id(10));
+    w.slWinOpen(id(29));
+    w.slWinOpen(id(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(10)), 5000);
+    QVERIFY(!w.window(id(29))); // every child window closes with the record
+    QVERIFY(boxes.seen.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
+}
+
+void TstShellLink::firmwareModeOffersUpload()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    w.setMode(ModeFirmware);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QVERIFY(taskTexts(w).contains("Загрузить ПО"));
+    // Back in the user mode the upload is no longer offered.
+    w.setMode(ModeUser);
+    QVERIFY(!taskTexts(w).contains("Загрузить ПО"));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    // The link going down leaves the task items as they are.
+    const QStringList before = taskTexts(w);
+    QVERIFY(!before.isEmpty());
+    emu.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link()->isConnected(), 20000);
+    QTest::qWait(100);
+    QCOMPARE(taskTexts(w), before);
+}
+
+void TstShellLink::runningWriteIsNotTornDownSilently()
+{
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QVERIFY(emu.command("set delay-on cfg-write"));
+    QVERIFY(emu.command("set delay 1500"));
+    w.slWinOpen(id(2));
+    QPointer<WWinSub> write = w.window(id(2));
+    QVERIFY(write);
+    WDevTask *task = dynamic_cast<WDevTask *>(write.data());
+    QVERIFY(task);
+    QTest::qWait(200);
+    QVERIFY(!task->isFinished());
+
+    // Mode change: the write goes on in its window, nothing is asked.
+    w.setMode(ModeFirmware);
+    QCOMPARE(w.mode(), int(ModeFirmware));
+    QCOMPARE(w.window(id(2)), write.data());
+    QVERIFY(!task->isFinished());
+    QVERIFY(boxes.seen.isEmpty());
+    w.setMode(ModeUser);
+    QVERIFY(w.action("userAct")->isChecked());
+
+    // Quitting, declined: the program stays and the write goes on.
+    boxes.answers << "&Нет";
+    QVERIFY(!w.close());
+    QCOMPARE(boxes.seen.size(), 1);
+    QVERIFY(w.window(id(2)));
+
+    // Closing the configuration, declined at the task question.
+    boxes.answers << "Дa" << "&Нет";
+    w.slShut();
+    QCOMPARE(boxes.seen.size(), 3);
+    QVERIFY(w.config());
+    QVERIFY(w.window(id(2)));
+
+    // A new configuration, declined likewise.
+    boxes.answers << "Да" << "&Нет";
+    w.slCreate();
+    QVERIFY(w.config());
+    QVERIFY(w.window(id(2)));
+
+    // Agreed: the task is closed first, then the configuration is dropped.
+    boxes.answers << "Дa" << "&Да";
+    w.slShut();
+    QVERIFY(!w.config());
+    QVERIFY(!w.window(id(2)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(write.isNull());
+    QVERIFY(emu.command("set delay 0"));
+}
+
+// A write or an upload ended by the user once a block has gone out leaves
+// the controller incomplete: the log says so, as after a failure. Ended
+// before, or after it has ended by itself, it says nothing of the kind.
+void TstShellLink::cancelledTaskLogsDamage()
+{
+    const QString cfgDamage = "Запись конфигурации не завершена: контроллер содержит неполную конфигурацию, "
+                              "её необходимо записать заново.";
+    const QString fwDamage = "Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, его необходимо "
+                             "загрузить заново.";
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    const auto task = [&w](int kind) { return dynamic_cast<WDevTask *>(w.window(id(kind))); };
+    const auto cancel = [&](int kind) {
+        QPushButton *b = task(kind)->findChild<QPushButton *>();
+        QCOMPARE(b->text(), QString("Отменить"));
+        b->click();
+        QVERIFY(!w.window(id(kind)));
+    };
+
+    // The descriptor is not answered: nothing has been written yet.
+    QVERIFY(emu.command("set silent descriptor"));
+    w.slWinOpen(id(2));
+    QVERIFY(task(2));
+    cancel(2);
+    QVERIFY(!w.logPanel()->toPlainText().contains(cfgDamage));
+
+    // Written blocks are confirmed slowly: cancelled part-way.
+    QVERIFY(emu.command("set silent"));
+    QVERIFY(emu.command("set delay-on cfg-write,flash-program"));
+    QVERIFY(emu.command("set delay 200"));
+    w.slWinOpen(id(2));
+    QTRY_VERIFY_WITH_TIMEOUT(task(2)->progressValue() > 0, 20000);
+    cancel(2);
+    QCOMPARE(w.logPanel()->toPlainText().count(cfgDamage), 1);
+
+    // An upload closed from its title bar part-way.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fw.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(8192, '<'));
+    f.close();
+    w.setMode(ModeFirmware);
+    WDevTaskFw::setTestFile(path);
+    w.slWinOpen(id(3));
+    QTRY_VERIFY_WITH_TIMEOUT(task(3)->progressValue() > 0, 20000);
+    w.window(id(3))->close();
+    QVERIFY(!w.window(id(3)));
+    QCOMPARE(w.logPanel()->toPlainText().count(fwDamage), 1);
+
+    // An ended write closed afterwards adds nothing.
+    QVERIFY(emu.command("set delay 0"));
+    w.slWinOpen(id(2));
+    QTRY_VERIFY_WITH_TIMEOUT(task(2) && task(2)->isFinished(), 60000);
+    w.slWinClose(id(2));
+    QCOMPARE(w.logPanel()->toPlainText().count(cfgDamage), 1);
+    QCOMPARE(w.logPanel()->toPlainText().count(fwDamage), 1);
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+void TstShellLink::refusedLoginTaskFailsAtOnce()
+{
+    BoxAnswerer boxes;
+    QVERIFY(emu.command("set refuse-login"));
+    TZ740 w;
+    const QString settingsFile = TTermSettings::global().path();
+    QTRY_VERIFY_WITH_TIMEOUT(w.logPanel()->toPlainText().contains("Доступ пользователя к контроллеру запрещен"), 20000);
+    // The refusal names the settings that hold the login, and their file.
+    const QString log = w.logPanel()->toPlainText();
+    QVERIFY2(log.contains("login/user") && log.contains("login/password") && log.contains(settingsFile),
+             qPrintable(log));
+    QVERIFY(!w.link()->isConnected());
+    w.slWinOpen(id(1));
+    WDevTask *task = dynamic_cast<WDevTask *>(w.window(id(1)));
+    QVERIFY(task);
+    QVERIFY(task->isFinished());
+    QCOMPARE(task->closeDelay(), -1);
+    QTRY_VERIFY(w.logPanel()->toPlainText().contains("Нет соединения с контроллером: операция не выполнена."));
+    QVERIFY(emu.command("set refuse-login 0"));
+}
+
+void TstShellLink::shutdownWhileConnected()
+{
+    BoxAnswerer boxes;
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->show();
+    QVERIFY(waitConnected(*w));
+    QTRY_VERIFY_WITH_TIMEOUT(w->config(), 20000);
+    w->setMode(ModeService);
+    for (int winId : {id(19), id(21), id(22, 3), id(23), id(24), id(25, 6), id(26, 1), id(27), id(30), id(31),
+                      id(32), id(1), id(2)})
+        w->slWinOpen(winId);
+    // Every statistics window polling, with replies on their way.
+    for (int winId : {id(21), id(22, 3), id(23), id(24), id(25, 6), id(31), id(32)}) {
+        auto *poll = qobject_cast<WReportPoll *>(w->window(winId));
+        QVERIFY(poll);
+        QVERIFY(poll->startButton()->isEnabled());
+        poll->startButton()->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<WReportPoll *>(w->window(id(22, 3)))->tabWidget()->count() > 0, 10000);
+    QVERIFY(w->window(id(2)));
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+    // The settings file still names the link.
+    TZ740 probe;
+    TLinkCfg cfg;
+    int g[4];
+    quint8 r[8];
+    QVERIFY(probe.readIni(cfg, g, r, 8));
+    QCOMPARE(int(cfg.kind), int(LinkKindRemote));
+    QCOMPARE(int(cfg.remote.port), int(emu.port));
+}
+
+QTEST_MAIN(TstShellLink)
+#include "tst_shell_link.moc"

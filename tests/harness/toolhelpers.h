@@ -1,0 +1,158 @@
+// Shared pieces of the oscilloscope and trace window tests: the window under
+// test on a link of its own, reply messages as the link hands them over,
+// finding widgets, and answering the modal dialogs a window opens.
+#ifndef TOOLHELPERS_H
+#define TOOLHELPERS_H
+
+#include "link/tlink.h"
+#include "link/tlinkmsg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPointer>
+#include <QQueue>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+// A tool window in an MDI area on a link of its own, as the main window
+// holds it: a test class makes the link and the area with renew() from
+// init(), the window with add(), and ends all three with release() from
+// cleanup().
+template <class Win>
+class ToolWindowRig
+{
+public:
+    void renew(int mode)
+    {
+        release();
+        link.reset(new TLink(nullptr, mode, nullptr));
+        area.reset(new QMdiArea);
+    }
+    Win *add(Win *window)
+    {
+        w = window;
+        area->addSubWindow(w);
+        return w;
+    }
+    // The window leaves the link before the area and the link go.
+    void release()
+    {
+        if (w) {
+            w->detach();
+            delete w;
+            w = nullptr;
+        }
+        area.reset();
+        link.reset();
+    }
+
+    std::unique_ptr<TLink> link;
+    std::unique_ptr<QMdiArea> area;
+    Win *w = nullptr;
+};
+
+// Reply message: status, little-endian header, payload.
+inline QByteArray toolMsg(int module, int kind, int index, const QByteArray &payload, int status = LinkReplyOk)
+{
+    const TLinkHeader h{quint16(module), quint8(index), quint8(kind), 0, quint16(payload.size())};
+    return QByteArray(1, char(status)) + QByteArray(reinterpret_cast<const char *>(&h), sizeof h) + payload;
+}
+
+inline QString textOf(const QGroupBox *g) { return g->title(); }
+template <typename T>
+QString textOf(const T *w) { return w->text(); }
+
+// The child of type T showing `text` (a group box: as its title).
+template <typename T>
+T *childWithText(QWidget *w, const QString &text)
+{
+    const QList<T *> all = w->findChildren<T *>();
+    for (T *c : all)
+        if (textOf(c) == text)
+            return c;
+    return nullptr;
+}
+
+// Answers the modal dialogs that open while it lives, in order: a file
+// dialog gets the next name (an empty name cancels it), a message box is
+// answered Ok (or Yes) and its text kept.
+class DialogAnswers : public QObject
+{
+public:
+    explicit DialogAnswers(const QStringList &names = QStringList())
+    {
+        for (const QString &n : names)
+            fileNames.enqueue(n);
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, this, [this] { poll(); });
+        timer.start();
+    }
+
+    QStringList boxTexts;
+    QStringList dialogCaptions;
+    QStringList dialogFilters;
+    int dialogs = 0;
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (modal == last) {
+            // A file dialog that did not take its answer yet.
+            if (qobject_cast<QFileDialog *>(modal) && answeredAt.elapsed() > 50)
+                answer(static_cast<QFileDialog *>(modal));
+            return;
+        }
+        if (QFileDialog *d = qobject_cast<QFileDialog *>(modal)) {
+            last = d;
+            ++dialogs;
+            dialogCaptions << d->windowTitle();
+            dialogFilters << d->nameFilters().join(QStringLiteral(";;"));
+            name = fileNames.isEmpty() ? QString() : fileNames.dequeue();
+            answer(d);
+        } else if (QMessageBox *b = qobject_cast<QMessageBox *>(modal)) {
+            last = b;
+            boxTexts << b->text();
+            // Ok, or Yes to replacing a file that exists.
+            if (QAbstractButton *ok = b->button(QMessageBox::Ok))
+                ok->click();
+            else if (QAbstractButton *yes = b->button(QMessageBox::Yes))
+                yes->click();
+        }
+    }
+
+    void answer(QFileDialog *d)
+    {
+        answeredAt.start();
+        if (name.isEmpty()) {
+            d->reject();
+            return;
+        }
+        // The whole path typed into the name field, as a user may do; the
+        // dialog is closed only when it reads it back, else tried again.
+        const QString path = QFileInfo(name).absoluteFilePath();
+        if (QLineEdit *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            edit->setText(path);
+        if (d->selectedFiles().value(0) == path)
+            static_cast<QDialog *>(d)->done(QDialog::Accepted);
+    }
+
+    QQueue<QString> fileNames;
+    QString name;
+    QElapsedTimer answeredAt;
+    QPointer<QWidget> last;
+    QTimer timer;
+};
+
+#endif // TOOLHELPERS_H
