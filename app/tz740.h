@@ -26,6 +26,7 @@ class QSignalMapper;
 class QToolBar;
 class QTreeWidgetItem;
 class TLink;
+class TLinkPort;
 class WWinSub;
 struct TDevCfg;
 struct TLinkCfg;
@@ -85,6 +86,10 @@ public:
 
     // State, for the windows and for checks.
     TLink *link() const { return devLink; }
+    // What the windows opened from now on talk to the controller through:
+    // the link object, or the port set in its place (tests).
+    TLinkPort *linkPort() const;
+    void setLinkPort(TLinkPort *port) { portInPlace = port; }
     TDevCfg *config() const { return devCfg; }
     const QString &currentFile() const { return curFile; }
     WWinSub *window(int winId) const { return winMap.value(winId, nullptr); }
@@ -203,6 +208,7 @@ private:
     int accessMode;
     bool shuttingDown = false;
     TLink *devLink = nullptr;
+    TLinkPort *portInPlace = nullptr;
     TDevCfg *devCfg = nullptr;
     QMap<QTreeWidgetItem *, int> itemMap;
     QMap<int, WWinSub *> winMap;

@@ -56,6 +56,13 @@ int kindOf(int winId) { return winId & 0xFFFF; }
 int indexOf(int winId) { return (winId >> 16) & 0xFF; }
 } // namespace
 
+TLinkPort *TZ740::linkPort() const
+{
+    if (portInPlace)
+        return portInPlace;
+    return devLink;
+}
+
 quint16 TZ740::portModeWord(int index) const
 {
     if (index > 1 || !devCfg)
@@ -87,15 +94,15 @@ void TZ740::slWinOpen(int winId)
     case KindTaskRead: {
         std::unique_ptr<TDevCfg> defaults(new TDevCfg());
         defaultConfig(defaults.get());
-        w = new WDevTaskRd(this, winId, devLink, defaults.get(), accessMode);
+        w = new WDevTaskRd(this, winId, linkPort(), defaults.get(), accessMode);
         break;
     }
     case KindTaskWrite:
         if (cfg)
-            w = new WDevTaskWd(this, winId, devLink, cfg, accessMode);
+            w = new WDevTaskWd(this, winId, linkPort(), cfg, accessMode);
         break;
     case KindTaskFirmware:
-        w = new WDevTaskFw(this, winId, devLink, accessMode);
+        w = new WDevTaskFw(this, winId, linkPort(), accessMode);
         break;
     case KindReset: {
         QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Выполнить сброс контроллера") + " ?",
@@ -106,7 +113,8 @@ void TZ740::slWinOpen(int winId)
         const int answer = runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok)
                                                                    << box.button(QMessageBox::Cancel));
         if (answer == 0) {
-            if (!devLink || !devLink->request(ResetRequestId, 2, 0, 0, 0, 0, nullptr, false))
+            TLinkPort *port = linkPort();
+            if (!port || !port->request(ResetRequestId, 2, 0, 0, 0, 0, nullptr, false))
                 slLog(tr("Запрос сброса контроллера не отправлен"));
         }
         return;
@@ -148,28 +156,28 @@ void TZ740::slWinOpen(int winId)
         break;
     case KindCodecInp:
         if (cfg && codecInpCfg(cfg, index)) {
-            WDevCodecInp *inp = new WDevCodecInp(this, winId, devLink, codecInpCfg(cfg, index), accessMode);
+            WDevCodecInp *inp = new WDevCodecInp(this, winId, linkPort(), codecInpCfg(cfg, index), accessMode);
             inp->setPortMode(portModeWord(index));
             w = inp;
         }
         break;
     case KindCodecOut:
         if (cfg && codecOut1Cfg(cfg, index)) {
-            WDevCodecOut *out = new WDevCodecOut(this, winId, devLink, codecOut1Cfg(cfg, index), accessMode);
+            WDevCodecOut *out = new WDevCodecOut(this, winId, linkPort(), codecOut1Cfg(cfg, index), accessMode);
             out->setPortMode(portModeWord(index));
             w = out;
         }
         break;
     case KindCodecOutH:
         if (cfg && codecOut2Cfg(cfg, index)) {
-            WDevCodecOutH *out = new WDevCodecOutH(this, winId, devLink, codecOut2Cfg(cfg, index), accessMode);
+            WDevCodecOutH *out = new WDevCodecOutH(this, winId, linkPort(), codecOut2Cfg(cfg, index), accessMode);
             out->setPortMode(portModeWord(index));
             w = out;
         }
         break;
     case KindEncoder:
         if (cfg && encoderCfg(cfg, index) && encoderVoxCfg(cfg, index)) {
-            WDevEncoder *enc = new WDevEncoder(this, winId, devLink, encoderCfg(cfg, index),
+            WDevEncoder *enc = new WDevEncoder(this, winId, linkPort(), encoderCfg(cfg, index),
                                                encoderVoxCfg(cfg, index), accessMode);
             enc->setPortMode(portModeWord(index));
             w = enc;
@@ -177,38 +185,38 @@ void TZ740::slWinOpen(int winId)
         break;
     case KindDecoder:
         if (cfg && decoderCfg(cfg, index))
-            w = new WDevDecoder(this, winId, devLink, decoderCfg(cfg, index), accessMode);
+            w = new WDevDecoder(this, winId, linkPort(), decoderCfg(cfg, index), accessMode);
         break;
     case KindRecorder:
         if (cfg)
-            w = new WDevRecorder(this, winId, devLink, recorderCfg(cfg, 0), recorderCfg(cfg, 1), accessMode);
+            w = new WDevRecorder(this, winId, linkPort(), recorderCfg(cfg, 0), recorderCfg(cfg, 1), accessMode);
         break;
     case KindReportGeneral:
-        w = new WDevReportGeneral(this, winId, devLink, accessMode);
+        w = new WDevReportGeneral(this, winId, linkPort(), accessMode);
         break;
     case KindReportPort:
-        w = new WDevReportPort(this, winId, devLink, accessMode);
+        w = new WDevReportPort(this, winId, linkPort(), accessMode);
         break;
     case KindReportENet:
-        w = new WDevReportENet(this, winId, devLink, accessMode);
+        w = new WDevReportENet(this, winId, linkPort(), accessMode);
         break;
     case KindReportENetCh:
-        w = new WDevReportENetCh(this, winId, devLink, accessMode);
+        w = new WDevReportENetCh(this, winId, linkPort(), accessMode);
         break;
     case KindReportHNet:
-        w = new WDevReportHNet(this, winId, devLink, accessMode);
+        w = new WDevReportHNet(this, winId, linkPort(), accessMode);
         break;
     case KindReportHNetCh:
-        w = new WDevReportHNetCh(this, winId, devLink, accessMode);
+        w = new WDevReportHNetCh(this, winId, linkPort(), accessMode);
         break;
     case KindReportDecCh:
-        w = new WDevReportDecCh(this, winId, devLink, accessMode);
+        w = new WDevReportDecCh(this, winId, linkPort(), accessMode);
         break;
     case KindOscilloscope:
-        w = new WDevOscilloscope(this, winId, devLink);
+        w = new WDevOscilloscope(this, winId, linkPort());
         break;
     case KindTrace:
-        w = new WDevTrace(this, winId, devLink);
+        w = new WDevTrace(this, winId, linkPort());
         break;
     case KindBoard:
         if (cfg)
@@ -218,13 +226,13 @@ void TZ740::slWinOpen(int winId)
         w = new WInfo(this, winId, accessMode);
         break;
     case KindLinkReportGeneral:
-        w = new WLinkReportGeneral(this, winId, devLink, accessMode);
+        w = new WLinkReportGeneral(this, winId, linkPort(), accessMode);
         break;
     case KindLinkReportHNet:
-        w = new WLinkReportHNet(this, winId, devLink, accessMode);
+        w = new WLinkReportHNet(this, winId, linkPort(), accessMode);
         break;
     case KindLinkReportHNetCh:
-        w = new WLinkReportHNetCh(this, winId, devLink, accessMode);
+        w = new WLinkReportHNetCh(this, winId, linkPort(), accessMode);
         break;
     default:
         break;

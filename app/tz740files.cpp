@@ -68,15 +68,15 @@ void TZ740::defaultConfig(TDevCfg *record)
     storeDefaults<WDevCodecReg>(this, 0, codecRegsCfg(record), mode);
     for (int port = 0; port < 2; ++port) {
         const int id = makeId(KindNone, port);
-        storeDefaults<WDevCodecInp>(this, id, devLink, codecInpCfg(record, port), mode);
-        storeDefaults<WDevCodecOut>(this, id, devLink, codecOut1Cfg(record, port), mode);
-        storeDefaults<WDevCodecOutH>(this, id, devLink, codecOut2Cfg(record, port), mode);
+        storeDefaults<WDevCodecInp>(this, id, linkPort(), codecInpCfg(record, port), mode);
+        storeDefaults<WDevCodecOut>(this, id, linkPort(), codecOut1Cfg(record, port), mode);
+        storeDefaults<WDevCodecOutH>(this, id, linkPort(), codecOut2Cfg(record, port), mode);
         storeDefaults<WDevPort>(this, id, portCfg(record, port), mode);
     }
     for (int j = 0; j < CfgMap::EncoderCount; ++j)
-        storeDefaults<WDevEncoder>(this, makeId(KindNone, j), devLink, encoderCfg(record, j), encoderVoxCfg(record, j), mode);
+        storeDefaults<WDevEncoder>(this, makeId(KindNone, j), linkPort(), encoderCfg(record, j), encoderVoxCfg(record, j), mode);
     for (int k = 0; k < CfgMap::DecoderCount; ++k)
-        storeDefaults<WDevDecoder>(this, makeId(KindNone, k), devLink, decoderCfg(record, k), mode);
+        storeDefaults<WDevDecoder>(this, makeId(KindNone, k), linkPort(), decoderCfg(record, k), mode);
     storeDefaults<WDevNetArp>(this, 0, arpHoldCfg(record), mode);
     storeDefaults<WDevNetDhcp>(this, 0, netCfg(record), cfgSerialNumber(record), mode);
     storeDefaults<WDevUser>(this, 0, userCfg(record), mode);
@@ -84,7 +84,7 @@ void TZ740::defaultConfig(TDevCfg *record)
         storeDefaults<WDevNetCh>(this, makeId(KindNone, i, i >= 8 ? 2 : 0), netChCfg(record, i), mode);
     storeDefaults<WDevNetMux>(this, 0, muxCfg(record), mode);
     storeDefaults<WDevPhy>(this, 0, phyCfg(record), mode);
-    storeDefaults<WDevRecorder>(this, 0, devLink, recorderCfg(record, 0), recorderCfg(record, 1), mode);
+    storeDefaults<WDevRecorder>(this, 0, linkPort(), recorderCfg(record, 0), recorderCfg(record, 1), mode);
 }
 
 void TZ740::newConfig()

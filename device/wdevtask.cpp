@@ -1,6 +1,5 @@
 #include "device/wdevtask.h"
 
-#include "link/tlink.h"
 #include "link/tlinkmsg.h"
 
 #include <QBoxLayout>
@@ -11,7 +10,6 @@
 #include <QPushButton>
 
 namespace {
-TDevTaskPort *s_port = nullptr;
 int s_replyLimit = 10000;
 
 constexpr int ButtonWidth = 75;
@@ -23,8 +21,8 @@ quint32 replyKey(quint16 module, quint8 kind, quint8 index)
 constexpr int LineWidth = 266;
 } // namespace
 
-WDevTask::WDevTask(QWidget *parent, int winId, TLink *link, int mode)
-    : WWinSub(parent, winId, 300, 150), mode(mode), link(link), port(s_port)
+WDevTask::WDevTask(QWidget *parent, int winId, TLinkPort *link, int mode)
+    : WWinSub(parent, winId, 300, 150), mode(mode), link(link)
 {
     closeTimer.stop();
     closeTimer.setSingleShot(true);
@@ -75,15 +73,10 @@ WDevTask::WDevTask(QWidget *parent, int winId, TLink *link, int mode)
     connect(&closeTimer, &QTimer::timeout, this, &WDevTask::slExit);
     connect(&replyTimer, &QTimer::timeout, this, &WDevTask::slReplyTimeout);
 
-    receiver.attach(port ? static_cast<TLinkPort *>(port) : link, winId, this);
+    receiver.attach(link, winId, this);
 }
 
 WDevTask::~WDevTask() = default;
-
-void WDevTask::setPort(TDevTaskPort *p)
-{
-    s_port = p;
-}
 
 void WDevTask::setReplyLimit(int ms)
 {
@@ -253,9 +246,8 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
     if (detached || finished)
         return false;
     bool ok = false;
-    if (port) {
-        ok = port->request(winId, module, kind, index, len, replyLen, data, true);
-    } else if (link && !link->isConnected()) {
+    TLinkPort *port = link.get();
+    if (port && !port->isConnected()) {
         // A request would wait for a link that may never come: the task ends
         // at once. The line is queued: a window's first request goes out in
         // its constructor, before the main window listens to its log.
@@ -265,8 +257,8 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
                 this, [this]() { emit sgLog(tr("Нет соединения с контроллером: операция не выполнена.")); },
                 Qt::QueuedConnection);
         }
-    } else if (link) {
-        ok = link->request(winId, module, kind, index, len, replyLen, data, true);
+    } else if (port) {
+        ok = port->request(winId, module, kind, index, len, replyLen, data, true);
     }
     if (ok) {
         awaiting = true;

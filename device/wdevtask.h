@@ -14,23 +14,12 @@ class QFrame;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class TLink;
-
-// Where the device task windows send their requests and register as
-// receivers. The terminal uses the link object; the task tests put a
-// recorder in its place with WDevTask::setPort.
-class TDevTaskPort : public TLinkPort
-{
-public:
-    bool isOpen() const override { return true; }
-    bool isConnected() const override { return true; }
-    bool requestLink(int, quint8, quint8, quint8, quint16, quint16, const void *) override { return false; }
-};
 
 // Common base of the three device operation windows (configuration read,
 // configuration write, firmware upload): a small fixed window with a status
 // line, a byte-count progress bar and a cancel/close button. It registers with
-// the link under its window id and turns every reply into exactly one of the
+// the link it is given (the terminal's link object, or a port standing in for
+// it) under its window id and turns every reply into exactly one of the
 // operations below (or onFail). Each request has a reply time limit; a reply
 // that arrives after the operation has ended is ignored.
 class WDevTask : public WWinSub, public WWinData
@@ -38,7 +27,7 @@ class WDevTask : public WWinSub, public WWinData
     Q_OBJECT
 
 public:
-    WDevTask(QWidget *parent, int winId, TLink *link, int mode);
+    WDevTask(QWidget *parent, int winId, TLinkPort *link, int mode);
     ~WDevTask() override;
 
     void detach() override;
@@ -59,9 +48,6 @@ public:
     // empty once it has ended.
     QString closeDamage() const { return finished ? QString() : damageText(); }
 
-    // Test seam: a non-null port takes the place of the link object for every
-    // task window constructed afterwards.
-    static void setPort(TDevTaskPort *port);
     // Reply time limit of every request, in milliseconds (default 10000).
     static void setReplyLimit(int ms);
     static int replyLimit();
@@ -119,8 +105,7 @@ private:
     void dispatch(QByteArray &msg);
     bool isLateReply(const QByteArray &msg);
 
-    TLink *link;
-    TDevTaskPort *port;
+    TLinkPortPtr link;
     QLabel *status;
     QPushButton *button;
     QTimer closeTimer;

@@ -42,7 +42,7 @@ void WDevTaskFw::setTestFile(const QString &path)
     s_testFile = path;
 }
 
-WDevTaskFw::WDevTaskFw(QWidget *parent, int winId, TLink *link, int mode)
+WDevTaskFw::WDevTaskFw(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WDevTask(parent, winId, link, mode)
 {
     setWindowIcon(QIcon(":/images/db_serv.png"));

@@ -15,7 +15,7 @@ class WDevTaskFw : public WDevTask
 
 public:
     // Asks for the file with a file dialog.
-    WDevTaskFw(QWidget *parent, int winId, TLink *link, int mode);
+    WDevTaskFw(QWidget *parent, int winId, TLinkPort *link, int mode);
 
     // True when the file was programmed and verified without a differing byte.
     bool isDone() const;

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-WDevTaskRd::WDevTaskRd(QWidget *parent, int winId, TLink *link, const TDevCfg *defaults, int mode)
+WDevTaskRd::WDevTaskRd(QWidget *parent, int winId, TLinkPort *link, const TDevCfg *defaults, int mode)
     : WDevTask(parent, winId, link, mode)
 {
     setWindowIcon(QIcon(":/images/db_serv.png"));

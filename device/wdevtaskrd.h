@@ -14,7 +14,7 @@ struct TDevCfg;
 class WDevTaskRd : public WDevTask
 {
 public:
-    WDevTaskRd(QWidget *parent, int winId, TLink *link, const TDevCfg *defaults, int mode);
+    WDevTaskRd(QWidget *parent, int winId, TLinkPort *link, const TDevCfg *defaults, int mode);
 
     // In the "read" state only: the descriptor to out +0..108 and the
     // configuration block to out +112..7199 (109..111 untouched); true.

@@ -16,7 +16,7 @@ constexpr int PieceBlock = 64;  // a write never crosses a 64-byte block
 constexpr int ReadMax = 256;
 } // namespace
 
-WDevTaskWd::WDevTaskWd(QWidget *parent, int winId, TLink *link, TDevCfg *cfg, int mode)
+WDevTaskWd::WDevTaskWd(QWidget *parent, int winId, TLinkPort *link, TDevCfg *cfg, int mode)
     : WDevTask(parent, winId, link, mode)
 {
     setWindowIcon(QIcon(":/images/db_save.png"));

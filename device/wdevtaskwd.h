@@ -14,7 +14,7 @@ class WDevTaskWd : public WDevTask
     Q_OBJECT
 
 public:
-    WDevTaskWd(QWidget *parent, int winId, TLink *link, TDevCfg *cfg, int mode);
+    WDevTaskWd(QWidget *parent, int winId, TLinkPort *link, TDevCfg *cfg, int mode);
 
     // True when the image was written and verified without a differing byte.
     bool isDone() const;

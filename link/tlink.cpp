@@ -8,7 +8,7 @@
 #include "link/tlinkthreadremote.h"
 
 TLink::TLink(QObject *parent, int mode, const TLinkCfg *cfg)
-    : QObject(parent), mode(mode)
+    : TLinkState(parent), mode(mode)
 {
     if (cfg)
         open(*cfg);

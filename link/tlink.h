@@ -7,6 +7,7 @@
 
 #include "link/tlinkcfg.h"
 #include "link/tlinkport.h"
+#include "link/tlinkstate.h"
 
 class TLinkThread;
 
@@ -14,7 +15,7 @@ class TLinkThread;
 // thread of the configured link kind and routes the thread's replies to the
 // windows registered under their window ids. Every operation is called in
 // the GUI thread.
-class TLink : public QObject, public TLinkPort
+class TLink : public TLinkState, public TLinkPort
 {
     Q_OBJECT
 
@@ -57,8 +58,7 @@ public:
     // message. False when len is above 1528 or no link thread exists.
     bool requestLink(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
                      quint16 replyLen, const void *data) override;
-    // Emits sgRun() and sgConnect().
-    QObject *stateNotifier() override { return this; }
+    TLinkState *stateNotifier() override { return this; }
 
     // Oldest log text of the link thread; false when none or no thread.
     bool readMessage(QString &text);
@@ -67,8 +67,6 @@ public:
     static void setDefaults(TLinkCfg &cfg);
 
 signals:
-    void sgRun();
-    void sgConnect();
     void sgMessage();
 
 public slots:

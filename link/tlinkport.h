@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QObject;
+class TLinkState;
 
 // Interface of the windows that receive controller messages from the link.
 // The link keeps these pointers only and never deletes through them.
@@ -50,10 +50,9 @@ public:
     virtual bool requestLink(int winId, quint8 module, quint8 kind, quint8 index, quint16 len,
                              quint16 replyLen, const void *data) = 0;
 
-    // The object that emits sgRun() when a link thread starts or ends and
-    // sgConnect() when the link goes up or down; null for a port whose state
-    // does not change.
-    virtual QObject *stateNotifier() { return nullptr; }
+    // What tells of the port's state changes (link/tlinkstate.h); null for a
+    // port whose state does not change.
+    virtual TLinkState *stateNotifier() { return nullptr; }
 
 private:
     friend class TLinkPortPtr;

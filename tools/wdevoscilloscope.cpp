@@ -1,8 +1,8 @@
 #include "tools/wdevoscilloscope.h"
 
 #include "app/textroom.h"
-#include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
 #include "tools/wdevgraphicsview.h"
 
@@ -53,10 +53,10 @@ QLineEdit *makeReadout(QWidget *parent, const QString &text, int width, const QS
 }
 } // namespace
 
-WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *l)
+WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
     : WWinSub(parent, winId, 410, 385), link(l), rms(800, 5)
 {
-    receiver.attach(link, winId, this);
+    receiver.attach(l, winId, this);
     setBaseSize(sizeHint());
     setWindowIcon(QIcon(QStringLiteral(":/images/channel.png")));
 
@@ -85,8 +85,8 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLink *l)
 
     adjustSize();
     slRst();
-    if (link)
-        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    if (TLinkState *state = l ? l->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevOscilloscope::slConnect);
     slConnect();
 }
 
@@ -260,9 +260,9 @@ void WDevOscilloscope::detach()
     if (startButton->isChecked() && link && link->isConnected())
         sendRun(false, false);
     receiver.release();
-    if (link)
-        disconnect(link, nullptr, this, nullptr);
-    link = nullptr;
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        disconnect(state, nullptr, this, nullptr);
+    link = TLinkPortPtr();
 }
 
 void WDevOscilloscope::sendRun(bool on, bool track)

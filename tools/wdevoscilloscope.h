@@ -6,7 +6,6 @@
 #include "tools/trms.h"
 
 #include <QList>
-#include <QPointer>
 #include <QTimer>
 
 class QButtonGroup;
@@ -18,7 +17,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class TLink;
 class WDevGraphicsView;
 
 // Window kind 26: the live audio of one radio-port input or output (index 0
@@ -30,7 +28,7 @@ class WDevOscilloscope : public WWinSub, public WWinData
     Q_OBJECT
 
 public:
-    WDevOscilloscope(QWidget *parent, int winId, TLink *link);
+    WDevOscilloscope(QWidget *parent, int winId, TLinkPort *link);
     ~WDevOscilloscope() override;
 
     void detach() override;
@@ -76,7 +74,7 @@ private:
     void sendRun(bool on, bool track = true);
     void sendGen(quint16 frequency, quint16 level);
 
-    QPointer<TLink> link;
+    TLinkPortPtr link;
     TRms rms;
     QSpinBox *lenBox = nullptr;
     QLineEdit *gainYText = nullptr;

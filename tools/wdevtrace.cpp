@@ -1,8 +1,8 @@
 #include "tools/wdevtrace.h"
 
 #include "app/tmodalscope.h"
-#include "link/tlink.h"
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
 
 #include <QBoxLayout>
@@ -15,9 +15,9 @@
 #include <QSpacerItem>
 #include <QTextEdit>
 
-WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, winId, 410, 385), link(l)
+WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent, winId, 410, 385), link(l)
 {
-    receiver.attach(link, winId, this);
+    receiver.attach(l, winId, this);
     setWindowIcon(QIcon(QStringLiteral(":/images/trace.png")));
 
     QWidget *main = new QWidget(this);
@@ -66,8 +66,8 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLink *l) : WWinSub(parent, win
     connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
 
     display->clear();
-    if (link)
-        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+    if (TLinkState *state = l ? l->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevTrace::slConnect);
     slConnect();
 }
 
@@ -223,7 +223,7 @@ void WDevTrace::detach()
     slRun(false);
     file.close();
     receiver.release();
-    if (link)
-        disconnect(link, nullptr, this, nullptr);
-    link = nullptr;
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        disconnect(state, nullptr, this, nullptr);
+    link = TLinkPortPtr();
 }

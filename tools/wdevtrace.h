@@ -8,12 +8,10 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QPointer>
 
 class QCheckBox;
 class QPushButton;
 class QTextEdit;
-class TLink;
 
 // Window kind 27: switches the controller's byte tracing of the radio port
 // and the LAN (each received and sent) on and off, shows every traced frame
@@ -29,7 +27,7 @@ public:
     // frame: one insertion for many frames keeps up with a busy channel.
     enum { DisplayDelayMs = TTraceDisplay::DelayMs };
 
-    WDevTrace(QWidget *parent, int winId, TLink *link);
+    WDevTrace(QWidget *parent, int winId, TLinkPort *link);
     ~WDevTrace() override;
 
     void detach() override;
@@ -56,7 +54,7 @@ private:
     void dropFile();
     QDateTime frameTime();
 
-    QPointer<TLink> link;
+    TLinkPortPtr link;
     quint8 mask = 0;
     QCheckBox *channelBox[TraceChannels] = {};
     QCheckBox *fileBox = nullptr;

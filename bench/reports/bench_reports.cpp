@@ -40,14 +40,14 @@ QByteArray record(quint32 value)
     return b;
 }
 
-void run(QMdiArea &area, WReportPoll *w, int kind, const char *name, int ticks)
+void run(QMdiArea &area, RequestLog &log, WReportPoll *w, int kind, const char *name, int ticks)
 {
     area.addSubWindow(w);
     w->show();
     QCoreApplication::processEvents();
-    QList<TReportRequest> requests = pollTick(w);
+    QList<TReportRequest> requests = pollTick(log, w);
     answerTick(w, kind, requests, record(1), PortRecordMode::Dm);
-    requests = pollTick(w);
+    requests = pollTick(log, w);
     QCoreApplication::processEvents();
     int replies = 0;
     const double start = threadCpu();
@@ -75,7 +75,8 @@ int main(int argc, char **argv)
     QMdiArea area;
     area.resize(1100, 760);
     area.show();
-    run(area, new WDevReportPort(nullptr, 20, nullptr, ModeService), 20, "port window, DM radio, service", ticks);
-    run(area, new WDevReportGeneral(nullptr, 19, nullptr, ModeService), 19, "general window, service", ticks);
+    RequestLog log;
+    run(area, log, new WDevReportPort(nullptr, 20, &log, ModeService), 20, "port window, DM radio, service", ticks);
+    run(area, log, new WDevReportGeneral(nullptr, 19, &log, ModeService), 19, "general window, service", ticks);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "reports/common/wreportpoll.h"
 
-#include "link/tlink.h"
+#include "link/tlinkstate.h"
 #include "reports/common/treportreply.h"
 #include "reports/common/treportview.h"
 
@@ -13,20 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-WReportPoll::RequestTap &requestTap()
-{
-    static WReportPoll::RequestTap tap;
-    return tap;
-}
-} // namespace
-
-void WReportPoll::setRequestTap(RequestTap tap)
-{
-    requestTap() = std::move(tap);
-}
-
-WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, const Params &params)
+WReportPoll::WReportPoll(QWidget *parent, int winId, TLinkPort *link, int mode, const Params &params)
     : WWinSub(parent, winId, 410, 385), link(link), mode(mode), params(params)
 {
     timer = new QTimer(this);
@@ -41,11 +28,11 @@ WReportPoll::WReportPoll(QWidget *parent, int winId, TLink *link, int mode, cons
     connect(btClose, &QPushButton::clicked, this, &WReportPoll::slQuit);
     connect(btStart, &QPushButton::toggled, this, &WReportPoll::slRun);
     connect(timer, &QTimer::timeout, this, &WReportPoll::slTmr);
-    if (link) {
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr) {
         if (params.source == Terminal)
-            connect(link, &TLink::sgRun, this, &WReportPoll::slConnect);
+            connect(state, &TLinkState::sgRun, this, &WReportPoll::slConnect);
         else
-            connect(link, &TLink::sgConnect, this, &WReportPoll::slConnect);
+            connect(state, &TLinkState::sgConnect, this, &WReportPoll::slConnect);
     }
     slConnect();
 }
@@ -182,16 +169,15 @@ void WReportPoll::resetRequests()
 
 void WReportPoll::request(const TReportRequest &r)
 {
-    if (requestTap())
-        requestTap()(winId, params.source, r);
-    if (!link || r.data.size() > LinkMaxPayload)
+    TLinkPort *port = link.get();
+    if (!port || r.data.size() > LinkMaxPayload)
         return;
     const quint16 len = quint16(r.data.size());
     const void *data = len ? r.data.constData() : nullptr;
     if (params.source == Terminal)
-        link->requestLink(winId, r.code, r.command, r.index, len, 0, data);
+        port->requestLink(winId, r.code, r.command, r.index, len, 0, data);
     else
-        link->request(winId, r.code, r.command, r.index, len, 0, data, true);
+        port->request(winId, r.code, r.command, r.index, len, 0, data, true);
 }
 
 void WReportPoll::request(quint8 code, quint8 command, quint8 index, const QByteArray &data)

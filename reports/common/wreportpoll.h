@@ -7,15 +7,11 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QPointer>
 #include <QVector>
-
-#include <functional>
 
 class QPushButton;
 class QTabWidget;
 class QTimer;
-class TLink;
 class TReportView;
 
 // One request of a poll or reset list.
@@ -40,8 +36,8 @@ struct TReportRequest
 //     lists depend on state;
 //   - replyKey(): the page key of an accepted reply (default: its command);
 //   - newPage(): the page of a key that has none yet (null: no page).
-// Every link clean-up happens in detach(); the destructor leaves the link
-// alone.
+// Every link clean-up happens in detach(); a window deleted without it
+// unregisters as it goes.
 class WReportPoll : public WWinSub, public WWinData
 {
     Q_OBJECT
@@ -49,8 +45,8 @@ class WReportPoll : public WWinSub, public WWinData
 public:
     // Who answers the window's requests.
     enum Source {
-        Controller, // TLink::request with reply routing; Start follows the connection
-        Terminal    // TLink::requestLink; Start follows the link thread's existence
+        Controller, // request() with reply routing; Start follows the connection
+        Terminal    // requestLink(); Start follows the link thread's existence
     };
     // How the window follows its pages.
     enum Growth {
@@ -67,7 +63,7 @@ public:
         Growth growth = GrowOnReply;
     };
 
-    WReportPoll(QWidget *parent, int winId, TLink *link, int mode, const Params &params);
+    WReportPoll(QWidget *parent, int winId, TLinkPort *link, int mode, const Params &params);
     ~WReportPoll() override;
 
     // Unregisters from the link, stops polling, deletes the pages.
@@ -90,11 +86,6 @@ public:
     quint8 windowIndex() const { return quint8((winId >> 16) & 0xFF); }
     TReportView *pageAt(quint32 key) const { return pages.value(key, nullptr); }
     int pageCount() const { return pages.size(); }
-
-    // Sees every request a statistics window sends, before the link does
-    // (request logs of tests and benchmarks); empty to remove.
-    using RequestTap = std::function<void(int winId, Source source, const TReportRequest &r)>;
-    static void setRequestTap(RequestTap tap);
 
 protected:
     void setPollList(const QVector<TReportRequest> &list) { pollList = list; }
@@ -120,7 +111,7 @@ protected:
     // The page of a key, made (and shown as the last tab) when needed.
     TReportView *pageFor(quint32 key);
 
-    QPointer<TLink> link;
+    TLinkPortPtr link;
     int mode;
 
 protected slots:

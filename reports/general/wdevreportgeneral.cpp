@@ -55,7 +55,7 @@ TReportView *newGeneralPage(quint32 key, QWidget *tabs, int mode)
     }
 }
 
-WDevReportGeneral::WDevReportGeneral(QWidget *parent, int winId, TLink *link, int mode)
+WDevReportGeneral::WDevReportGeneral(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WReportPoll(parent, winId, link, mode, generalWindowParams())
 {
     QVector<TReportRequest> polls;

@@ -12,7 +12,7 @@ class WDevReportGeneral : public WReportPoll
     Q_OBJECT
 
 public:
-    WDevReportGeneral(QWidget *parent, int winId, TLink *link, int mode);
+    WDevReportGeneral(QWidget *parent, int winId, TLinkPort *link, int mode);
 
     // Page key of a reply: module | command << 16 | index << 24.
     static quint32 keyOf(quint16 module, quint8 command, quint8 index);

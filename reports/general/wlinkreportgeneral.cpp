@@ -20,7 +20,7 @@ WReportPoll::Params linkGeneralParams()
 
 } // namespace
 
-WLinkReportGeneral::WLinkReportGeneral(QWidget *parent, int winId, TLink *link, int mode)
+WLinkReportGeneral::WLinkReportGeneral(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WReportPoll(parent, winId, link, mode, linkGeneralParams())
 {
     setPollList({{LinkModGeneral, LinkGenUartCounters, 0, {}}});

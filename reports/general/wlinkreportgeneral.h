@@ -12,7 +12,7 @@ class WLinkReportGeneral : public WReportPoll
     Q_OBJECT
 
 public:
-    WLinkReportGeneral(QWidget *parent, int winId, TLink *link, int mode);
+    WLinkReportGeneral(QWidget *parent, int winId, TLinkPort *link, int mode);
 
 protected:
     bool replyKey(const TLinkHeader &header, QByteArray &payload, quint32 &key) override;

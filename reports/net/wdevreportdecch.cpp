@@ -20,7 +20,7 @@ WReportPoll::Params decWindowParams()
 
 } // namespace
 
-WDevReportDecCh::WDevReportDecCh(QWidget *parent, int winId, TLink *link, int mode)
+WDevReportDecCh::WDevReportDecCh(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WReportPoll(parent, winId, link, mode, decWindowParams())
 {
     setPollList({{DecModule, DecCmdBuffer, windowIndex(), {}}});

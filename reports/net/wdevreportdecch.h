@@ -10,7 +10,7 @@ class WDevReportDecCh : public WReportPoll
     Q_OBJECT
 
 public:
-    WDevReportDecCh(QWidget *parent, int winId, TLink *link, int mode);
+    WDevReportDecCh(QWidget *parent, int winId, TLinkPort *link, int mode);
 
 protected:
     TReportView *newPage(quint32 key) override;

@@ -8,7 +8,7 @@ class WDevReportENet : public WDevReportNet
 {
     Q_OBJECT
 public:
-    WDevReportENet(QWidget *parent, int winId, TLink *link, int mode);
+    WDevReportENet(QWidget *parent, int winId, TLinkPort *link, int mode);
 };
 
 #endif // WDEVREPORTENET_H

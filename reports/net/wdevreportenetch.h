@@ -10,7 +10,7 @@ class WDevReportENetCh : public WDevReportNetCh
     Q_OBJECT
 
 public:
-    WDevReportENetCh(QWidget *parent, int winId, TLink *link, int mode);
+    WDevReportENetCh(QWidget *parent, int winId, TLinkPort *link, int mode);
 };
 
 #endif // WDEVREPORTENETCH_H

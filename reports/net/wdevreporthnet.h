@@ -8,7 +8,7 @@ class WDevReportHNet : public WDevReportNet
 {
     Q_OBJECT
 public:
-    WDevReportHNet(QWidget *parent, int winId, TLink *link, int mode);
+    WDevReportHNet(QWidget *parent, int winId, TLinkPort *link, int mode);
 };
 
 #endif // WDEVREPORTHNET_H

@@ -10,7 +10,7 @@ class WDevReportHNetCh : public WDevReportNetCh
     Q_OBJECT
 
 public:
-    WDevReportHNetCh(QWidget *parent, int winId, TLink *link, int mode);
+    WDevReportHNetCh(QWidget *parent, int winId, TLinkPort *link, int mode);
 };
 
 #endif // WDEVREPORTHNETCH_H

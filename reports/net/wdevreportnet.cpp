@@ -42,7 +42,7 @@ TReportView *newNetPage(quint8 command, QWidget *tabs, int mode)
     }
 }
 
-WDevReportNet::WDevReportNet(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
+WDevReportNet::WDevReportNet(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code,
                              const QVector<quint8> &pollCommands, Source source)
     : WReportPoll(parent, winId, link, mode, netWindowParams(code, source))
 {

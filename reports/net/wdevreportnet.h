@@ -13,7 +13,7 @@ class WDevReportNet : public WReportPoll
     Q_OBJECT
 
 protected:
-    WDevReportNet(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
+    WDevReportNet(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code,
                   const QVector<quint8> &pollCommands, Source source = Controller);
 
     TReportView *newPage(quint32 key) override;

@@ -53,7 +53,7 @@ TReportView *newNetChPage(quint8 command, quint8 connection, QWidget *tabs, int 
     }
 }
 
-WDevReportNetCh::WDevReportNetCh(QWidget *parent, int winId, TLink *link, int mode, quint8 code, Source source,
+WDevReportNetCh::WDevReportNetCh(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code, Source source,
                                  const QVector<TNetChPoll> &polls, const QVector<TNetChPoll> &resets)
     : WReportPoll(parent, winId, link, mode, chWindowParams(code, source))
 {

@@ -22,7 +22,7 @@ class WDevReportNetCh : public WReportPoll
     Q_OBJECT
 
 protected:
-    WDevReportNetCh(QWidget *parent, int winId, TLink *link, int mode, quint8 code, Source source,
+    WDevReportNetCh(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code, Source source,
                     const QVector<TNetChPoll> &polls, const QVector<TNetChPoll> &resets);
 
     bool replyKey(const TLinkHeader &header, QByteArray &payload, quint32 &key) override;

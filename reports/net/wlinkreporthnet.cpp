@@ -2,7 +2,7 @@
 
 #include "link/tlinkmsg.h"
 
-WLinkReportHNet::WLinkReportHNet(QWidget *parent, int winId, TLink *link, int mode)
+WLinkReportHNet::WLinkReportHNet(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WLinkReportNet(parent, winId, link, mode, LinkModHdlcStat, {6, 5, 4, 3, 2})
 {
 }

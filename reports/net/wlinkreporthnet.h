@@ -10,7 +10,7 @@ class WLinkReportHNet : public WLinkReportNet
 {
     Q_OBJECT
 public:
-    WLinkReportHNet(QWidget *parent, int winId, TLink *link, int mode);
+    WLinkReportHNet(QWidget *parent, int winId, TLinkPort *link, int mode);
 };
 
 #endif // WLINKREPORTHNET_H

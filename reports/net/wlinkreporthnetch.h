@@ -11,7 +11,7 @@ class WLinkReportHNetCh : public WLinkReportNetCh
     Q_OBJECT
 
 public:
-    WLinkReportHNetCh(QWidget *parent, int winId, TLink *link, int mode);
+    WLinkReportHNetCh(QWidget *parent, int winId, TLinkPort *link, int mode);
 };
 
 #endif // WLINKREPORTHNETCH_H

@@ -11,7 +11,7 @@ class WLinkReportNet : public WDevReportNet
     Q_OBJECT
 
 protected:
-    WLinkReportNet(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
+    WLinkReportNet(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code,
                    const QVector<quint8> &pollCommands);
 };
 

@@ -1,6 +1,6 @@
 #include "reports/net/wlinkreportnetch.h"
 
-WLinkReportNetCh::WLinkReportNetCh(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
+WLinkReportNetCh::WLinkReportNetCh(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code,
                                    const QVector<TNetChPoll> &polls, const QVector<TNetChPoll> &resets)
     : WDevReportNetCh(parent, winId, link, mode, code, Terminal, polls, resets)
 {

@@ -11,7 +11,7 @@ class WLinkReportNetCh : public WDevReportNetCh
     Q_OBJECT
 
 protected:
-    WLinkReportNetCh(QWidget *parent, int winId, TLink *link, int mode, quint8 code,
+    WLinkReportNetCh(QWidget *parent, int winId, TLinkPort *link, int mode, quint8 code,
                      const QVector<TNetChPoll> &polls, const QVector<TNetChPoll> &resets);
 };
 

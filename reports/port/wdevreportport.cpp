@@ -46,7 +46,7 @@ bool portNetChannelCommand(quint8 command)
 
 } // namespace
 
-WDevReportPort::WDevReportPort(QWidget *parent, int winId, TLink *link, int mode)
+WDevReportPort::WDevReportPort(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WReportPoll(parent, winId, link, mode, portWindowParams()), portWord(ReportPortModeUnknown)
 {
 }

@@ -15,7 +15,7 @@ class WDevReportPort : public WReportPoll
     Q_OBJECT
 
 public:
-    WDevReportPort(QWidget *parent, int winId, TLink *link, int mode);
+    WDevReportPort(QWidget *parent, int winId, TLinkPort *link, int mode);
 
     // Mode in the low byte, model in the high byte; 0x0908 until a port
     // record tells it.

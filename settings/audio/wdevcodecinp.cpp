@@ -9,7 +9,7 @@
 #include <QIcon>
 #include <QTabWidget>
 
-WDevCodecInp::WDevCodecInp(QWidget *parent, int winId, TLink *link, TCodecInpCfg *inp, int mode)
+WDevCodecInp::WDevCodecInp(QWidget *parent, int winId, TLinkPort *link, TCodecInpCfg *inp, int mode)
     : WDevCodecWin(parent, winId, link, mode), record(inp)
 {
     setWindowIcon(QIcon(":/images/transmit.png"));

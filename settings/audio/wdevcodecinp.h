@@ -4,7 +4,7 @@
 #include "settings/audio/wdevcodecwin.h"
 
 class QTabWidget;
-class TLink;
+class TLinkPort;
 class WDevCodecInpAgc;
 class WDevCodecInpPga;
 struct TCodecInpCfg;
@@ -16,7 +16,7 @@ class WDevCodecInp : public WDevCodecWin
     Q_OBJECT
 
 public:
-    WDevCodecInp(QWidget *parent, int winId, TLink *link, TCodecInpCfg *inp, int mode);
+    WDevCodecInp(QWidget *parent, int winId, TLinkPort *link, TCodecInpCfg *inp, int mode);
     ~WDevCodecInp() override;
 
     // Port mode word, (model code << 8) | port mode code: handed to both

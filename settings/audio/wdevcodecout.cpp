@@ -7,12 +7,12 @@
 
 #include <QIcon>
 
-WDevCodecOut::WDevCodecOut(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode)
+WDevCodecOut::WDevCodecOut(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *out, int mode)
     : WDevCodecOut(parent, winId, link, out, mode, false)
 {
 }
 
-WDevCodecOut::WDevCodecOut(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode, bool second)
+WDevCodecOut::WDevCodecOut(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *out, int mode, bool second)
     : WDevCodecWin(parent, winId, link, mode), record(out), second(second)
 {
     setWindowIcon(QIcon(":/images/mic.png"));

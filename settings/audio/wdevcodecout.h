@@ -3,7 +3,7 @@
 
 #include "settings/audio/wdevcodecwin.h"
 
-class TLink;
+class TLinkPort;
 class WCodecOutForm;
 struct TCodecOutCfg;
 
@@ -14,7 +14,7 @@ class WDevCodecOut : public WDevCodecWin
     Q_OBJECT
 
 public:
-    WDevCodecOut(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode);
+    WDevCodecOut(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *out, int mode);
 
     // Port mode word, (model code << 8) | port mode code: only the next
     // "Сброс" uses it.
@@ -32,7 +32,7 @@ public slots:
 
 protected:
     // The second output shares everything but its registers and defaults.
-    WDevCodecOut(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode, bool second);
+    WDevCodecOut(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *out, int mode, bool second);
 
     TrialResult sendTrial(quint32 marked) override;
     void loadRecord() override { load(record); }

@@ -10,7 +10,7 @@ class WDevCodecOutH : public WDevCodecOut
     Q_OBJECT
 
 public:
-    WDevCodecOutH(QWidget *parent, int winId, TLink *link, TCodecOutCfg *out, int mode);
+    WDevCodecOutH(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *out, int mode);
 };
 
 #endif // WDEVCODECOUTH_H

@@ -1,11 +1,11 @@
 #include "settings/audio/wdevcodecwin.h"
 
-#include "link/tlink.h"
+#include "link/tlinkstate.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
 
-WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode)
+WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode)
     : WDevCfgWin(parent, winId, mode), link(link), port((winId >> 16) & 0xFF)
 {
     testTimer.setSingleShot(true);
@@ -53,8 +53,8 @@ void WDevCodecWin::finishConstruction()
 
 void WDevCodecWin::attachLink()
 {
-    if (link)
-        connect(link, &TLink::sgConnect, this, &WDevCodecWin::slConnect);
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevCodecWin::slConnect);
     slConnect();
 }
 

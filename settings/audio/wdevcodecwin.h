@@ -1,12 +1,12 @@
 #ifndef WDEVCODECWIN_H
 #define WDEVCODECWIN_H
 
+#include "link/tlinkport.h"
 #include "settings/common/wdevcfgwin.h"
 
 #include <QTimer>
 
 class QPushButton;
-class TLink;
 
 // Frame of the codec windows: construction, "Сохранить" and access mode 0
 // as in every settings window; the form above, a sunken line and the centred
@@ -21,7 +21,7 @@ class WDevCodecWin : public WDevCfgWin
     Q_OBJECT
 
 public:
-    WDevCodecWin(QWidget *parent, int winId, TLink *link, int mode);
+    WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode);
 
     // Trial state, for the owner and for tests.
     QPushButton *testButton() const { return testBtn; }
@@ -54,7 +54,7 @@ protected:
     // attached.
     void finishConstruction();
 
-    TLink *link;
+    TLinkPortPtr link;
     int port; // bits 16-23 of the window id
 
 private:

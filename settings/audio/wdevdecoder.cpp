@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QSpinBox>
 
-WDevDecoder::WDevDecoder(QWidget *parent, int winId, TLink *link, TDecoderCfg *dec, int mode)
+WDevDecoder::WDevDecoder(QWidget *parent, int winId, TLinkPort *link, TDecoderCfg *dec, int mode)
     : WDevCodecWin(parent, winId, link, mode), decoder(dec)
 {
     setWindowIcon(QIcon(":/images/decoder.png"));

@@ -5,7 +5,7 @@
 
 class MyComboBox;
 class QSpinBox;
-class TLink;
+class TLinkPort;
 struct TDecoderCfg;
 
 // Window kind 17 (Буфер): the jitter buffer of one audio decoder, fixed or
@@ -15,7 +15,7 @@ class WDevDecoder : public WDevCodecWin
     Q_OBJECT
 
 public:
-    WDevDecoder(QWidget *parent, int winId, TLink *link, TDecoderCfg *dec, int mode);
+    WDevDecoder(QWidget *parent, int winId, TLinkPort *link, TDecoderCfg *dec, int mode);
 
     void save(TDecoderCfg *d) const;
     void load(TDecoderCfg *d);

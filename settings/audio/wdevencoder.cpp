@@ -28,7 +28,7 @@ QSpinBox *encoderSpin(QWidget *parent, int min, int max, int step, int width)
 }
 } // namespace
 
-WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *enc, TEncoderVoxCfg *voxCfg, int mode)
+WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLinkPort *link, TEncoderCfg *enc, TEncoderVoxCfg *voxCfg, int mode)
     : WDevCodecWin(parent, winId, link, mode), encoder(enc), vox(voxCfg)
 {
     setWindowIcon(QIcon(":/images/encoder.png"));

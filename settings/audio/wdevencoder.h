@@ -6,7 +6,7 @@
 class QCheckBox;
 class MyComboBox;
 class QSpinBox;
-class TLink;
+class TLinkPort;
 struct TEncoderCfg;
 struct TEncoderVoxCfg;
 
@@ -17,7 +17,7 @@ class WDevEncoder : public WDevCodecWin
     Q_OBJECT
 
 public:
-    WDevEncoder(QWidget *parent, int winId, TLink *link, TEncoderCfg *enc, TEncoderVoxCfg *vox, int mode);
+    WDevEncoder(QWidget *parent, int winId, TLinkPort *link, TEncoderCfg *enc, TEncoderVoxCfg *vox, int mode);
 
     // Port mode word, (model code << 8) | port mode code: only the next
     // "Сброс" uses it.

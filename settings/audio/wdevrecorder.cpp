@@ -7,7 +7,7 @@
 
 #include <QIcon>
 
-WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLink *link, TCodecOutCfg *first, TCodecOutCfg *second,
+WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *first, TCodecOutCfg *second,
                            int mode)
     : WDevCodecWin(parent, winId, link, mode), record(first), companion(second)
 {

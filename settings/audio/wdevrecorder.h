@@ -3,7 +3,7 @@
 
 #include "settings/audio/wdevcodecwin.h"
 
-class TLink;
+class TLinkPort;
 class WCodecOutForm;
 struct TCodecOutCfg;
 
@@ -14,7 +14,7 @@ class WDevRecorder : public WDevCodecWin
     Q_OBJECT
 
 public:
-    WDevRecorder(QWidget *parent, int winId, TLink *link, TCodecOutCfg *first, TCodecOutCfg *second, int mode);
+    WDevRecorder(QWidget *parent, int winId, TLinkPort *link, TCodecOutCfg *first, TCodecOutCfg *second, int mode);
 
     bool save(TCodecOutCfg *record, TCodecOutCfg *companion) const;
     void load(const TCodecOutCfg *record);

@@ -440,15 +440,14 @@ namespace {
 // Answers every request a statistics window sends with a record of `fill`
 // bytes as long as a reply may be, the port record led by `head` (the port
 // mode and model), and lets the window poll again: the pages its first
-// replies bring ask for records of their own.
-void fillStatistics(WReportPoll *w, quint8 fill, const QByteArray &head)
+// replies bring ask for records of their own. The window was given `log` as
+// its link.
+void fillStatistics(RequestLog &log, WReportPoll *w, quint8 fill, const QByteArray &head)
 {
-    QList<TReportRequest> asked;
-    WReportPoll::setRequestTap([&asked](int, WReportPoll::Source, const TReportRequest &r) { asked << r; });
     for (int round = 0; round < 3; ++round) {
-        asked.clear();
+        log.takeRequests();
         QMetaObject::invokeMethod(w, "slTmr");
-        const QList<TReportRequest> now = asked;
+        const QList<TReportRequest> now = log.takeRequests();
         for (const TReportRequest &r : now) {
             QByteArray payload(LinkMaxPayload, char(fill));
             if (r.code == 21 && r.command == 1)
@@ -458,7 +457,6 @@ void fillStatistics(WReportPoll *w, quint8 fill, const QByteArray &head)
         }
         QCoreApplication::processEvents();
     }
-    WReportPoll::setRequestTap(nullptr);
 }
 } // namespace
 
@@ -475,7 +473,9 @@ void TstShellTextFit::statisticsWindows()
     // port mode: every page, as the user clicks through them, shows them
     // whole.
     QFETCH(int, mode);
+    RequestLog log;
     TZ740 w;
+    w.setLinkPort(&log);
     startIn(w, mode);
     QStringList problems;
     for (int id : windowIds(w)) {
@@ -498,7 +498,7 @@ void TstShellTextFit::statisticsWindows()
                     continue;
                 w.documentArea()->setActiveSubWindow(sub);
                 sub->startButton()->setChecked(true);
-                fillStatistics(sub, fill, head);
+                fillStatistics(log, sub, fill, head);
                 const QString state = QStringLiteral("fill %1%2").arg(fill, 2, 16, QLatin1Char('0'))
                                           .arg(head.isEmpty() ? QString() : QStringLiteral(", port mode %1").arg(int(quint8(head.at(0)))));
                 QStringList cut;

@@ -395,9 +395,9 @@ void TstShellWindows::taskWindowLifecycle()
     // stays running.
     harness::EmuPort port;
     QVERIFY(port.setKnob("silent", "all"));
-    harness::giveToTasks(&port);
     {
         TZ740 w;
+        w.setLinkPort(&port);
         w.slWinOpen(id(1));
         QPointer<WWinSub> task = w.window(id(1));
         QVERIFY(task);
@@ -418,17 +418,16 @@ void TstShellWindows::taskWindowLifecycle()
         QCoreApplication::processEvents();
         QVERIFY(!w.config());
     }
-    harness::giveToTasks(nullptr);
 }
 
 void TstShellWindows::runningWriteSurvivesRebuild()
 {
     harness::EmuPort port;
     QVERIFY(port.setKnob("silent", "all"));
-    harness::giveToTasks(&port);
     {
         BoxAnswerer boxes;
         TZ740 w;
+        w.setLinkPort(&port);
         w.newConfig();
         w.slWinOpen(id(2));
         QPointer<WWinSub> write = w.window(id(2));
@@ -469,7 +468,6 @@ void TstShellWindows::runningWriteSurvivesRebuild()
         QVERIFY(!w.config());
         QCOMPARE(port.removes, 1);
     }
-    harness::giveToTasks(nullptr);
 }
 
 void TstShellWindows::endedTaskStaysUntilClosed()
@@ -479,10 +477,10 @@ void TstShellWindows::endedTaskStaysUntilClosed()
     // asking for the task again starts it anew in place of the ended one.
     harness::EmuPort port;
     port.accept = false;
-    harness::giveToTasks(&port);
     {
         BoxAnswerer boxes;
         TZ740 w;
+        w.setLinkPort(&port);
         w.newConfig();
         for (int kind : {1, 2}) {
             w.slWinOpen(id(kind));
@@ -512,7 +510,6 @@ void TstShellWindows::endedTaskStaysUntilClosed()
         static_cast<WDevTask *>(w.window(id(1)))->findChild<QPushButton *>()->click();
         QVERIFY(!w.window(id(1)));
     }
-    harness::giveToTasks(nullptr);
 }
 
 void TstShellWindows::readTakeOver_data()
@@ -544,12 +541,12 @@ void TstShellWindows::readTakeOver()
     controllerCfg.mux.raw[3] = 0xA5;
     harness::EmuPort controller;
     controller.device().cfg.setImage(TCfgImage::build(controllerCfg.data(), QDateTime::currentDateTime()));
-    harness::giveToTasks(&controller);
     {
         BoxAnswerer boxes;
         if (!answer.isEmpty())
             boxes.answers << answer;
         TZ740 w;
+        w.setLinkPort(&controller);
         w.show();
         w.setMode(mode);
         if (loaded)
@@ -583,7 +580,6 @@ void TstShellWindows::readTakeOver()
         QCOMPARE(boxes.texts(), asked ? QStringList() << "Заменить текущую конфигурацию контроллера" : QStringList());
         QVERIFY(w.logPanel()->toPlainText().contains("Процесс чтения конфигурации запущен"));
     }
-    harness::giveToTasks(nullptr);
 }
 
 void TstShellWindows::treeShape_data()

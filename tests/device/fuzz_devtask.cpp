@@ -65,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TDevCfg src = cfg;
     const QByteArray image = TCfgImage::build(src.data(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
     emu.device().cfg.setImage(image);
-    harness::giveToTasks(&emu);
     WDevTask::setReplyLimit(600000);
 
     const int kind = data[0] % 3;
@@ -73,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int genuine = data[1];
     WDevTask *task = nullptr;
     if (kind == 0) {
-        task = new WDevTaskRd(nullptr, 1, nullptr, &cfg, mode);
+        task = new WDevTaskRd(nullptr, 1, &emu, &cfg, mode);
     } else if (kind == 1) {
-        task = new WDevTaskWd(nullptr, 2, nullptr, &cfg, mode);
+        task = new WDevTaskWd(nullptr, 2, &emu, &cfg, mode);
     } else {
         WDevTaskFw::setTestFile(firmwareFile());
-        task = new WDevTaskFw(nullptr, 3, nullptr, mode);
+        task = new WDevTaskFw(nullptr, 3, &emu, mode);
     }
 
     // Genuine exchanges first; the write and firmware tasks wait on their
@@ -128,6 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     task->detach();
     delete task;
-    harness::giveToTasks(nullptr);
     return 0;
 }

@@ -23,7 +23,7 @@ public:
     QStringList calls;
     bool result = true;
 
-    explicit ProbeTask(TLink *link = nullptr) : WDevTask(nullptr, 7, link, ModeUser) {}
+    explicit ProbeTask(TLinkPort *link) : WDevTask(nullptr, 7, link, ModeUser) {}
 
     bool arm()
     {
@@ -82,7 +82,6 @@ class TstDevTask : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void dispatch_data();
     void dispatch();
     void notArmedIgnored();
@@ -108,13 +107,7 @@ void TstDevTask::init()
 {
     emu.reset(new harness::EmuPort);
     harness::prepareForTasks(*emu);
-    harness::giveToTasks(emu.data());
     WDevTask::setReplyLimit(10000);
-}
-
-void TstDevTask::cleanup()
-{
-    harness::giveToTasks(nullptr);
 }
 
 void TstDevTask::dispatch_data()
@@ -174,7 +167,7 @@ void TstDevTask::dispatch()
     QFETCH(QByteArray, msg);
     QFETCH(bool, result);
     QFETCH(QStringList, calls);
-    ProbeTask t;
+    ProbeTask t(emu.data());
     t.result = result;
     QVERIFY(t.arm());
     t.readData(msg);
@@ -190,7 +183,7 @@ void TstDevTask::dispatch()
 void TstDevTask::notArmedIgnored()
 {
     // No request outstanding: a stray reply (duplicate, late) does nothing.
-    ProbeTask t;
+    ProbeTask t(emu.data());
     QByteArray m = replyMessage(5, 0, 0, 66, 0, QByteArray());
     t.readData(m);
     QByteArray f = hex("00");
@@ -209,7 +202,7 @@ void TstDevTask::notArmedIgnored()
 
 void TstDevTask::lateReplyAfterEndIgnored()
 {
-    ProbeTask t;
+    ProbeTask t(emu.data());
     QVERIFY(t.arm());
     t.end();
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
@@ -238,7 +231,7 @@ void TstDevTask::progress()
     QFETCH(quint32, total);
     QFETCH(QList<quint32>, steps);
     QFETCH(int, value);
-    ProbeTask t;
+    ProbeTask t(emu.data());
     t.total(1000);
     t.done(500);
     QCOMPARE(t.progressValue(), 50);
@@ -252,7 +245,7 @@ void TstDevTask::progress()
 void TstDevTask::replyTimeLimit()
 {
     WDevTask::setReplyLimit(30);
-    ProbeTask t;
+    ProbeTask t(emu.data());
     LogSink log;
     connect(&t, SIGNAL(sgLog(QString)), &log, SLOT(add(QString)));
     QVERIFY(t.arm());
@@ -268,7 +261,7 @@ void TstDevTask::replyTimeLimit()
 void TstDevTask::refusedRequest()
 {
     emu->accept = false;
-    ProbeTask t;
+    ProbeTask t(emu.data());
     QVERIFY(!t.arm());
     QVERIFY(!t.isFinished()); // the caller decides
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
@@ -278,7 +271,7 @@ void TstDevTask::refusedRequest()
 
 void TstDevTask::detachUnregisters()
 {
-    ProbeTask t;
+    ProbeTask t(emu.data());
     QCOMPARE(emu->receiverCount(), 1);
     QVERIFY(emu->receiver(7) == &t);
     QVERIFY(t.arm());
@@ -292,7 +285,7 @@ void TstDevTask::detachUnregisters()
 
 void TstDevTask::cancelButton()
 {
-    ProbeTask t;
+    ProbeTask t(emu.data());
     QSignalSpy spy(&t, SIGNAL(sgClose(int)));
     QVERIFY(t.arm());
     QPushButton *b = t.findChild<QPushButton *>();
@@ -306,7 +299,7 @@ void TstDevTask::cancelButton()
 void TstDevTask::closeTimer()
 {
     // A task whose result is taken on closing closes by itself after a success.
-    ProbeTask t;
+    ProbeTask t(emu.data());
     t.closes = true;
     QSignalSpy spy(&t, SIGNAL(sgClose(int)));
     t.end();
@@ -321,7 +314,7 @@ void TstDevTask::endedWindowStays()
     // Ended tasks stay for the user to read: any task after a failure, and a
     // task that hands nothing over after a success.
     for (bool closes : {false, true}) {
-        ProbeTask failed;
+        ProbeTask failed(emu.data());
         failed.closes = closes;
         QVERIFY(failed.arm());
         QByteArray msg("\0", 1);
@@ -329,7 +322,7 @@ void TstDevTask::endedWindowStays()
         QVERIFY(failed.isFinished());
         QCOMPARE(failed.closeDelay(), -1);
     }
-    ProbeTask done;
+    ProbeTask done(emu.data());
     done.end();
     QVERIFY(done.isFinished());
     QCOMPARE(done.closeDelay(), -1);
@@ -339,7 +332,7 @@ void TstDevTask::endedWindowStays()
 void TstDevTask::damageLogged()
 {
     for (const QString &damage : {QString(), QStringLiteral("incomplete")}) {
-        ProbeTask t;
+        ProbeTask t(emu.data());
         t.damage = damage;
         QSignalSpy log(&t, SIGNAL(sgLog(QString)));
         QVERIFY(t.arm());
@@ -354,7 +347,6 @@ void TstDevTask::damageLogged()
 
 void TstDevTask::noLinkFailsAtOnce()
 {
-    harness::giveToTasks(nullptr);
     TLink link(nullptr, ModeUser, nullptr); // no settings: no link at all
     QVERIFY(!link.isConnected());
     ProbeTask t(&link);
@@ -367,12 +359,11 @@ void TstDevTask::noLinkFailsAtOnce()
     QCOMPARE(log.at(0).at(0).toString(), QString::fromUtf8("Нет соединения с контроллером: операция не выполнена."));
     QTest::qWait(20);
     QCOMPARE(log.count(), 1);
-    harness::giveToTasks(emu.data());
 }
 
 void TstDevTask::longStatusWidens()
 {
-    ProbeTask t;
+    ProbeTask t(emu.data());
     QLabel *status = t.findChild<QLabel *>();
     QVERIFY(status);
     const int window = t.width();
@@ -395,7 +386,7 @@ void TstDevTask::longStatusWidens()
 
 void TstDevTask::layout()
 {
-    ProbeTask t;
+    ProbeTask t(emu.data());
     QVERIFY(t.minimumWidth() >= 300);
     QPushButton *b = t.findChild<QPushButton *>();
     QCOMPARE(b->size(), QSize(75, 23));

@@ -98,7 +98,6 @@ void TstDevTaskEmu::initTestCase()
 
 void TstDevTaskEmu::init()
 {
-    WDevTask::setPort(nullptr);
     WDevTask::setReplyLimit(10000);
     log = new Log;
 }

@@ -63,7 +63,6 @@ class TstDevTaskFw : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void trace300();
     void trace4097();
     void busyPolling();
@@ -99,22 +98,16 @@ void TstDevTaskFw::init()
     emu.reset(new harness::EmuPort);
     harness::prepareForTasks(*emu);
     emu->setKnob("len-echo-on", "flash-program");
-    harness::giveToTasks(emu.data());
     WDevTask::setReplyLimit(10000);
     WDevTaskFw::setBusyPollLimit(4000);
     delete log;
     log = new LogSink;
 }
 
-void TstDevTaskFw::cleanup()
-{
-    harness::giveToTasks(nullptr);
-}
-
 WDevTaskFw *TstDevTaskFw::startPath(const QString &path)
 {
     WDevTaskFw::setTestFile(path);
-    WDevTaskFw *t = new WDevTaskFw(nullptr, 3, nullptr, ModeFirmware);
+    WDevTaskFw *t = new WDevTaskFw(nullptr, 3, emu.data(), ModeFirmware);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }

@@ -38,7 +38,6 @@ class TstDevTaskRd : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void happyPath();
     void shortAnswers();
     void emptyAnswerFails();
@@ -76,22 +75,16 @@ void TstDevTaskRd::init()
     log = new LogSink;
 }
 
-void TstDevTaskRd::cleanup()
-{
-    harness::giveToTasks(nullptr);
-}
-
 void TstDevTaskRd::freshController()
 {
     emu.reset(new harness::EmuPort);
     harness::prepareForTasks(*emu);
     emu->device().cfg.setImage(image);
-    harness::giveToTasks(emu.data());
 }
 
 WDevTaskRd *TstDevTaskRd::start(int mode)
 {
-    WDevTaskRd *t = new WDevTaskRd(nullptr, 1, nullptr, &defaults, mode);
+    WDevTaskRd *t = new WDevTaskRd(nullptr, 1, emu.data(), &defaults, mode);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }

@@ -39,7 +39,6 @@ class TstDevTaskWd : public QObject
 
 private slots:
     void init();
-    void cleanup();
     void exactTrace();
     void stampWritten();
     void oneByteMismatch();
@@ -67,21 +66,15 @@ void TstDevTaskWd::init()
     emu.reset(new harness::EmuPort);
     harness::prepareForTasks(*emu);
     emu->setKnob("len-echo-on", "cfg-write");
-    harness::giveToTasks(emu.data());
     WDevTask::setReplyLimit(10000);
     fillPattern(cfg, 77);
     delete log;
     log = new LogSink;
 }
 
-void TstDevTaskWd::cleanup()
-{
-    harness::giveToTasks(nullptr);
-}
-
 WDevTaskWd *TstDevTaskWd::start(int mode)
 {
-    WDevTaskWd *t = new WDevTaskWd(nullptr, 2, nullptr, &cfg, mode);
+    WDevTaskWd *t = new WDevTaskWd(nullptr, 2, emu.data(), &cfg, mode);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }

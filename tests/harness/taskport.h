@@ -21,27 +21,6 @@ inline void prepareForTasks(EmuPort &port)
     port.setKnob(QStringLiteral("program-ms"), QStringLiteral("0"));
 }
 
-// Makes `port` the one the task windows constructed from now on use (none:
-// the link they are given).
-class TaskSeam : public TDevTaskPort
-{
-public:
-    bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
-                 const void *data, bool track) override
-    {
-        return port->request(winId, module, kind, index, len, replyLen, data, track);
-    }
-    void addReceiver(int winId, WWinData *w) override { port->addReceiver(winId, w); }
-    void removeReceiver(int winId) override { port->removeReceiver(winId); }
-    TLinkPort *port = nullptr;
-};
-inline void giveToTasks(TLinkPort *port)
-{
-    static TaskSeam seam;
-    seam.port = port;
-    WDevTask::setPort(port ? &seam : nullptr);
-}
-
 // Hands the replies to the task, letting its timers run, until it has
 // finished (or the time runs out).
 inline bool runTask(EmuPort &port, WDevTask *task, int ms = 20000)

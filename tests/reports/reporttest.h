@@ -1,8 +1,9 @@
 // Shared pieces of the statistics tests: reply messages built byte by byte
-// and a request log fed by the statistics windows' request tap.
+// and a request log that stands in the link's place.
 #ifndef REPORTTEST_H
 #define REPORTTEST_H
 
+#include "link/tlinkport.h"
 #include "reports/common/wreportpoll.h"
 
 #include <QByteArray>
@@ -28,18 +29,6 @@ inline QByteArray replyMsg(int module, int kind, int index, int replyLen, const 
 inline QByteArray replyMsg(int module, int kind, const QByteArray &payload)
 {
     return replyMsg(module, kind, 0, payload.size(), payload);
-}
-
-// The requests of one poll tick of a window, as the window hands them to
-// the link (Start is switched on and off again; the link is not needed).
-inline QList<TReportRequest> pollTick(WReportPoll *w)
-{
-    QList<TReportRequest> sent;
-    WReportPoll::setRequestTap([&sent](int, WReportPoll::Source, const TReportRequest &r) { sent << r; });
-    w->startButton()->setChecked(true);
-    w->startButton()->setChecked(false);
-    WReportPoll::setRequestTap(nullptr);
-    return sent;
 }
 
 // What a reply to a window's request `r` carries before its record: the
@@ -71,30 +60,85 @@ inline void answerTick(WReportPoll *w, int kind, const QList<TReportRequest> &re
     }
 }
 
-// Every request of every statistics window while it lives, as text:
-// "code.command@index" with ":hex" for a payload and "L" for link requests.
-class RequestLog
+// Stands where the link stands for the statistics windows given it, and
+// keeps every request they send, as text: "code.command@index" with ":hex"
+// for a payload and "L" for link requests. With a port behind it, hands
+// everything on to that port; without one it is a link that is not there.
+class RequestLog : public TLinkPort
 {
 public:
-    RequestLog()
-    {
-        WReportPoll::setRequestTap([this](int, WReportPoll::Source s, const TReportRequest &r) {
-            QString t = QStringLiteral("%1.%2@%3").arg(r.code).arg(r.command).arg(r.index);
-            if (!r.data.isEmpty())
-                t += QLatin1Char(':') + QString::fromLatin1(r.data.toHex());
-            if (s == WReportPoll::Terminal)
-                t += QLatin1Char('L');
-            lines << t;
-        });
-    }
-    ~RequestLog() { WReportPoll::setRequestTap(nullptr); }
+    explicit RequestLog(TLinkPort *next = nullptr) : next(next) {}
+
     QStringList take()
     {
         QStringList out = lines;
         lines.clear();
         return out;
     }
+    QList<TReportRequest> takeRequests()
+    {
+        QList<TReportRequest> out = requests;
+        requests.clear();
+        return out;
+    }
+
+    bool isOpen() const override { return next && next->isOpen(); }
+    bool isConnected() const override { return next && next->isConnected(); }
+    void addReceiver(int winId, WWinData *w) override
+    {
+        if (next)
+            next->addReceiver(winId, w);
+    }
+    void removeReceiver(int winId) override
+    {
+        if (next)
+            next->removeReceiver(winId);
+    }
+    bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
+                 const void *data, bool track) override
+    {
+        keep(module, kind, index, len, data, false);
+        return next && next->request(winId, module, kind, index, len, replyLen, data, track);
+    }
+    bool requestLink(int winId, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
+                     const void *data) override
+    {
+        keep(module, kind, index, len, data, true);
+        return next && next->requestLink(winId, module, kind, index, len, replyLen, data);
+    }
+    QObject *stateNotifier() override { return next ? next->stateNotifier() : nullptr; }
+
     QStringList lines;
+    QList<TReportRequest> requests;
+
+private:
+    void keep(quint8 module, quint8 kind, quint8 index, quint16 len, const void *data, bool link)
+    {
+        TReportRequest r;
+        r.code = module;
+        r.command = kind;
+        r.index = index;
+        r.data = QByteArray(static_cast<const char *>(data), data ? len : 0);
+        requests << r;
+        QString t = QStringLiteral("%1.%2@%3").arg(r.code).arg(r.command).arg(r.index);
+        if (!r.data.isEmpty())
+            t += QLatin1Char(':') + QString::fromLatin1(r.data.toHex());
+        if (link)
+            t += QLatin1Char('L');
+        lines << t;
+    }
+
+    TLinkPort *next;
 };
+
+// The requests of one poll tick of a window that was given `log` as its
+// link (Start is switched on and off again).
+inline QList<TReportRequest> pollTick(RequestLog &log, WReportPoll *w)
+{
+    log.takeRequests();
+    w->startButton()->setChecked(true);
+    w->startButton()->setChecked(false);
+    return log.takeRequests();
+}
 
 #endif // REPORTTEST_H

@@ -84,6 +84,7 @@ struct OpenWindow
 {
     OpenWindow(int mode, int id) : id(id)
     {
+        main.setLinkPort(&log);
         main.show();
         main.newConfig();
         if (mode != ModeUser)
@@ -98,6 +99,7 @@ struct OpenWindow
     void close() { main.slWinClose(id); }
 
     int id;
+    RequestLog log; // the link of the windows opened
     TZ740 main;
     WReportPoll *w = nullptr;
 };
@@ -204,12 +206,12 @@ void TstReportWhole::everyWindow()
     QVERIFY(w);
 
     const QList<QPair<QString, QByteArray>> records = fillings();
-    QList<TReportRequest> requests = pollTick(w);
+    QList<TReportRequest> requests = pollTick(open.log, w);
     QVERIFY(!requests.isEmpty());
     if (kind == 20) {
         // The port record tells the mode; the next tick asks for the rest.
         answerTick(w, kind, requests, records.first().second, pm);
-        requests = pollTick(w);
+        requests = pollTick(open.log, w);
     }
 
     QStringList problems;
@@ -249,7 +251,7 @@ void TstReportWhole::growingValueRefitsTheShownPage()
         OpenWindow open(ModeService, TZ740::makeId(kind));
         WReportPoll *w = open.w;
         QVERIFY(w);
-        QList<TReportRequest> requests = pollTick(w);
+        QList<TReportRequest> requests = pollTick(open.log, w);
         // The first page of the window, with the narrowest values.
         requests = requests.mid(0, 1);
         answerTick(w, kind, requests, QByteArray(1600, '\0'), 0);
@@ -274,7 +276,7 @@ void TstReportWhole::portWindowKeepsItsFirstPageWhole()
 {
     OpenWindow open(ModeService, TZ740::makeId(20));
     WReportPoll *w = open.w;
-    QList<TReportRequest> requests = pollTick(w);
+    QList<TReportRequest> requests = pollTick(open.log, w);
     const QByteArray record(1600, '\x01');
     answerTick(w, 20, requests, record, PortRecordMode::Dm);
     settle();
@@ -282,7 +284,7 @@ void TstReportWhole::portWindowKeepsItsFirstPageWhole()
     QVERIFY(first);
     const int firstWidth = first->width();
     const int windowWidth = w->width();
-    requests = pollTick(w);
+    requests = pollTick(open.log, w);
     QCOMPARE(requests.size(), 12);
     answerTick(w, 20, requests, record, PortRecordMode::Dm);
     settle();
@@ -305,9 +307,9 @@ void TstReportWhole::rebuiltTableKeepsItsWidth()
     OpenWindow open(ModeService, TZ740::makeId(20));
     WReportPoll *w = open.w;
     QVERIFY(w);
-    QList<TReportRequest> requests = pollTick(w);
+    QList<TReportRequest> requests = pollTick(open.log, w);
     answerTick(w, 20, requests, QByteArray(64, '\0'), PortRecordMode::Dm);
-    requests = pollTick(w);
+    requests = pollTick(open.log, w);
     QList<TReportRequest> xcmp;
     for (const TReportRequest &r : requests)
         if (r.code == PortModule && r.command == PortXcmpCommand)

@@ -44,7 +44,7 @@ public:
 class ProbeWin : public WReportPoll
 {
 public:
-    ProbeWin(TLink *link, int mode, const Params &p, int rows = 2)
+    ProbeWin(TLinkPort *link, int mode, const Params &p, int rows = 2)
         : WReportPoll(nullptr, 21 | (3 << 16), link, mode, p), rows(rows)
     {
         setPollList({{17, 0, 0, {}}, {17, 5, 0, {}}, {17, 2, 0, {}}});
@@ -69,7 +69,8 @@ private:
 class ChannelWin : public WReportPoll
 {
 public:
-    explicit ChannelWin(const Params &p) : WReportPoll(nullptr, 22 | (4 << 16), nullptr, ModeUser, p)
+    explicit ChannelWin(const Params &p, TLinkPort *link = nullptr)
+        : WReportPoll(nullptr, 22 | (4 << 16), link, ModeUser, p)
     {
         setPollList({{17, 11, windowIndex(), QByteArray(1, 2)}});
     }
@@ -179,7 +180,7 @@ void TstReportPoll::startDisabledWithoutLink()
 void TstReportPoll::startStopReset()
 {
     RequestLog log;
-    ProbeWin w(nullptr, ModeUser, controllerParams());
+    ProbeWin w(&log, ModeUser, controllerParams());
 
     w.resetButton()->click();
     QCOMPARE(log.take(), QStringList());
@@ -222,11 +223,11 @@ void TstReportPoll::requestsOfWindows()
     RequestLog log;
     WReportPoll::Params p = controllerParams();
     p.source = WReportPoll::Source(source);
-    ProbeWin w(nullptr, ModeService, p);
+    ProbeWin w(&log, ModeService, p);
     w.startButton()->setChecked(true);
     QCOMPARE(log.take(), start);
 
-    ChannelWin ch(controllerParams());
+    ChannelWin ch(controllerParams(), &log);
     ch.startButton()->setChecked(true);
     QCOMPARE(log.take(), QStringList({"17.11@4:02"}));
 }
@@ -337,7 +338,7 @@ void TstReportPoll::fitOnNewPage()
 void TstReportPoll::detachClearsAndStops()
 {
     RequestLog log;
-    ProbeWin w(nullptr, ModeUser, controllerParams());
+    ProbeWin w(&log, ModeUser, controllerParams());
     w.startButton()->setChecked(true);
     QByteArray m = replyMsg(17, 0, QByteArray("a"));
     w.readData(m);

@@ -431,7 +431,7 @@ void TstReportGeneral::generalRequests()
     QFETCH(int, mode);
     QFETCH(QStringList, poll);
     RequestLog log;
-    WDevReportGeneral w(nullptr, 19, nullptr, mode);
+    WDevReportGeneral w(nullptr, 19, &log, mode);
     w.resetButton()->click(); // stopped: nothing
     QCOMPARE(log.take(), QStringList());
     w.startButton()->setChecked(true);
@@ -496,7 +496,7 @@ void TstReportGeneral::generalReplies()
 void TstReportGeneral::linkWindow()
 {
     RequestLog log;
-    WLinkReportGeneral w(nullptr, 30, nullptr, ModeService);
+    WLinkReportGeneral w(nullptr, 30, &log, ModeService);
     QVERIFY(!w.startButton()->isEnabled());
     w.resetButton()->click();
     QCOMPARE(log.take(), QStringList());

@@ -39,17 +39,17 @@ public:
     QByteArray b;
 };
 
-WReportPoll *newWindow(int kind, int index, int mode)
+WReportPoll *newWindow(int kind, int index, int mode, TLinkPort *link = nullptr)
 {
     const int id = kind | (index << 16);
     switch (kind) {
-    case 21: return new WDevReportENet(nullptr, id, nullptr, mode);
-    case 23: return new WDevReportHNet(nullptr, id, nullptr, mode);
-    case 22: return new WDevReportENetCh(nullptr, id, nullptr, mode);
-    case 24: return new WDevReportHNetCh(nullptr, id, nullptr, mode);
-    case 25: return new WDevReportDecCh(nullptr, id, nullptr, mode);
-    case 31: return new WLinkReportHNet(nullptr, id, nullptr, mode);
-    default: return new WLinkReportHNetCh(nullptr, id, nullptr, mode);
+    case 21: return new WDevReportENet(nullptr, id, link, mode);
+    case 23: return new WDevReportHNet(nullptr, id, link, mode);
+    case 22: return new WDevReportENetCh(nullptr, id, link, mode);
+    case 24: return new WDevReportHNetCh(nullptr, id, link, mode);
+    case 25: return new WDevReportDecCh(nullptr, id, link, mode);
+    case 31: return new WLinkReportHNet(nullptr, id, link, mode);
+    default: return new WLinkReportHNetCh(nullptr, id, link, mode);
     }
 }
 
@@ -174,7 +174,7 @@ void TstReportNetCh::windowRequests()
     QFETCH(QStringList, tick);
     QFETCH(QStringList, reset);
     RequestLog log;
-    QScopedPointer<WReportPoll> w(newWindow(kind, index, mode));
+    QScopedPointer<WReportPoll> w(newWindow(kind, index, mode, &log));
     // Without a link Start stays disabled; stopped, Reset sends nothing.
     QVERIFY(!w->startButton()->isEnabled());
     w->resetButton()->click();

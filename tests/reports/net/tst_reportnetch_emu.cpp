@@ -35,7 +35,7 @@ using harness::tabTitles;
 // The controller windows tick every 200 ms here instead of every second:
 // what is tested is what each tick asks and what comes back, not the
 // interval.
-WReportPoll *newWindow(int kind, int index, TLink *link)
+WReportPoll *newWindow(int kind, int index, TLinkPort *link)
 {
     const int id = kind | (index << 16);
     WReportPoll *w = nullptr;
@@ -231,9 +231,9 @@ void TstReportNetChEmu::faultyReplies()
 void TstReportNetChEmu::terminalWindowsStayEmptyOnRemoteLink()
 {
     QVERIFY(connectLink());
-    RequestLog log;
-    QScopedPointer<WReportPoll> net(newWindow(31, 0, link));
-    QScopedPointer<WReportPoll> ch(newWindow(32, 0, link));
+    RequestLog log(link);
+    QScopedPointer<WReportPoll> net(newWindow(31, 0, &log));
+    QScopedPointer<WReportPoll> ch(newWindow(32, 0, &log));
     QVERIFY(net->startButton()->isEnabled());
     net->startButton()->click();
     ch->startButton()->click();

@@ -158,7 +158,7 @@ void TstReportPort::requests()
     QFETCH(QStringList, tick);
     QFETCH(QStringList, reset);
     RequestLog log;
-    WDevReportPort w(nullptr, 20 | (port << 16), nullptr, access);
+    WDevReportPort w(nullptr, 20 | (port << 16), &log, access);
     QCOMPARE(w.port(), quint8(port));
     if (word >= 0) {
         QByteArray m = portMsg(quint8(port), Le().u16(quint32(word)).zero(30));
