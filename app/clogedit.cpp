@@ -13,7 +13,7 @@ QMenu *CLogEdit::buildContextMenu()
 {
     QMenu *menu = createStandardContextMenu();
     QAction *clearAct = menu->addAction(QPlainTextEdit::tr("Очистить"));
-    QObject::connect(clearAct, SIGNAL(triggered()), this, SLOT(clear()));
+    QObject::connect(clearAct, &QAction::triggered, this, &CLogEdit::clear);
     return menu;
 }
 

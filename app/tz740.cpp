@@ -9,7 +9,7 @@
 #include "link/stack/nwstack.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
-#include "link/wlinkconnect.h"
+#include "app/wlinkconnect.h"
 #include "source/termsettings.h"
 
 #include <QAction>
@@ -99,8 +99,8 @@ TZ740::TZ740()
         resize(900, 600);
         devLink = new TLink(this, accessMode, nullptr);
     }
-    connect(devLink, SIGNAL(sgConnect()), this, SLOT(slDevConnect()));
-    connect(devLink, SIGNAL(sgMessage()), this, SLOT(slDevMessage()));
+    connect(devLink, &TLink::sgConnect, this, &TZ740::slDevConnect);
+    connect(devLink, &TLink::sgMessage, this, &TZ740::slDevMessage);
 
     createActions();
     createMenus();
@@ -111,9 +111,9 @@ TZ740::TZ740()
     if (!haveIni && !iniError.isEmpty())
         slLog(iniError);
 
-    connect(winMapper, SIGNAL(mapped(int)), this, SLOT(slWinOpen(int)));
-    connect(panelMapper, SIGNAL(mapped(int)), this, SLOT(slShowPanels(int)));
-    connect(visibilityMapper, SIGNAL(mapped(int)), this, SLOT(slVisibilityPanels(int)));
+    connect(winMapper, &QSignalMapper::mappedInt, this, &TZ740::slWinOpen);
+    connect(panelMapper, &QSignalMapper::mappedInt, this, &TZ740::slShowPanels);
+    connect(visibilityMapper, &QSignalMapper::mappedInt, this, &TZ740::slVisibilityPanels);
     connect(TModalScope::notifier(), &TModalNotifier::sgIdle, this, [this]() { runPostponed(); },
             Qt::QueuedConnection);
 }
@@ -177,92 +177,92 @@ void TZ740::createActions()
 {
     newAct = makeAction("&" + tr("Создать"), "page.png", tr("Cоздать файл конфигурации устройства"), "newAct");
     newAct->setShortcuts(QKeySequence::New);
-    connect(newAct, SIGNAL(triggered()), this, SLOT(slCreate()));
+    connect(newAct, &QAction::triggered, this, &TZ740::slCreate);
 
     openAct = makeAction("&" + tr("Открыть"), "open.png", tr("Открыть файл конфигурации устройства"), "openAct");
     openAct->setShortcuts(QKeySequence::Open);
-    connect(openAct, SIGNAL(triggered()), this, SLOT(slOpen()));
+    connect(openAct, &QAction::triggered, this, &TZ740::slOpen);
 
     saveAct = makeAction("&" + tr("Сохранить"), "save.png", tr("Сохранить файл конфигурации устройства"), "saveAct");
     saveAct->setShortcuts(QKeySequence::Save);
     saveAct->setEnabled(false);
-    connect(saveAct, SIGNAL(triggered()), this, SLOT(slSave()));
+    connect(saveAct, &QAction::triggered, this, &TZ740::slSave);
 
     saveAsAct = makeAction("&" + tr("Сохранить как"), "save_as.png",
                            tr("Сохранить файл конфигурации устройства как..."), "saveAsAct");
     saveAsAct->setShortcuts(QKeySequence::SaveAs);
     saveAsAct->setEnabled(false);
-    connect(saveAsAct, SIGNAL(triggered()), this, SLOT(slSaveAs()));
+    connect(saveAsAct, &QAction::triggered, this, &TZ740::slSaveAs);
 
     for (int i = 0; i < MaxRecentFiles; ++i) {
         recentActs[i] = new QAction(this);
         recentActs[i]->setObjectName(QStringLiteral("recentAct%1").arg(i));
         recentActs[i]->setVisible(false);
-        connect(recentActs[i], SIGNAL(triggered()), this, SLOT(slOpenRecentFile()));
+        connect(recentActs[i], &QAction::triggered, this, &TZ740::slOpenRecentFile);
     }
 
     shutAct = makeAction("&" + tr("Закрыть..."), QString(), tr("Закрыть файл конфигурации устройства"), "shutAct");
     shutAct->setShortcuts(QKeySequence::Close);
-    connect(shutAct, SIGNAL(triggered()), this, SLOT(slShut()));
+    connect(shutAct, &QAction::triggered, this, &TZ740::slShut);
 
     exitAct = makeAction("&" + tr("Выход"), QString(), tr("Выйти из программы"), "exitAct");
     exitAct->setShortcuts(QKeySequence::Quit);
-    connect(exitAct, SIGNAL(triggered()), this, SLOT(close()));
+    connect(exitAct, &QAction::triggered, this, &TZ740::close);
 
     logPanelAct = makeAction("&" + tr("Отчёт"), "log_del.png", tr("Скрыть панель отчета программы"), "logPanelAct");
-    connect(logPanelAct, SIGNAL(triggered()), panelMapper, SLOT(map()));
+    connect(logPanelAct, &QAction::triggered, panelMapper, QOverload<>::of(&QSignalMapper::map));
     panelMapper->setMapping(logPanelAct, 0);
 
     devPanelAct = makeAction("&" + tr("Контроллер"), "dev_del.png", tr("Скрыть панель контроллера"), "devPanelAct");
-    connect(devPanelAct, SIGNAL(triggered()), panelMapper, SLOT(map()));
+    connect(devPanelAct, &QAction::triggered, panelMapper, QOverload<>::of(&QSignalMapper::map));
     panelMapper->setMapping(devPanelAct, 1);
 
     connectAct = makeAction("&" + tr("Соединение с контроллером"), "connect.png",
                             tr("Установить тип соединения с контроллером"), "connectAct");
-    connect(connectAct, SIGNAL(triggered()), this, SLOT(slConnectMode()));
+    connect(connectAct, &QAction::triggered, this, &TZ740::slConnectMode);
 
     readAct = makeAction("&" + tr("Прочитать"), "db_read.png", tr("Прочитать конфигурацию контроллера"), "readAct");
     readAct->setEnabled(false);
-    connect(readAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    connect(readAct, &QAction::triggered, winMapper, QOverload<>::of(&QSignalMapper::map));
     winMapper->setMapping(readAct, KindTaskRead);
 
     writeAct = makeAction("&" + tr("Записать"), "db_save.png", tr("Записать конфигурацию в контроллер"), "writeAct");
     writeAct->setEnabled(false);
-    connect(writeAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    connect(writeAct, &QAction::triggered, winMapper, QOverload<>::of(&QSignalMapper::map));
     winMapper->setMapping(writeAct, KindTaskWrite);
 
     resetAct = makeAction("&" + tr("Сброс"), "reset_dev.png", tr("Перезагрузка контроллера"), "resetAct");
     resetAct->setEnabled(false);
-    connect(resetAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    connect(resetAct, &QAction::triggered, winMapper, QOverload<>::of(&QSignalMapper::map));
     winMapper->setMapping(resetAct, KindReset);
 
     userAct = makeAction("&" + tr("Пользовательский"), QString(), tr("Установить пользовательский режим"), "userAct");
     userAct->setCheckable(true);
     userAct->setChecked(accessMode == ModeUser);
-    connect(userAct, SIGNAL(triggered()), this, SLOT(slServiceUser()));
+    connect(userAct, &QAction::triggered, this, &TZ740::slServiceUser);
 
     serviceAct = makeAction("&" + tr("Сервис"), "db_serv.png", tr("Установить сервисный режим"), "serviceAct");
     // Checked while the mode is not the user mode; slService keeps the mark right.
     serviceAct->setCheckable(true);
     serviceAct->setChecked(accessMode != ModeUser);
-    connect(serviceAct, SIGNAL(triggered()), this, SLOT(slService()));
+    connect(serviceAct, &QAction::triggered, this, &TZ740::slService);
 
     aboutAct = makeAction("&" + tr("О программе") + " " + "TZ740", "info.png",
                           tr("Информация о версии программы"), "aboutAct");
-    connect(aboutAct, SIGNAL(triggered()), winMapper, SLOT(map()));
+    connect(aboutAct, &QAction::triggered, winMapper, QOverload<>::of(&QSignalMapper::map));
     winMapper->setMapping(aboutAct, KindInfo);
 
     closeAct = makeAction(tr("Закрыть"), "win_closeAct.png", tr("Закрыть активное окно"), "closeAct");
-    connect(closeAct, SIGNAL(triggered()), mdiArea, SLOT(closeActiveSubWindow()));
+    connect(closeAct, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
 
     closeAllAct = makeAction(tr("Закрыть все"), "win_closeAll.png", tr("Закрыть все окна"), "closeAllAct");
-    connect(closeAllAct, SIGNAL(triggered()), mdiArea, SLOT(closeAllSubWindows()));
+    connect(closeAllAct, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
 
     tileAct = makeAction(tr("Разместить все"), "win_tile.png", tr("Разместить все окна"), "tileAct");
-    connect(tileAct, SIGNAL(triggered()), mdiArea, SLOT(tileSubWindows()));
+    connect(tileAct, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
 
     cascadeAct = makeAction(tr("Каскадом"), "win_cascade.png", tr("Расположить все окна каскадом"), "cascadeAct");
-    connect(cascadeAct, SIGNAL(triggered()), mdiArea, SLOT(cascadeSubWindows()));
+    connect(cascadeAct, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
 }
 
 void TZ740::createMenus()
@@ -349,13 +349,13 @@ void TZ740::createDocks()
 
     visibilityMapper->setMapping(logDockWidget, 0);
     visibilityMapper->setMapping(devDock, 1);
-    connect(logDockWidget, SIGNAL(visibilityChanged(bool)), visibilityMapper, SLOT(map()));
-    connect(devDock, SIGNAL(visibilityChanged(bool)), visibilityMapper, SLOT(map()));
+    connect(logDockWidget, &QDockWidget::visibilityChanged, visibilityMapper, QOverload<>::of(&QSignalMapper::map));
+    connect(devDock, &QDockWidget::visibilityChanged, visibilityMapper, QOverload<>::of(&QSignalMapper::map));
 
     devTree = new CDevTree(devDock);
     devTree->setHeaderHidden(true);
     devDock->setWidget(devTree);
-    connect(devTree, SIGNAL(itemActivated(QTreeWidgetItem*,int)), this, SLOT(slOpenItem(QTreeWidgetItem*,int)));
+    connect(devTree, &CDevTree::itemActivated, this, &TZ740::slOpenItem);
 
     resetTree(false);
 }

@@ -150,7 +150,7 @@ void TZ740::slWinOpen(int winId)
     case KindPort:
         if (cfg && portCfg(cfg, index)) {
             WDevPort *port = new WDevPort(this, winId, portCfg(cfg, index), accessMode);
-            connect(port, SIGNAL(sgMode(int)), this, SLOT(slDevPortMode(int)));
+            connect(port, &WDevPort::sgMode, this, &TZ740::slDevPortMode);
             w = port;
         }
         break;
@@ -241,8 +241,12 @@ void TZ740::slWinOpen(int winId)
         return;
 
     // Tasks, the live codec trials and the trace window report to the log.
-    if ((kind >= KindTaskRead && kind <= KindTaskFirmware) || dynamic_cast<WDevCodecWin *>(w) || kind == KindTrace)
-        connect(w, SIGNAL(sgLog(QString)), this, SLOT(slLog(QString)));
+    if (WDevTask *task = dynamic_cast<WDevTask *>(w))
+        connect(task, &WDevTask::sgLog, this, &TZ740::slLog);
+    else if (WDevCodecWin *codec = dynamic_cast<WDevCodecWin *>(w))
+        connect(codec, &WDevCodecWin::sgLog, this, &TZ740::slLog);
+    else if (WDevTrace *trace = dynamic_cast<WDevTrace *>(w))
+        connect(trace, &WDevTrace::sgLog, this, &TZ740::slLog);
 
     if (QTreeWidgetItem *item = itemOf(winId)) {
         w->setWindowIcon(item->icon(0));
@@ -252,7 +256,7 @@ void TZ740::slWinOpen(int winId)
         w->setWindowTitle(title);
     }
 
-    connect(w, SIGNAL(sgClose(int)), this, SLOT(slWinClose(int)));
+    connect(w, &WWinSub::sgClose, this, &TZ740::slWinClose);
     mdiArea->addSubWindow(w, Qt::WindowFlags());
     winMap.insert(winId, w);
     w->show();

@@ -83,5 +83,5 @@ WInfo::WInfo(QWidget *parent, int winId, int mode)
     setMinimumSize(sizeHint());
     setMaximumSize(sizeHint());
 
-    connect(quit, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(quit, &QPushButton::clicked, this, &WInfo::slQuit);
 }

@@ -17,5 +17,5 @@ void addCloseRow(WWinSub *w)
     if (QBoxLayout *box = qobject_cast<QBoxLayout *>(w->layout()))
         box->addStretch(1);
     w->addFixedWidget(row);
-    QObject::connect(quit, SIGNAL(clicked()), w, SLOT(slQuit()));
+    QObject::connect(quit, &QPushButton::clicked, w, &WWinSub::slQuit);
 }

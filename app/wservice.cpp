@@ -78,8 +78,8 @@ WService::WService(QWidget *parent, int *level)
     setMaximumSize(sizeHint());
 
     enter.setDefault(true);
-    connect(&quit, SIGNAL(clicked()), this, SLOT(Quit()));
-    connect(&enter, SIGNAL(clicked()), this, SLOT(Set()));
+    connect(&quit, &QPushButton::clicked, this, &WService::Quit);
+    connect(&enter, &QPushButton::clicked, this, &WService::Set);
 }
 
 void WService::Quit()

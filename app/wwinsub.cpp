@@ -1,9 +1,11 @@
 #include "app/wwinsub.h"
 
 #include "app/textroom.h"
+#include "app/tmodalscope.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QShowEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -104,4 +106,10 @@ void WWinSub::addFixedWidget(QWidget *w)
     box->addWidget(w, 4);
     w->show();
     box->update();
+}
+
+QString WWinSub::askOpenFileName(const QString &caption, const QString &filter)
+{
+    TModalScope scope(this);
+    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
 }

@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 
 class QCloseEvent;
+class QString;
 class QShowEvent;
 class QWidget;
 
@@ -31,10 +32,16 @@ public:
     void addSeparator();
     void addFixedWidget(QWidget *w);
 
+    // The name of a file to open, asked with the standard file dialog, whose
+    // loop runs as a nested loop of this window (TModalScope); empty when
+    // none was chosen.
+    QString askOpenFileName(const QString &caption, const QString &filter);
+
 signals:
     void sgClose(int winId);
 
-protected slots:
+public slots:
+    // Asks the main window to close this window (emits sgClose).
     void slQuit();
 
 protected:

@@ -1,10 +1,8 @@
 #include "device/wdevtaskfw.h"
 
-#include "app/tmodalscope.h"
 #include "link/tlinkmsg.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
@@ -90,9 +88,7 @@ bool WDevTaskFw::loadFile()
         name = s_testFile;
         s_testFileSet = false;
     } else {
-        TModalScope scope(this);
-        name = QFileDialog::getOpenFileName(this, QString::fromUtf8("Открыть файл"), QString(),
-                                            tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"));
+        name = askOpenFileName(QString::fromUtf8("Открыть файл"), tr("ПО MCU контроллера (*.bin);;Все файлы (*.*)"));
     }
     if (name.isEmpty())
         return false;

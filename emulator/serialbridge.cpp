@@ -96,7 +96,7 @@ bool TSerialBridge::start(const QString &path, const QString &tapName, QString *
             return false;
         }
         tapNotifier = new QSocketNotifier(tap, QSocketNotifier::Read, this);
-        connect(tapNotifier, SIGNAL(activated(int)), this, SLOT(slTapRead()));
+        connect(tapNotifier, &QSocketNotifier::activated, this, &TSerialBridge::slTapRead);
     }
     inTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     outTimer = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
@@ -107,16 +107,16 @@ bool TSerialBridge::start(const QString &path, const QString &tapName, QString *
         return false;
     }
     inTimerNotifier = new QSocketNotifier(inTimer, QSocketNotifier::Read, this);
-    connect(inTimerNotifier, SIGNAL(activated(int)), this, SLOT(slInDue()));
+    connect(inTimerNotifier, &QSocketNotifier::activated, this, &TSerialBridge::slInDue);
     outTimerNotifier = new QSocketNotifier(outTimer, QSocketNotifier::Read, this);
-    connect(outTimerNotifier, SIGNAL(activated(int)), this, SLOT(slOutDue()));
+    connect(outTimerNotifier, &QSocketNotifier::activated, this, &TSerialBridge::slOutDue);
     if (!openPty(error)) {
         stop();
         return false;
     }
     plugTimer = new QTimer(this);
     plugTimer->setSingleShot(true);
-    connect(plugTimer, SIGNAL(timeout()), this, SLOT(slPlugTimer()));
+    connect(plugTimer, &QTimer::timeout, this, &TSerialBridge::slPlugTimer);
     return true;
 }
 
@@ -184,10 +184,10 @@ bool TSerialBridge::openPty(QString *error)
     slaveKeep = s;
     inFreeAt = outFreeAt = 0;
     lineReadNotifier = new QSocketNotifier(master, QSocketNotifier::Read, this);
-    connect(lineReadNotifier, SIGNAL(activated(int)), this, SLOT(slLineRead()));
+    connect(lineReadNotifier, &QSocketNotifier::activated, this, &TSerialBridge::slLineRead);
     lineWriteNotifier = new QSocketNotifier(master, QSocketNotifier::Write, this);
     lineWriteNotifier->setEnabled(false);
-    connect(lineWriteNotifier, SIGNAL(activated(int)), this, SLOT(slLineWritable()));
+    connect(lineWriteNotifier, &QSocketNotifier::activated, this, &TSerialBridge::slLineWritable);
     ++count.plugs;
     emit sgEvent(QStringLiteral("plugged %1 %2").arg(linkPath, slave));
     return true;

@@ -41,9 +41,9 @@ void TLink::open(const TLinkCfg &cfg)
     default:
         return;
     }
-    connect(thread, SIGNAL(sgConnect()), this, SLOT(slConnect()));
-    connect(thread, SIGNAL(sgMessage()), this, SLOT(slMessage()));
-    connect(thread, SIGNAL(sgRead()), this, SLOT(slRead()));
+    connect(thread, &TLinkThread::sgConnect, this, &TLink::slConnect);
+    connect(thread, &TLinkThread::sgMessage, this, &TLink::slMessage);
+    connect(thread, &TLinkThread::sgRead, this, &TLink::slRead);
     thread->start(QThread::InheritPriority);
     emit sgRun();
 }

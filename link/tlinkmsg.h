@@ -1,25 +1,16 @@
 #ifndef TLINKMSG_H
 #define TLINKMSG_H
 
-#include <QtGlobal>
-#include <cstring>
+#include "source/linkheader.h"
 
-// Controller messages: an 8-byte header and a payload.
+#include <QtGlobal>
+
+// Controller messages: an 8-byte header (source/linkheader.h) and a payload.
 //
-// In memory (in link tasks, in reply messages, on the RTP channel) the header
-// is little-endian. On the control channel it travels as four big-endian
-// 16-bit words: module; kind (high byte) and index (low byte); len; replyLen.
+// On the control channel the header travels as four big-endian 16-bit words:
+// module; kind (high byte) and index (low byte); len; replyLen.
 
 #pragma pack(push, 1)
-
-struct TLinkHeader
-{
-    quint16 module;   // module (code) number
-    quint8 index;     // port, channel, bus or decoder; 0 where none
-    quint8 kind;      // record type or command within the module
-    quint16 len;      // payload bytes that follow
-    quint16 replyLen; // request: reply bytes asked for; reply: payload bytes carried
-};
 
 // RTP session parameters exchanged with module 2 kind 1, 8 bytes.
 struct TRtpParams
@@ -31,7 +22,6 @@ struct TRtpParams
 
 #pragma pack(pop)
 
-static_assert(sizeof(TLinkHeader) == 8, "TLinkHeader must be 8 bytes");
 static_assert(sizeof(TRtpParams) == 8, "TRtpParams must be 8 bytes");
 
 // Module numbers.
@@ -66,7 +56,6 @@ enum {
 
 // Size limits.
 enum {
-    LinkHeaderSize = 8,
     LinkMaxPayload = 1528,     // request payload (TLink::request, TLink::requestLink)
     LinkMaxMessage = 1536,     // header and payload; size of every read buffer
     LinkMaxFrame = 1458,       // one control channel frame (header included)
@@ -74,12 +63,6 @@ enum {
     LinkTaskQueueSize = 65536,
     LinkReplyQueueSize = 262144,
     LinkMessageQueueSize = 8192
-};
-
-// Status byte of a reply message: [status][TLinkHeader][payload].
-enum {
-    LinkReplyFailed = 0,
-    LinkReplyOk = 1
 };
 
 // Task kinds of TLinkTask.
@@ -126,14 +109,6 @@ inline void linkHeaderSwap(void *buf)
         p[i] = p[i + 1];
         p[i + 1] = t;
     }
-}
-
-// Reads the header of a message in memory order (no alignment needed).
-inline TLinkHeader linkHeaderOf(const void *msg)
-{
-    TLinkHeader h;
-    std::memcpy(&h, msg, sizeof(h));
-    return h;
 }
 
 #endif // TLINKMSG_H

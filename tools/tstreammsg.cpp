@@ -1,8 +1,7 @@
 #include "tools/tstreammsg.h"
 
+#include "source/math/tbyteorder.h"
 #include "tools/ttracefile.h"
-
-#include <QtEndian>
 
 namespace {
 // The header of a reply message with status 1; false when there is none.
@@ -35,6 +34,6 @@ bool takeScopeSamples(const QByteArray &msg, int index, QVector<double> &samples
     const int count = (msg.size() - 1 - LinkHeaderSize) / 2;
     samples.resize(count);
     for (int i = 0; i < count; ++i)
-        samples[i] = qFromLittleEndian<qint16>(p + 2 * i) / 32767.0;
+        samples[i] = qint16(loadLe16(p + 2 * i)) / 32767.0;
     return true;
 }

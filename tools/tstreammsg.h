@@ -1,7 +1,7 @@
 #ifndef TSTREAMMSG_H
 #define TSTREAMMSG_H
 
-#include "link/tlinkmsg.h"
+#include "source/linkheader.h"
 
 #include <QByteArray>
 #include <QVector>

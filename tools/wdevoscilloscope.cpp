@@ -81,7 +81,7 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
 
     setupScene();
     rms.set(320, 10);
-    connect(&rms, SIGNAL(sgCalc(qreal)), this, SLOT(slRms(qreal)));
+    connect(&rms, &TRms::sgCalc, this, &WDevOscilloscope::slRms);
 
     adjustSize();
     slRst();
@@ -112,15 +112,15 @@ QWidget *WDevOscilloscope::buildScopeGroup()
     lenBox->setSingleStep(1);
     lenBox->setValue(320);
     lenBox->setFixedWidth(75);
-    connect(lenBox, SIGNAL(valueChanged(int)), this, SLOT(slLen(int)));
+    connect(lenBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &WDevOscilloscope::slLen);
     v->addWidget(lenBox, 0, Qt::AlignCenter);
     gainYText = makeReadout(group, QStringLiteral("Y=1x1"), 75, QStringLiteral("Y=1x10000"));
     v->addWidget(gainYText, 0, Qt::AlignCenter);
-    v->addWidget(buildGainWidget(gainYDial, {1, 10, 100}, SLOT(slScaleY(int)), SLOT(slGainY(int))), 0,
+    v->addWidget(buildGainWidget(gainYDial, {1, 10, 100}, &WDevOscilloscope::slScaleY, &WDevOscilloscope::slGainY), 0,
                  Qt::AlignCenter);
     gainXText = makeReadout(group, QStringLiteral("X=1x1"), 75, QStringLiteral("X=1x1000"));
     v->addWidget(gainXText, 0, Qt::AlignCenter);
-    v->addWidget(buildGainWidget(gainXDial, {1, 10}, SLOT(slScaleX(int)), SLOT(slGainX(int))), 0,
+    v->addWidget(buildGainWidget(gainXDial, {1, 10}, &WDevOscilloscope::slScaleX, &WDevOscilloscope::slGainX), 0,
                  Qt::AlignCenter);
     group->setFixedSize(group->sizeHint());
     return group;
@@ -150,10 +150,10 @@ QWidget *WDevOscilloscope::buildGeneratorGroup()
     genTimer = new QTimer(genGroup);
     genTimer->setSingleShot(true);
     genTimer->setInterval(250);
-    connect(frqDial, SIGNAL(valueChanged(int)), this, SLOT(slGenFrq(int)));
-    connect(lvlDial, SIGNAL(valueChanged(int)), this, SLOT(slGenLvl(int)));
-    connect(genTimer, SIGNAL(timeout()), this, SLOT(slGenTmr()));
-    connect(genGroup, SIGNAL(toggled(bool)), this, SLOT(slGenChk(bool)));
+    connect(frqDial, &QDial::valueChanged, this, &WDevOscilloscope::slGenFrq);
+    connect(lvlDial, &QDial::valueChanged, this, &WDevOscilloscope::slGenLvl);
+    connect(genTimer, &QTimer::timeout, this, &WDevOscilloscope::slGenTmr);
+    connect(genGroup, &QGroupBox::toggled, this, &WDevOscilloscope::slGenChk);
     return genGroup;
 }
 
@@ -173,9 +173,9 @@ QWidget *WDevOscilloscope::buildButtonRow()
     for (QPushButton *b : {startButton, resetButton, closeButton})
         h->addWidget(b, 0, Qt::AlignCenter);
     row->setFixedSize(row->sizeHint());
-    connect(startButton, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
-    connect(resetButton, SIGNAL(clicked()), this, SLOT(slRst()));
-    connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(startButton, &QPushButton::toggled, this, &WDevOscilloscope::slRun);
+    connect(resetButton, &QPushButton::clicked, this, &WDevOscilloscope::slRst);
+    connect(closeButton, &QPushButton::clicked, this, &WDevOscilloscope::slQuit);
     return row;
 }
 

@@ -62,7 +62,8 @@ private:
     QWidget *buildGeneratorGroup();
     QWidget *buildButtonRow();
     QWidget *buildViewPanel();
-    QWidget *buildGainWidget(QDial *&dial, const QList<int> &scales, const char *scaleSlot, const char *gainSlot);
+    using IntSlot = void (WDevOscilloscope::*)(int);
+    QWidget *buildGainWidget(QDial *&dial, const QList<int> &scales, IntSlot scaleSlot, IntSlot gainSlot);
     void setupScene();
     void createGrid();
     void drawGrid();

@@ -58,14 +58,14 @@ QWidget *WDevOscilloscope::buildViewPanel()
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     view->setBackgroundBrush(QBrush(QColor(152, 240, 168)));
     v->addWidget(view, 132);
-    connect(view, SIGNAL(fit()), this, SLOT(slFit()));
-    connect(view->horizontalScrollBar(), SIGNAL(sliderMoved(int)), this, SLOT(slMove(int)));
-    connect(view->verticalScrollBar(), SIGNAL(sliderMoved(int)), this, SLOT(slMove(int)));
+    connect(view, &WDevGraphicsView::fit, this, &WDevOscilloscope::slFit);
+    connect(view->horizontalScrollBar(), &QScrollBar::sliderMoved, this, &WDevOscilloscope::slMove);
+    connect(view->verticalScrollBar(), &QScrollBar::sliderMoved, this, &WDevOscilloscope::slMove);
     return panel;
 }
 
-QWidget *WDevOscilloscope::buildGainWidget(QDial *&dial, const QList<int> &scales, const char *scaleSlot,
-                                           const char *gainSlot)
+QWidget *WDevOscilloscope::buildGainWidget(QDial *&dial, const QList<int> &scales, IntSlot scaleSlot,
+                                           IntSlot gainSlot)
 {
     QWidget *w = new QWidget(this);
     QHBoxLayout *h = new QHBoxLayout(w);
@@ -94,8 +94,8 @@ QWidget *WDevOscilloscope::buildGainWidget(QDial *&dial, const QList<int> &scale
     column->setFixedSize(column->sizeHint());
     h->addWidget(column, 0, Qt::AlignCenter);
     w->setFixedSize(w->sizeHint());
-    connect(group, SIGNAL(idPressed(int)), this, scaleSlot);
-    connect(dial, SIGNAL(valueChanged(int)), this, gainSlot);
+    connect(group, &QButtonGroup::idPressed, this, scaleSlot);
+    connect(dial, &QDial::valueChanged, this, gainSlot);
     return w;
 }
 

@@ -56,14 +56,14 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent,
     box->addLayout(column);
     setWidget(main);
 
-    connect(channelBox[TraceBusRx], SIGNAL(toggled(bool)), this, SLOT(slBusRxd(bool)));
-    connect(channelBox[TraceBusTx], SIGNAL(toggled(bool)), this, SLOT(slBusTxd(bool)));
-    connect(channelBox[TraceLanRx], SIGNAL(toggled(bool)), this, SLOT(slLinkRxd(bool)));
-    connect(channelBox[TraceLanTx], SIGNAL(toggled(bool)), this, SLOT(slLinkTxd(bool)));
-    connect(fileBox, SIGNAL(toggled(bool)), this, SLOT(slSave(bool)));
-    connect(startButton, SIGNAL(toggled(bool)), this, SLOT(slRun(bool)));
-    connect(resetButton, SIGNAL(clicked()), this, SLOT(slRst()));
-    connect(closeButton, SIGNAL(clicked()), this, SLOT(slQuit()));
+    connect(channelBox[TraceBusRx], &QCheckBox::toggled, this, &WDevTrace::slBusRxd);
+    connect(channelBox[TraceBusTx], &QCheckBox::toggled, this, &WDevTrace::slBusTxd);
+    connect(channelBox[TraceLanRx], &QCheckBox::toggled, this, &WDevTrace::slLinkRxd);
+    connect(channelBox[TraceLanTx], &QCheckBox::toggled, this, &WDevTrace::slLinkTxd);
+    connect(fileBox, &QCheckBox::toggled, this, &WDevTrace::slSave);
+    connect(startButton, &QPushButton::toggled, this, &WDevTrace::slRun);
+    connect(resetButton, &QPushButton::clicked, this, &WDevTrace::slRst);
+    connect(closeButton, &QPushButton::clicked, this, &WDevTrace::slQuit);
 
     display->clear();
     if (TLinkState *state = l ? l->stateNotifier() : nullptr)

@@ -1,15 +1,15 @@
 // The three device operations (devbench.h) over the local link: the link
 // object's serial port is a pseudo-terminal that the serial bridge paces at
 // 300,000 bytes/s each way and joins to the emulator in a private network
-// namespace (bench/local/localnet.h). Each floor is the fixed waits plus the
+// namespace (tests/harness/localnet.h). Each floor is the fixed waits plus the
 // line time of the frames the operation needs, as the bridge counts them:
 // each request and each reply once, with their Ethernet, IP and TCP headers
 // and the line framing; no pure acknowledgement, no retransmission.
 //
 // Needs root, /dev/net/tun and `ip netns`; without them the program says so
 // and exits.
-#include "bench/device/devbench.h"
-#include "bench/local/localnet.h"
+#include "tests/harness/devbench.h"
+#include "tests/harness/localnet.h"
 
 #include "link/tlinkcfg.h"
 #include "source/math/fields.h"
@@ -29,13 +29,9 @@ int main(int argc, char **argv)
         return 0;
     }
     TTermSettings::setGlobalPath(QStringLiteral(SETTINGS_PATH));
-    benchmark::Initialize(&argc, argv);
-
     QTemporaryDir dir;
-    if (!devbench::writeFirmware(dir.filePath("fw.bin"))) {
-        std::fprintf(stderr, "cannot write the firmware file\n");
+    if (!devbench::setUp(&argc, argv, dir))
         return 1;
-    }
 
     LocalNet net;
     if (!net.start(QStringLiteral(EMULATOR_PATH), QStringLiteral(BRIDGE_PATH), QStringLiteral(SETTINGS_PATH),
@@ -57,14 +53,7 @@ int main(int argc, char **argv)
     cfg.kind = LinkKindLocal;
     strToField(net.pty(), cfg.portName, sizeof cfg.portName);
     devbench::link = new TLink(nullptr, ModeUser, &cfg);
-    int rc = 0;
-    if (devbench::waitConnected(30000)) {
-        devbench::registerAll();
-        benchmark::RunSpecifiedBenchmarks();
-    } else {
-        std::fprintf(stderr, "bench_device_local: the link did not come up\n");
-        rc = 1;
-    }
+    const int rc = devbench::runWhenUp(30000, "bench_device_local");
     delete devbench::link;
     devbench::link = nullptr;
     net.stop();

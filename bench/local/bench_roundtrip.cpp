@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "bench/local/localnet.h"
+#include "tests/harness/localnet.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthreadlocal.h"
 #include "link/tuartframe.h"

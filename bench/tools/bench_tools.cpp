@@ -24,7 +24,7 @@
 // Without options the first three run. What is measured is what the user gets:
 // the display as laid out in a window of its own size, the frames as found
 // in the file afterwards, the losses as the log reports them.
-#include "tests/harness/emutest.h"
+#include "tests/harness/emulink.h"
 #include "tests/harness/toolhelpers.h"
 
 #include "app/appsetup.h"
@@ -137,26 +137,6 @@ T *withText(QWidget *w, const QString &text)
         if (c->text() == text)
             return c;
     return nullptr;
-}
-
-bool waitConnected(TLink *link, EmuProcess &emu)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!link->isConnected() && t.elapsed() < 20000)
-        QTest::qWait(10);
-    return link->isConnected() && emu.waitLine(QStringLiteral("rtp-peer"), 10000);
-}
-
-TLink *openLink(quint16 port)
-{
-    TLinkCfg cfg;
-    linkCfgDefaults(&cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = 0x7F000001u;
-    cfg.remote.port = port;
-    return new TLink(nullptr, ModeService, &cfg);
 }
 
 // The link's log, as the main window's log panel gets it.
@@ -636,14 +616,16 @@ int main(int argc, char **argv)
         doScope = doTrace = doAll = true;
 
     QTemporaryDir dir;
-    EmuProcess emu;
-    if (!dir.isValid() || !emu.start()) {
+    harness::EmuLink rig;
+    EmuProcess &emu = rig.emu;
+    if (!dir.isValid() || !rig.startEmulator()) {
         std::fprintf(stderr, "the emulator did not start\n");
         return 1;
     }
-    TLink *link = openLink(emu.port);
+    TLink *link = rig.openLink(ModeService);
     LinkLog log(link);
-    if (!waitConnected(link, emu)) {
+    // Up, and the stream channel too: the emulator has the terminal's report.
+    if (!rig.waitUp() || !emu.waitLine(QStringLiteral("rtp-peer"), 10000)) {
         std::fprintf(stderr, "the link did not come up\n");
         return 1;
     }
@@ -663,7 +645,6 @@ int main(int argc, char **argv)
     }
     if (doAll && allSeconds > 0)
         everything(area, link, log, emu, dir.filePath(QStringLiteral("all.pcap")), allSeconds);
-    delete link;
-    emu.stop();
+    rig.stop();
     return 0;
 }

@@ -31,19 +31,12 @@ enum {
 
 enum { FlagUp = 1, FlagBound = 2 };
 
-class StackPort : public NwDhcpClient::Port
+class StackPort : public NwStackRowPort<NwDhcpClient::Port, NwTransport::RowDhcp>
 {
 public:
-    explicit StackPort(NwStack *root) : m_root(root) {}
-    bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
-    {
-        return nwStackUdpSend(m_root, iface, NwTransport::RowDhcp, dst, dstPort, tos, data, len);
-    }
+    using NwStackRowPort::NwStackRowPort;
     const quint8 *mac(quint8) override { return m_root->eth() ? m_root->eth()->macAddress() : nullptr; }
     void bound(quint32 mask, bool isBound) override { m_root->dhcpBound(mask, isBound); }
-
-private:
-    NwStack *m_root;
 };
 
 } // namespace

@@ -86,14 +86,11 @@ NwDhcpParse nwDhcpParse(const quint8 *p, quint16 len, NwDhcpIn *in);
 class NwDhcpClient : public NwDhcp
 {
 public:
-    // What the client needs from the stack around it.
-    class Port
+    // What the client needs from the stack around it; it sends from the
+    // DHCP row of iface.
+    class Port : public NwUdpRowPort
     {
     public:
-        virtual ~Port() {}
-        // UDP datagram from the DHCP row of iface.
-        virtual bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos,
-                             const quint8 *data, quint16 len) = 0;
         // The interface's 6-byte MAC address, null when unknown.
         virtual const quint8 *mac(quint8 iface) = 0;
         // The lease of the interfaces in mask was taken (bound) or dropped.

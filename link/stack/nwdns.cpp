@@ -16,18 +16,11 @@ namespace {
 
 enum { FlagUp = 1 };
 
-class StackPort : public NwDnsResolver::Port
+class StackPort : public NwStackRowPort<NwDnsResolver::Port, NwTransport::RowDns>
 {
 public:
-    explicit StackPort(NwStack *root) : m_root(root) {}
-    bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
-    {
-        return nwStackUdpSend(m_root, iface, NwTransport::RowDns, dst, dstPort, tos, data, len);
-    }
+    using NwStackRowPort::NwStackRowPort;
     quint32 address(quint8 iface) override { return m_root->ip() ? m_root->ip()->address(iface) : 0; }
-
-private:
-    NwStack *m_root;
 };
 
 // The name as it goes on the wire, in dotted form: the first 16 characters,

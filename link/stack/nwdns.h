@@ -66,13 +66,10 @@ NwDnsParse nwDnsParse(const quint8 *p, quint16 len, NwDnsReply *r);
 class NwDnsResolver : public NwDns
 {
 public:
-    class Port
+    // Sends from the DNS row of iface.
+    class Port : public NwUdpRowPort
     {
     public:
-        virtual ~Port() {}
-        // UDP datagram from the DNS row of iface.
-        virtual bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos,
-                             const quint8 *data, quint16 len) = 0;
         // The IPv4 address of iface (0 = none yet).
         virtual quint32 address(quint8 iface) = 0;
     };

@@ -16,6 +16,24 @@ bool sameMac(const quint8 *a, const quint8 *b)
             return false;
     return true;
 }
+
+// An ARP message for IPv4 over Ethernet (28 bytes at p); a null target MAC
+// is sent as zeros.
+void putArp(quint8 *p, quint16 op, const quint8 *senderMac, quint32 sender, const quint8 *targetMac, quint32 target)
+{
+    storeBe16(p, 1);
+    storeBe16(p + 2, 0x0800);
+    p[4] = 6;
+    p[5] = 4;
+    storeBe16(p + 6, op);
+    nwHooks->copy(p + 8, senderMac, 6);
+    storeBe32(p + 14, sender);
+    if (targetMac)
+        nwHooks->copy(p + 18, targetMac, 6);
+    else
+        nwHooks->zero(p + 18, 6);
+    storeBe32(p + 24, target);
+}
 } // namespace
 
 // ---------------------------------------------------------------- NwEth
@@ -238,16 +256,7 @@ void NwArp::sendRequest(quint32 own, quint32 target)
     if (!eth)
         return;
     quint8 frame[NwEthHeader + 28];
-    quint8 *p = frame + NwEthHeader;
-    storeBe16(p, 1);
-    storeBe16(p + 2, 0x0800);
-    p[4] = 6;
-    p[5] = 4;
-    storeBe16(p + 6, 1);
-    nwHooks->copy(p + 8, eth->macAddress(), 6);
-    storeBe32(p + 14, own);
-    nwHooks->zero(p + 18, 6);
-    storeBe32(p + 24, target);
+    putArp(frame + NwEthHeader, 1, eth->macAddress(), own, nullptr, target);
     const quint8 *dst = ((target >> 24) == 127) ? eth->macAddress() : broadcastMac;
     eth->sendArp(dst, frame, 28);
 }
@@ -270,16 +279,7 @@ void NwArp::receive(quint8 *packet, quint16 length)
     quint32 sender = loadBe32(packet + 14);
     if (op == 1) {
         quint8 frame[NwEthHeader + 28];
-        quint8 *r = frame + NwEthHeader;
-        storeBe16(r, 1);
-        storeBe16(r + 2, 0x0800);
-        r[4] = 6;
-        r[5] = 4;
-        storeBe16(r + 6, 2);
-        nwHooks->copy(r + 8, eth->macAddress(), 6);
-        storeBe32(r + 14, target);
-        nwHooks->copy(r + 18, senderMac, 6);
-        storeBe32(r + 24, sender);
+        putArp(frame + NwEthHeader, 2, eth->macAddress(), target, senderMac, sender);
         quint8 dst[6];
         nwHooks->copy(dst, senderMac, 6);
         eth->sendArp(dst, frame, 28);

@@ -24,23 +24,16 @@ quint32 smooth(qint32 sample, qint32 &mean8, qint32 &dev4)
     return v < 0 ? 0u : quint32(v);
 }
 
-class StackPort : public NwLcpService::Port
+class StackPort : public NwStackRowPort<NwLcpService::Port, NwTransport::RowLcp>
 {
 public:
-    explicit StackPort(NwStack *root) : m_root(root) {}
-    bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
-    {
-        return nwStackUdpSend(m_root, iface, NwTransport::RowLcp, dst, dstPort, tos, data, len);
-    }
+    using NwStackRowPort::NwStackRowPort;
     quint32 localAddress(quint8 iface) override { return m_root->ip() ? m_root->ip()->address(iface) : 0; }
     quint16 localPort(quint8 iface) override { return m_root->udp() ? m_root->udp()->port(iface, NwTransport::RowLcp) : 0; }
     quint32 resolve(quint8 iface, const quint8 *name) override { return m_root->dns() ? m_root->dns()->resolve(iface, name) : 0; }
     void state(quint8 iface, quint8 channel, bool) override { m_root->lcpState(iface, channel); }
     bool received(quint8, quint8, quint8, const quint8 *message) override { return m_root->lcpReceived(message) != 0; }
     quint32 timeOfDay() override { return nwTimeOfDay(); }
-
-private:
-    NwStack *m_root;
 };
 
 const TCrc &crcTable()

@@ -80,13 +80,10 @@ struct NwLcpConfig
 class NwLcpService : public NwLcp
 {
 public:
-    class Port
+    // Sends from the LCP row of iface.
+    class Port : public NwUdpRowPort
     {
     public:
-        virtual ~Port() {}
-        // UDP datagram from the LCP row of iface.
-        virtual bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos,
-                             const quint8 *data, quint16 len) = 0;
         virtual quint32 localAddress(quint8 iface) = 0;
         virtual quint16 localPort(quint8 iface) = 0;
         // The address of a peer name (0 while unknown).

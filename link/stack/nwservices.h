@@ -9,6 +9,16 @@
 
 #include <QtGlobal>
 
+// How the DHCP, DNS and LCP modules send: a UDP datagram from the module's
+// own row of the interface's transport; false when it was not sent.
+class NwUdpRowPort
+{
+public:
+    virtual ~NwUdpRowPort() {}
+    virtual bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data,
+                         quint16 len) = 0;
+};
+
 class NwDhcp
 {
 public:

@@ -17,6 +17,22 @@ class NwStack;
 bool nwStackUdpSend(NwStack *root, quint8 iface, quint8 row, quint32 dst, quint16 port, quint8 tos,
                     const quint8 *data, quint16 len);
 
+// The stack adapter of a module that sends from a row of its own (Row of
+// NwTransport); Base is the module's Port, to which the adapter adds the rest.
+template <typename Base, quint8 Row>
+class NwStackRowPort : public Base
+{
+public:
+    explicit NwStackRowPort(NwStack *root) : m_root(root) {}
+    bool udpSend(quint8 iface, quint32 dst, quint16 dstPort, quint8 tos, const quint8 *data, quint16 len) override
+    {
+        return nwStackUdpSend(m_root, iface, Row, dst, dstPort, tos, data, len);
+    }
+
+protected:
+    NwStack *m_root;
+};
+
 // Builds the stack adapter P (constructed from root) in pool and hands it to
 // make, which returns the service built on it or null; on null the adapter
 // goes back to the pool. Null as well when the pool has no room for P.

@@ -1,7 +1,7 @@
 #ifndef TREPORTREPLY_H
 #define TREPORTREPLY_H
 
-#include "link/tlinkmsg.h"
+#include "source/linkheader.h"
 
 #include <QByteArray>
 

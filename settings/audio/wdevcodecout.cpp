@@ -24,10 +24,7 @@ WDevCodecOut::WDevCodecOut(QWidget *parent, int winId, TLinkPort *link, TCodecOu
         tr("Порт") + " " + other + " " + tr("Вых."),
         tr("Порт") + " " + other + " " + tr("Вх."),
     };
-    outForm = new WCodecOutForm(this, contentsRect().width() - 10, titles);
-    addFixedWidget(outForm);
-    addButtonRow(true);
-    connect(outForm, &WCodecOutForm::sgChg, this, &WDevCodecWin::slChg);
+    outForm = addOutForm(titles);
     slDefault();
     finishConstruction();
 }

@@ -1,6 +1,7 @@
 #include "settings/audio/wdevcodecwin.h"
 
 #include "link/tlinkstate.h"
+#include "settings/audio/wcodecoutform.h"
 
 #include <QBoxLayout>
 #include <QPushButton>
@@ -43,6 +44,15 @@ void WDevCodecWin::addButtonRow(bool withTest)
     connect(def, &QPushButton::clicked, this, &WDevCodecWin::slDefault);
     connect(save, &QPushButton::clicked, this, &WDevCodecWin::slSave);
     connect(quit, &QPushButton::clicked, this, &WDevCodecWin::slQuit);
+}
+
+WCodecOutForm *WDevCodecWin::addOutForm(const QString titles[4])
+{
+    WCodecOutForm *form = new WCodecOutForm(this, contentsRect().width() - 10, titles);
+    addFixedWidget(form);
+    addButtonRow(true);
+    connect(form, &WCodecOutForm::sgChg, this, &WDevCodecWin::slChg);
+    return form;
 }
 
 void WDevCodecWin::finishConstruction()

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 class QPushButton;
+class WCodecOutForm;
 
 // Frame of the codec windows: construction, "Сохранить" and access mode 0
 // as in every settings window; the form above, a sunken line and the centred
@@ -48,6 +49,10 @@ protected:
     // Adds the line and the button row below what the window has placed;
     // "Контроль" only with `withTest`. Connects the buttons.
     void addButtonRow(bool withTest);
+    // The form of the codec output windows with these four source titles,
+    // then the button row with "Контроль"; a change on the form marks its
+    // pair for the trial.
+    WCodecOutForm *addOutForm(const QString titles[4]);
     // The last construction step: the link's state changes reach slConnect.
     void attachLink();
     // The settings windows' ending of construction, then the link is

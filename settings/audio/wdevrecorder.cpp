@@ -20,10 +20,7 @@ WDevRecorder::WDevRecorder(QWidget *parent, int winId, TLinkPort *link, TCodecOu
         tr("Порт") + " 2 " + tr("Вх."),
         tr("Порт") + " 2 " + tr("Вых."),
     };
-    outForm = new WCodecOutForm(this, contentsRect().width() - 10, titles);
-    addFixedWidget(outForm);
-    addButtonRow(true);
-    connect(outForm, &WCodecOutForm::sgChg, this, &WDevCodecWin::slChg);
+    outForm = addOutForm(titles);
     slDefault();
     finishConstruction();
 }

@@ -1,12 +1,12 @@
 #include "settings/common/wdevpage.h"
 
 #include "app/textroom.h"
+#include "source/math/tbyteorder.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -216,9 +216,9 @@ void WDevPage::toUtf16Field(const QString &s, quint16 *dst, quint16 size)
     uchar *out = reinterpret_cast<uchar *>(dst);
     const int n = qMin(s.size(), int(size));
     for (int i = 0; i < n; ++i)
-        qToLittleEndian<quint16>(s.at(i).unicode(), out + 2 * i);
+        storeLe16(out + 2 * i, s.at(i).unicode());
     if (n < size)
-        qToLittleEndian<quint16>(0, out + 2 * n);
+        storeLe16(out + 2 * n, 0);
 }
 
 QString WDevPage::fromUtf16Field(const quint16 *src, quint16 size)
@@ -228,7 +228,7 @@ QString WDevPage::fromUtf16Field(const quint16 *src, quint16 size)
         return s;
     const uchar *in = reinterpret_cast<const uchar *>(src);
     for (int i = 0; i < size; ++i) {
-        const quint16 u = qFromLittleEndian<quint16>(in + 2 * i);
+        const quint16 u = loadLe16(in + 2 * i);
         if (u == 0)
             break;
         s.append(QChar(u));

@@ -2,6 +2,7 @@
 
 #include "device/tdevcfg.h"
 #include "settings/common/wsettingswarn.h"
+#include "settings/net/netchlinks.h"
 #include "settings/net/wdevnetchaddr.h"
 #include "settings/net/wdevnetchip.h"
 #include "settings/net/wdevnetchlcp.h"
@@ -83,19 +84,11 @@ void WDevNetCh::connectPages()
     connect(addr, &WDevNetChAddr::sgUdpPortDst, lcp, &WDevNetChLcp::slPortDst);
     connect(addr, &WDevNetChAddr::sgUdpPortSrc, rtp, &WDevNetChRtp::slPortSrc);
     connect(addr, &WDevNetChAddr::sgUdpPortDst, rtp, &WDevNetChRtp::slPortDst);
-    connect(addr, &WDevNetChAddr::sgTcpPortSrc, tcpPorts, &WDevNetChSocketTcp::slPort);
-    connect(addr, &WDevNetChAddr::sgTcpPortSrc, tcp, &WDevNetChTcp::slPortSrc);
-    connect(addr, &WDevNetChAddr::sgTcpPortDst, tcp, &WDevNetChTcp::slPortDst);
-    connect(addr, &WDevNetChAddr::sgIpAddr, ip, &WDevNetChIp::slAddr);
-    connect(addr, &WDevNetChAddr::sgIpMask, ip, &WDevNetChIp::slMask);
-    connect(addr, &WDevNetChAddr::sgIpGate, ip, &WDevNetChIp::slGate);
 
     connect(udp, &WDevNetChSocketUdp::sgPort, addr, &WDevNetChAddr::slUdpPortSrc);
     connect(udp, &WDevNetChSocketUdp::sgPort, lcp, &WDevNetChLcp::slPortSrc);
     connect(udp, &WDevNetChSocketUdp::sgPort, rtp, &WDevNetChRtp::slPortSrc);
     connect(udp, &WDevNetChSocketUdp::sgPort, mot, &WDevNetChMot::slPortSrc);
-    connect(tcpPorts, &WDevNetChSocketTcp::sgPort, addr, &WDevNetChAddr::slTcpPortSrc);
-    connect(tcpPorts, &WDevNetChSocketTcp::sgPort, tcp, &WDevNetChTcp::slPortSrc);
     connect(lcp, &WDevNetChLcp::sgMode, addr, &WDevNetChAddr::slMode);
     connect(lcp, &WDevNetChLcp::sgPortSrc, addr, &WDevNetChAddr::slUdpPortSrc);
     connect(lcp, &WDevNetChLcp::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
@@ -104,15 +97,7 @@ void WDevNetCh::connectPages()
     connect(rtp, &WDevNetChRtp::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
     connect(rtp, &WDevNetChRtp::sgPortSrc, addr, &WDevNetChAddr::slUdpPortSrc);
     connect(rtp, &WDevNetChRtp::sgPortDst, addr, &WDevNetChAddr::slUdpPortDst);
-    connect(mot, &WDevNetChMot::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
-    connect(tcp, &WDevNetChTcp::sgMode, addr, &WDevNetChAddr::slMode);
-    connect(tcp, &WDevNetChTcp::sgAddrDst, addr, &WDevNetChAddr::slAddrDst);
-    connect(tcp, &WDevNetChTcp::sgPortDst, addr, &WDevNetChAddr::slTcpPortDst);
-    connect(tcp, &WDevNetChTcp::sgPortSrc, addr, &WDevNetChAddr::slTcpPortSrc);
-    connect(tcp, &WDevNetChTcp::sgPortSrc, tcpPorts, &WDevNetChSocketTcp::slPort);
-    connect(ip, &WDevNetChIp::sgAddr, addr, &WDevNetChAddr::slIpAddr);
-    connect(ip, &WDevNetChIp::sgMask, addr, &WDevNetChAddr::slIpMask);
-    connect(ip, &WDevNetChIp::sgGate, addr, &WDevNetChAddr::slIpGate);
+    linkChannelPages(addr, udp, tcpPorts, mot, tcp, ip);
 }
 
 int WDevNetCh::blockOffset(int page) const

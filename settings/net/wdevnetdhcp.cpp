@@ -8,12 +8,12 @@
 #include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "source/accessmode.h"
+#include "source/math/tbyteorder.h"
 
 #include <QFrame>
 #include <QIcon>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -130,12 +130,12 @@ void WDevNetDhcp::loadRecord()
         return;
     const quint8 *b = block;
     nameEdit->setText(WDevPage::fromLatin1Field(reinterpret_cast<const char *>(b + NetNameOff), NetNameSize));
-    dhcpPort->setValue(qFromLittleEndian<quint16>(b + DhcpPortOff));
-    dhcpWait->setValue(qFromLittleEndian<quint16>(b + DhcpWaitOff));
+    dhcpPort->setValue(loadLe16(b + DhcpPortOff));
+    dhcpWait->setValue(loadLe16(b + DhcpWaitOff));
     dnsMode->setCurrentValue(b[DnsModeOff]);
-    dnsServer->setAddr(qFromLittleEndian<quint32>(b + DnsAddrOff));
-    dnsPort->setValue(qFromLittleEndian<quint16>(b + DnsPortOff));
-    dnsWait->setValue(qFromLittleEndian<quint16>(b + DnsWaitOff));
+    dnsServer->setAddr(loadLe32(b + DnsAddrOff));
+    dnsPort->setValue(loadLe16(b + DnsPortOff));
+    dnsWait->setValue(loadLe16(b + DnsWaitOff));
     slDnsMode(dnsMode->currentIndex());
 }
 
@@ -145,12 +145,12 @@ bool WDevNetDhcp::store(quint8 *b)
     if (!dnsServer->getAddr(&dns))
         return false;
     WDevPage::toLatin1Field(nameEdit->text().left(NetNameMax), reinterpret_cast<char *>(b + NetNameOff), NetNameSize);
-    qToLittleEndian<quint16>(quint16(dhcpPort->value()), b + DhcpPortOff);
-    qToLittleEndian<quint16>(quint16(dhcpWait->value()), b + DhcpWaitOff);
+    storeLe16(b + DhcpPortOff, quint16(dhcpPort->value()));
+    storeLe16(b + DhcpWaitOff, quint16(dhcpWait->value()));
     b[DnsModeOff] = quint8(dnsMode->currentValue());
-    qToLittleEndian<quint32>(dns, b + DnsAddrOff);
-    qToLittleEndian<quint16>(quint16(dnsPort->value()), b + DnsPortOff);
-    qToLittleEndian<quint16>(quint16(dnsWait->value()), b + DnsWaitOff);
+    storeLe32(b + DnsAddrOff, dns);
+    storeLe16(b + DnsPortOff, quint16(dnsPort->value()));
+    storeLe16(b + DnsWaitOff, quint16(dnsWait->value()));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "settings/ports/wdevportpages.h"
 
 #include "device/tdevcfg.h"
+#include "settings/net/netchlinks.h"
 #include "settings/net/wdevnetchaddr.h"
 #include "settings/net/wdevnetchip.h"
 #include "settings/net/wdevnetchrtp.h"
@@ -66,27 +67,11 @@ WDevPortDm::WDevPortDm(QWidget *parent, QTabWidget *tabs, int level)
     connect(addr, &WDevNetChAddr::sgDhcp, tcp, &WDevNetChTcp::slDhcp);
     connect(addr, &WDevNetChAddr::sgAddrDst, tcp, &WDevNetChTcp::slAddrDst);
     connect(addr, &WDevNetChAddr::sgUdpPortSrc, udp, &WDevNetChSocketUdp::slPort);
-    connect(addr, &WDevNetChAddr::sgTcpPortSrc, tcpPorts, &WDevNetChSocketTcp::slPort);
-    connect(addr, &WDevNetChAddr::sgTcpPortSrc, tcp, &WDevNetChTcp::slPortSrc);
-    connect(addr, &WDevNetChAddr::sgTcpPortDst, tcp, &WDevNetChTcp::slPortDst);
-    connect(addr, &WDevNetChAddr::sgIpAddr, ip, &WDevNetChIp::slAddr);
-    connect(addr, &WDevNetChAddr::sgIpMask, ip, &WDevNetChIp::slMask);
-    connect(addr, &WDevNetChAddr::sgIpGate, ip, &WDevNetChIp::slGate);
     connect(udp, &WDevNetChSocketUdp::sgPort, addr, &WDevNetChAddr::slUdpPortSrc);
     connect(udp, &WDevNetChSocketUdp::sgPort, dhcp, &WDevNetChDhcp::slPortSrc);
     connect(udp, &WDevNetChSocketUdp::sgPort, mot, &WDevNetChMot::slPortSrc);
-    connect(tcpPorts, &WDevNetChSocketTcp::sgPort, addr, &WDevNetChAddr::slTcpPortSrc);
-    connect(tcpPorts, &WDevNetChSocketTcp::sgPort, tcp, &WDevNetChTcp::slPortSrc);
     connect(dhcp, &WDevNetChDhcp::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
-    connect(mot, &WDevNetChMot::sgPortSrc, udp, &WDevNetChSocketUdp::slPort);
-    connect(tcp, &WDevNetChTcp::sgMode, addr, &WDevNetChAddr::slMode);
-    connect(tcp, &WDevNetChTcp::sgAddrDst, addr, &WDevNetChAddr::slAddrDst);
-    connect(tcp, &WDevNetChTcp::sgPortDst, addr, &WDevNetChAddr::slTcpPortDst);
-    connect(tcp, &WDevNetChTcp::sgPortSrc, addr, &WDevNetChAddr::slTcpPortSrc);
-    connect(tcp, &WDevNetChTcp::sgPortSrc, tcpPorts, &WDevNetChSocketTcp::slPort);
-    connect(ip, &WDevNetChIp::sgAddr, addr, &WDevNetChAddr::slIpAddr);
-    connect(ip, &WDevNetChIp::sgMask, addr, &WDevNetChAddr::slIpMask);
-    connect(ip, &WDevNetChIp::sgGate, addr, &WDevNetChAddr::slIpGate);
+    linkChannelPages(addr, udp, tcpPorts, mot, tcp, ip);
     // The TCP link also learns how the server is named, as in a channel
     // window; without it a name chosen on the address page would be stored
     // as an address.

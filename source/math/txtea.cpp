@@ -48,33 +48,15 @@ void TXtea::decipherBlock()
 
 unsigned TXtea::encrypt(const void *src, void *dst, unsigned len)
 {
-    const quint8 *s = static_cast<const quint8 *>(src);
-    quint8 *d = static_cast<quint8 *>(dst);
-    counter = 0;
-    position = 0;
-    for (unsigned i = 0; i < len; ++i) {
-        block[position++] = s[i];
-        ++counter;
-        if (position == blockSize) {
-            position = 0;
-            encipherBlock();
-            std::memcpy(d, block, 8);
-            d += 8;
-        }
-    }
-    if (position != 0) {
-        while (position < blockSize) {
-            block[position++] = 0;
-            ++counter;
-        }
-        position = 0;
-        encipherBlock();
-        std::memcpy(d, block, 8);
-    }
-    return counter;
+    return run(src, dst, len, true);
 }
 
 unsigned TXtea::decrypt(const void *src, void *dst, unsigned len)
+{
+    return run(src, dst, len, false);
+}
+
+unsigned TXtea::run(const void *src, void *dst, unsigned len, bool encipher)
 {
     const quint8 *s = static_cast<const quint8 *>(src);
     quint8 *d = static_cast<quint8 *>(dst);
@@ -85,10 +67,24 @@ unsigned TXtea::decrypt(const void *src, void *dst, unsigned len)
         ++counter;
         if (position == blockSize) {
             position = 0;
-            decipherBlock();
+            if (encipher)
+                encipherBlock();
+            else
+                decipherBlock();
             std::memcpy(d, block, 8);
             d += 8;
         }
+    }
+    // Only enciphering pads the last block; deciphering leaves a trailing
+    // part alone.
+    if (encipher && position != 0) {
+        while (position < blockSize) {
+            block[position++] = 0;
+            ++counter;
+        }
+        position = 0;
+        encipherBlock();
+        std::memcpy(d, block, 8);
     }
     return counter;
 }

@@ -25,6 +25,9 @@ public:
     unsigned decrypt(const void *src, void *dst, unsigned len);
 
 private:
+    // Both directions: every complete block of src through the cipher into
+    // dst; enciphering also pads and writes a last partial block.
+    unsigned run(const void *src, void *dst, unsigned len, bool encipher);
     void encipherBlock();
     void decipherBlock();
 

@@ -17,7 +17,7 @@
 #include "tests/reports/reporttest.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
-#include "link/wlinkconnect.h"
+#include "app/wlinkconnect.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

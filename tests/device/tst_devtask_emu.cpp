@@ -1,7 +1,5 @@
 // The three device operations end to end: task window -> link object ->
 // remote link thread -> TCP on loopback -> the controller emulator, and back.
-#include "tests/harness/emutest.h"
-
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
 #include "device/wdevtaskfw.h"
@@ -11,6 +9,7 @@
 #include "link/tlinkcfg.h"
 #include "source/accessmode.h"
 #include "source/termsettings.h"
+#include "tests/harness/emulink.h"
 #include "tests/harness/linktestutil.h"
 
 #include <QElapsedTimer>
@@ -85,7 +84,8 @@ private:
     WDevTaskFw *firmwareTask(const QString &name, const QByteArray &fw);
     QByteArray memory(int n);
 
-    EmuProcess emu;
+    harness::EmuLink rig;
+    EmuProcess &emu = rig.emu;
     TLink *link = nullptr;
     Log *log = nullptr;
     QTemporaryDir dir;
@@ -104,36 +104,17 @@ void TstDevTaskEmu::init()
 
 void TstDevTaskEmu::cleanup()
 {
-    delete link;
+    rig.stop();
     link = nullptr;
-    emu.stop();
     delete log;
     log = nullptr;
 }
 
 bool TstDevTaskEmu::connectLink(const QStringList &emuArgs)
 {
-    if (!emu.start(emuArgs, qEnvironmentVariableIsSet("Z740_EMU_TRACE")))
-        return false;
-    TLinkCfg cfg;
-    linkCfgDefaults(&cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = 0x7F000001u;
-    cfg.remote.localAddr = 0;
-    cfg.remote.port = emu.port;
-    link = new TLink(nullptr, ModeUser, &cfg);
-    QElapsedTimer t;
-    t.start();
-    while (!link->isConnected() && t.elapsed() < 20000)
-        QTest::qWait(10);
-    if (!link->isConnected()) {
-        QString text;
-        while (link->readMessage(text))
-            qWarning("link: %s", qPrintable(text));
-        qWarning("emulator: %s", emu.stderrText().left(2000).constData());
-    }
-    return link->isConnected();
+    const bool up = rig.start(ModeUser, emuArgs);
+    link = rig.link;
+    return up;
 }
 
 WDevTaskFw *TstDevTaskEmu::firmwareTask(const QString &name, const QByteArray &fw)

@@ -11,17 +11,14 @@ class TstEmuAudio : public QObject
 private slots:
     void cleanup()
     {
-        const int bad = EmuProcess::badExits;
-        EmuProcess::badExits = 0;
-        QCOMPARE(bad, 0);
+        QCOMPARE(EmuProcess::takeBadExits(), 0);
     }
 
     void codecPairsKept()
     {
         EmuProcess emu;
-        QVERIFY(emu.start());
         EmuClient c;
-        QVERIFY(c.connectTo(emu.port) && c.login());
+        QVERIFY(startLoggedIn(emu, c));
         c.send(5, 1, 0, QByteArray::fromHex("13a00f8a"));
         EmuMsg m;
         QVERIFY(c.next(&m));
@@ -65,9 +62,8 @@ private slots:
         QFETCH(QString, event);
         QFETCH(QString, kept);
         EmuProcess emu;
-        QVERIFY(emu.start());
         EmuClient c;
-        QVERIFY(c.connectTo(emu.port) && c.login());
+        QVERIFY(startLoggedIn(emu, c));
         c.send(27, 0, 0, record);
         EmuMsg m;
         QVERIFY(c.next(&m));

@@ -124,9 +124,7 @@ private slots:
     void cleanup()
     {
         emu.stop();
-        const int bad = EmuProcess::badExits;
-        EmuProcess::badExits = 0;
-        QCOMPARE(bad, 0);
+        QCOMPARE(EmuProcess::takeBadExits(), 0);
     }
 
     void cleanupTestCase()

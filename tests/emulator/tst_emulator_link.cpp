@@ -10,19 +10,10 @@ class TstEmulatorLink : public QObject
 {
     Q_OBJECT
 
-private:
-    // Logged-in client on a fresh emulator started with `args`.
-    bool ready(EmuProcess &emu, EmuClient &c, const QStringList &args = QStringList())
-    {
-        return emu.start(args) && c.connectTo(emu.port) && c.login();
-    }
-
 private slots:
     void cleanup()
     {
-        const int bad = EmuProcess::badExits;
-        EmuProcess::badExits = 0;
-        QCOMPARE(bad, 0);
+        QCOMPARE(EmuProcess::takeBadExits(), 0);
     }
 
     void loginAccepted()
@@ -167,7 +158,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         c.sendRaw(EmuClient::frame(QByteArray(8, '\0')));
         QByteArray f;
         QVERIFY(c.nextFrame(&f));
@@ -178,7 +169,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, {QStringLiteral("--silent"), QStringLiteral("keepalive")}));
+        QVERIFY(startLoggedIn(emu, c, {QStringLiteral("--silent"), QStringLiteral("keepalive")}));
         c.send(0, 0, 0, QByteArray());
         c.send(2, 2, 0, QByteArray());
         EmuMsg m;
@@ -216,7 +207,7 @@ private slots:
         QFETCH(QByteArray, version);
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, args));
+        QVERIFY(startLoggedIn(emu, c, args));
         c.send(2, 2, 0, QByteArray());
         EmuMsg m;
         QVERIFY(c.next(&m));
@@ -234,7 +225,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         QVERIFY(emu.command(QStringLiteral("set model z-740")));
         c.send(2, 2, 0, QByteArray());
         EmuMsg m;
@@ -247,7 +238,7 @@ private slots:
         // Module, kind, index and len come back; replyLen is what the reply carries.
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         c.sendWithLen(2, 2, 7, 3, 500, QByteArray("abc"));
         EmuMsg m;
         QVERIFY(c.next(&m));
@@ -262,7 +253,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         c.sendWithLen(5, 0, 0, 2, 16, QByteArray(1, '\0')); // len 2, one byte
         c.send(0, 0, 0, QByteArray());
         EmuMsg m;
@@ -274,7 +265,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         c.send(2, 0, 0, QByteArray());
         EmuMsg m;
         QVERIFY(c.next(&m));
@@ -292,7 +283,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient a;
-        QVERIFY(ready(emu, a));
+        QVERIFY(startLoggedIn(emu, a));
         EmuClient b;
         QVERIFY(b.connectTo(emu.port));
         b.send(2, 2, 0, QByteArray());
@@ -307,7 +298,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         QUdpSocket udp;
         QVERIFY(udp.bind(QHostAddress(QHostAddress::LocalHost)));
 
@@ -371,7 +362,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, {QStringLiteral("--rtp-ssrc"), QStringLiteral("0"), QStringLiteral("--no-rtcp")}));
+        QVERIFY(startLoggedIn(emu, c, {QStringLiteral("--rtp-ssrc"), QStringLiteral("0"), QStringLiteral("--no-rtcp")}));
         QUdpSocket udp;
         QVERIFY(udp.bind(QHostAddress(QHostAddress::LocalHost)));
         c.send(2, 1, 0, QByteArray("\1\0\0\0\x65\0\0\0", 8), 8);
@@ -390,7 +381,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, {QStringLiteral("--close-after"), QStringLiteral("3")}));
+        QVERIFY(startLoggedIn(emu, c, {QStringLiteral("--close-after"), QStringLiteral("3")}));
         c.send(2, 2, 0, QByteArray());
         EmuMsg m;
         QVERIFY(c.next(&m)); // the third message is still answered
@@ -403,7 +394,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, {QStringLiteral("--close-at"), QStringLiteral("descriptor")}));
+        QVERIFY(startLoggedIn(emu, c, {QStringLiteral("--close-at"), QStringLiteral("descriptor")}));
         c.send(0, 0, 0, QByteArray());
         EmuMsg m;
         QVERIFY(c.next(&m));
@@ -416,7 +407,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         QVERIFY(emu.command(QStringLiteral("close")));
         QVERIFY(c.waitClosed());
         // The next connection starts without a login.
@@ -449,7 +440,7 @@ private slots:
         QFETCH(int, count);
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         QVERIFY(emu.command(QStringLiteral("set ") + knob));
         c.send(2, 2, 0, QByteArray());
         c.sendWithLen(0, 0, 0, 0, 0, QByteArray());
@@ -470,7 +461,7 @@ private slots:
         // Only the descriptor is late: the keep-alive sent after it is answered first.
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, {QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("--delay-on"),
+        QVERIFY(startLoggedIn(emu, c, {QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("--delay-on"),
                                QStringLiteral("descriptor")}));
         c.send(2, 2, 0, QByteArray());
         c.send(0, 0, 0, QByteArray());
@@ -496,7 +487,7 @@ private slots:
         QFETCH(int, size);
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, {QStringLiteral("--inject"), mode, QStringLiteral("--inject-on"),
+        QVERIFY(startLoggedIn(emu, c, {QStringLiteral("--inject"), mode, QStringLiteral("--inject-on"),
                                QStringLiteral("keepalive")}));
         c.send(0, 0, 0, QByteArray());
         QByteArray f;
@@ -510,7 +501,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c, {QStringLiteral("--split"), QStringLiteral("3")}));
+        QVERIFY(startLoggedIn(emu, c, {QStringLiteral("--split"), QStringLiteral("3")}));
         c.send(2, 2, 0, QByteArray());
         c.send(0, 0, 0, QByteArray());
         EmuMsg m;
@@ -524,7 +515,7 @@ private slots:
     {
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         QVERIFY(emu.command(QStringLiteral("raw 00 03 41")));
         QVERIFY(emu.command(QStringLiteral("raw 42 43")));
         QVERIFY(emu.command(QStringLiteral("frame 000000000000")));
@@ -563,7 +554,7 @@ private slots:
         QFETCH(int, pieceSize);
         EmuProcess emu;
         EmuClient c;
-        QVERIFY(ready(emu, c));
+        QVERIFY(startLoggedIn(emu, c));
         const QByteArray bytes = before + EmuClient::frame(EmuClient::wire(2, 2, 0, 0, 0, QByteArray()));
         if (pieceSize == 0) {
             c.sendRaw(bytes);

@@ -1,7 +1,6 @@
 #include "tests/harness/emulink.h"
 
 #include "link/tlink.h"
-#include "link/tlinkcfg.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -15,21 +14,38 @@ EmuLink::~EmuLink()
 
 bool EmuLink::start(int mode, const QStringList &args, int timeoutMs)
 {
-    stop();
-    if (!emu.start(args, qEnvironmentVariableIsSet("Z740_EMU_TRACE")))
+    if (!startEmulator(args))
         return false;
-    TLinkCfg cfg;
-    linkCfgDefaults(&cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = 0x7F000001u; // 127.0.0.1
-    cfg.remote.localAddr = 0;
-    cfg.remote.port = emu.port;
+    openLink(mode);
+    return waitUp(timeoutMs);
+}
+
+bool EmuLink::startEmulator(const QStringList &args)
+{
+    stop();
+    return emu.start(args, qEnvironmentVariableIsSet("Z740_EMU_TRACE"));
+}
+
+TLink *EmuLink::openLink(int mode)
+{
+    const TLinkCfg cfg = remoteCfg(emu.port);
+    delete link;
     link = new TLink(nullptr, mode, &cfg);
+    return link;
+}
+
+bool EmuLink::waitUp(int timeoutMs)
+{
     QElapsedTimer t;
     t.start();
     while (!link->isConnected() && t.elapsed() < timeoutMs)
-        QTest::qWait(20);
+        QTest::qWait(10);
+    if (!link->isConnected()) {
+        QString text;
+        while (link->readMessage(text))
+            qWarning("link: %s", qPrintable(text));
+        qWarning("emulator: %s", emu.stderrText().left(2000).constData());
+    }
     return link->isConnected();
 }
 

@@ -22,17 +22,29 @@ QString settingsText(const QString &key)
 
 int EmuProcess::badExits = 0;
 
+int EmuProcess::takeBadExits()
+{
+    const int bad = badExits;
+    badExits = 0;
+    return bad;
+}
+
+bool startLoggedIn(EmuProcess &emu, EmuClient &c, const QStringList &args)
+{
+    return emu.start(args) && c.connectTo(emu.port) && c.login();
+}
+
 EmuProcess::~EmuProcess()
 {
     stop();
 }
 
-bool EmuProcess::start(const QStringList &args, bool captureStderr)
+bool EmuProcess::start(const QStringList &args, bool captureStderr, quint16 listenPort)
 {
     capture = captureStderr;
     proc.setProcessChannelMode(captureStderr ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
     QStringList all = {QStringLiteral("--address"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                       QStringLiteral("0"),         QStringLiteral("--settings"), settingsPath()};
+                       QString::number(listenPort), QStringLiteral("--settings"), settingsPath()};
     if (qEnvironmentVariableIsSet("Z740_EMU_TRACE") || captureStderr)
         all << QStringLiteral("--trace");
     all << args;
@@ -59,6 +71,21 @@ void EmuProcess::stop()
         ++badExits;
     }
     pump();
+}
+
+void EmuProcess::kill()
+{
+    proc.kill();
+    proc.waitForFinished(5000);
+    pump();
+}
+
+QByteArray EmuProcess::takeStderr()
+{
+    pump();
+    QByteArray text;
+    text.swap(errText);
+    return text;
 }
 
 void EmuProcess::pump()

@@ -26,13 +26,18 @@ class EmuProcess
 public:
     ~EmuProcess();
 
-    // Starts the emulator on 127.0.0.1 with a free port and the shipped
-    // terminal settings, plus `args`; waits for its "listening" line.
-    bool start(const QStringList &args = QStringList(), bool captureStderr = false);
+    // Starts the emulator on 127.0.0.1 at `listenPort` (0: a free port) with
+    // the shipped terminal settings, plus `args`; waits for its "listening"
+    // line. A captured start also turns on the emulator's trace.
+    bool start(const QStringList &args = QStringList(), bool captureStderr = false, quint16 listenPort = 0);
     // Ends the emulator as a user would (SIGTERM); an emulator that then
     // crashes or exits with an error is counted in badExits.
     void stop();
+    // Ends the emulator at once (SIGKILL), as a crash of the controller would.
+    void kill();
     static int badExits;
+    // badExits, set back to 0.
+    static int takeBadExits();
 
     // Sends one control line and waits for its "ok"/"error" answer; true on "ok".
     bool command(const QString &line, QString *answer = nullptr);
@@ -40,6 +45,8 @@ public:
     // by an earlier wait are skipped); the line is returned in `line`.
     bool waitLine(const QString &prefix, int ms = 5000, QString *line = nullptr);
     QByteArray stderrText() const { return errText; }
+    // The error output not taken yet (captured starts only).
+    QByteArray takeStderr();
 
     quint16 port = 0;
     QProcess proc;
@@ -85,6 +92,9 @@ public:
 private:
     QByteArray in;
 };
+
+// A logged-in client `c` on a fresh emulator `emu` started with `args`.
+bool startLoggedIn(EmuProcess &emu, EmuClient &c, const QStringList &args = QStringList());
 
 QString settingsPath();
 QString settingsText(const QString &key);

@@ -12,6 +12,7 @@
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "link/tlinkthreadremote.h"
+#include "tests/harness/emulink.h"
 
 // A window that only receives link messages.
 class TestWin : public WWinData
@@ -59,18 +60,6 @@ public slots:
 private:
     TLink *link;
 };
-
-inline TLinkCfg remoteCfg(quint16 port, quint32 addr = 0x7F000001)
-{
-    TLinkCfg cfg;
-    TLink::setDefaults(cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = addr;
-    cfg.remote.localAddr = 0;
-    cfg.remote.port = port;
-    return cfg;
-}
 
 // A loopback port on which nothing listens (taken and given back).
 inline quint16 deadPort()

@@ -8,6 +8,7 @@
 #include "link/tlinkcfg.h"
 #include "source/resources.h"
 #include "source/termsettings.h"
+#include "tests/harness/emulink.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -65,13 +66,7 @@ public:
 inline bool writeEmulatorLink(quint16 port)
 {
     TZ740 probe;
-    TLinkCfg cfg;
-    linkCfgDefaults(&cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = 0x7F000001u;
-    cfg.remote.localAddr = 0;
-    cfg.remote.port = port;
+    const TLinkCfg cfg = remoteCfg(port);
     const int geometry[4] = {0, 0, 900, 600};
     const quint8 reserved[8] = {};
     return probe.writeIni(cfg, geometry, reserved, 8);

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QStringList>
-#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -115,25 +114,15 @@ inline void checkTabBar(QStringList &out, QTabBar *bar)
             out << QStringLiteral("%1: the tab bar shows scroll arrows").arg(textfit::who(bar));
 }
 
-// Room for the text of a line edit: its contents less the 2-pixel margin on
-// each side that it keeps free of text; the text needs a pixel more for the
-// cursor after it.
+// Room for the text of a line edit: the room its paint gives the text
+// (lineEditTextRect); the text needs a pixel more for the cursor after it.
 inline void checkLineEdit(QStringList &out, QLineEdit *e, const QWidget *named)
 {
     const QString text = e->displayText();
     if (text.isEmpty())
         return;
-    QStyleOptionFrame opt;
-    opt.initFrom(e);
-    opt.rect = e->contentsRect();
-    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
-    opt.midLineWidth = 0;
-    opt.state |= QStyle::State_Sunken;
-    const QMargins m = e->textMargins();
-    const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e)
-                        .adjusted(m.left(), m.top(), -m.right(), -m.bottom());
     textfit::check(out, named, QStringLiteral("field text"), text, e->fontMetrics().horizontalAdvance(text) + 1,
-                   r.width() - 4);
+                   lineEditTextRect(e).width());
 }
 
 } // namespace wholecheck

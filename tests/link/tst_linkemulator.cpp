@@ -2,7 +2,6 @@
 // comes up, takes stream messages, copes with the emulator's faults, and
 // reconnects by itself when the emulator is killed and started again.
 
-#include <QProcess>
 #include <QTest>
 
 #include "tests/harness/linktestutil.h"
@@ -13,62 +12,6 @@
 namespace {
 const QString UpLine = QStringLiteral("Установлено соединение с контроллером Z-740");
 const QString DownLine = QStringLiteral("Отключено соединение с контроллером Z-740");
-
-// One emulator process on loopback.
-class Emulator
-{
-public:
-    ~Emulator() { stop(); }
-    bool start(const QStringList &extra = {}, quint16 port = 0)
-    {
-        proc.setProgram(QStringLiteral(Z740_EMULATOR));
-        proc.setArguments(QStringList{QStringLiteral("--address"), QStringLiteral("127.0.0.1"),
-                                      QStringLiteral("--port"), QString::number(port),
-                                      QStringLiteral("--settings"), QStringLiteral(Z740_SETTINGS_FILE)}
-                          + extra);
-        proc.setProcessChannelMode(QProcess::SeparateChannels);
-        proc.start();
-        if (!proc.waitForStarted(5000))
-            return false;
-        QByteArray out;
-        QElapsedTimer c;
-        c.start();
-        while (c.elapsed() < 10000) {
-            proc.waitForReadyRead(100);
-            out += proc.readAllStandardOutput();
-            const int at = out.indexOf("listening ");
-            const int end = out.indexOf('\n', at);
-            if (at >= 0 && end > at) {
-                const QList<QByteArray> words = out.mid(at, end - at).trimmed().split(' ');
-                listenPort = quint16(words.value(2).toUInt());
-                return listenPort != 0;
-            }
-            if (proc.state() != QProcess::Running)
-                return false;
-        }
-        return false;
-    }
-    void command(const QByteArray &line)
-    {
-        proc.write(line + "\n");
-        proc.waitForBytesWritten(1000);
-    }
-    void kill()
-    {
-        proc.kill();
-        proc.waitForFinished(5000);
-    }
-    void stop()
-    {
-        if (proc.state() == QProcess::Running) {
-            proc.terminate();
-            if (!proc.waitForFinished(5000))
-                kill();
-        }
-    }
-    QProcess proc;
-    quint16 listenPort = 0;
-};
 
 // The emulator's trace (--trace, on its standard error): each line with the
 // emulator's time of day in milliseconds.
@@ -82,9 +25,9 @@ struct EmuTrace
     QList<Line> lines;
     QByteArray pending;
 
-    void pump(QProcess &p)
+    void pump(EmuProcess &emu)
     {
-        pending += p.readAllStandardError();
+        pending += emu.takeStderr();
         for (int end; (end = pending.indexOf('\n')) >= 0;) {
             const QString l = QString::fromUtf8(pending.left(end));
             pending.remove(0, end + 1);
@@ -150,19 +93,19 @@ private slots:
 
 void TstLinkEmulator::initTestCase()
 {
-    TTermSettings::setGlobalPath(QStringLiteral(Z740_SETTINGS_FILE));
+    TTermSettings::setGlobalPath(settingsPath());
 }
 
 void TstLinkEmulator::connectsAndStreams()
 {
-    Emulator emu;
+    EmuProcess emu;
     QVERIFY(emu.start());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin trace, desc;
     link.addReceiver(0x19, &trace);
     link.addReceiver(0x1A, &desc);
-    link.open(remoteCfg(emu.listenPort));
+    link.open(remoteCfg(emu.port));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
     QTRY_VERIFY(log.has(UpLine));
     // A descriptor request of a window.
@@ -186,9 +129,9 @@ void TstLinkEmulator::connectsAndStreams()
 void TstLinkEmulator::survivesKillAndRestart()
 {
     LinkTimings quick(LinkTimings::quick());
-    Emulator emu;
+    EmuProcess emu;
     QVERIFY(emu.start());
-    const quint16 port = emu.listenPort;
+    const quint16 port = emu.port;
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(port));
@@ -197,8 +140,8 @@ void TstLinkEmulator::survivesKillAndRestart()
     QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), 10000);
     QTRY_VERIFY(log.has(DownLine));
     QTest::qWait(1500); // a refused attempt or two while it is away
-    Emulator again;
-    QVERIFY(again.start({}, port));
+    EmuProcess again;
+    QVERIFY(again.start({}, false, port));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 15000);
     QTRY_COMPARE(log.count(UpLine), 2);
 }
@@ -229,11 +172,11 @@ void TstLinkEmulator::faults()
     QFETCH(QStringList, args);
     QFETCH(bool, up);
     QFETCH(QString, line);
-    Emulator emu;
+    EmuProcess emu;
     QVERIFY(emu.start(args));
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
-    link.open(remoteCfg(emu.listenPort));
+    link.open(remoteCfg(emu.port));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(line), 12000);
     if (up) {
         QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 5000);
@@ -247,14 +190,14 @@ void TstLinkEmulator::faults()
 void TstLinkEmulator::silentKeepAliveReconnects()
 {
     LinkTimings quick(LinkTimings::quick());
-    Emulator emu;
+    EmuProcess emu;
     QVERIFY(emu.start({QStringLiteral("--silent"), QStringLiteral("keepalive")}));
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin w;
     // The emulator answers no keep-alive, so the connection is dropped and
     // made again.
-    QVERIFY(upWithControlReply(link, w, emu.listenPort));
+    QVERIFY(upWithControlReply(link, w, emu.port));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 12000);
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
     QTRY_COMPARE(log.count(UpLine), 2);
@@ -262,11 +205,11 @@ void TstLinkEmulator::silentKeepAliveReconnects()
 
 void TstLinkEmulator::closedByControllerReconnects()
 {
-    Emulator emu;
+    EmuProcess emu;
     QVERIFY(emu.start());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
-    link.open(remoteCfg(emu.listenPort));
+    link.open(remoteCfg(emu.port));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
     emu.command("close");
     QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);
@@ -280,14 +223,14 @@ void TstLinkEmulator::keepAliveSchedule()
     // the middle of the countdown; the second one runs it out: first probe
     // after 5 s without a control message, then every 500 ms, the link
     // drops the connection right after the fifth.
-    Emulator emu;
-    QVERIFY(emu.start({QStringLiteral("--silent"), QStringLiteral("keepalive"), QStringLiteral("--trace")}));
+    EmuProcess emu;
+    QVERIFY(emu.start({QStringLiteral("--silent"), QStringLiteral("keepalive")}, true)); // with its trace
     EmuTrace trace;
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin w;
-    QVERIFY(upWithControlReply(link, w, emu.listenPort));
-    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu.proc), trace.count(KeepAliveIn) >= 2), 10000);
+    QVERIFY(upWithControlReply(link, w, emu.port));
+    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu), trace.count(KeepAliveIn) >= 2), 10000);
     emu.command("close");
     QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 2, 10000);
@@ -295,7 +238,7 @@ void TstLinkEmulator::keepAliveSchedule()
     QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
     QTRY_COMPARE(w.msgs.size(), 2);
     QTRY_COMPARE_WITH_TIMEOUT(log.count(DownLine), 2, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu.proc), trace.count(QStringLiteral("event: disconnected")) >= 2), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu), trace.count(QStringLiteral("event: disconnected")) >= 2), 5000);
 
     // Per connection: the keep-alives received and the time of the last
     // message sent before the first of them.

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "link/tlink.h"
-#include "link/wlinkconnect.h"
+#include "app/wlinkconnect.h"
 #include "source/math/fields.h"
 #include "source/termsettings.h"
 #include "tests/harness/windowharness.h"

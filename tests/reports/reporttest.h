@@ -106,7 +106,7 @@ public:
         keep(module, kind, index, len, data, true);
         return next && next->requestLink(winId, module, kind, index, len, replyLen, data);
     }
-    QObject *stateNotifier() override { return next ? next->stateNotifier() : nullptr; }
+    TLinkState *stateNotifier() override { return next ? next->stateNotifier() : nullptr; }
 
     QStringList lines;
     QList<TReportRequest> requests;

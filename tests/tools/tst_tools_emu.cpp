@@ -1,7 +1,7 @@
 // The oscilloscope and the trace window end to end: window -> link object ->
 // remote link (TCP requests, RTP streams) on loopback -> the controller
 // emulator, and back.
-#include "tests/harness/emutest.h"
+#include "tests/harness/emulink.h"
 #include "tests/harness/pcapread.h"
 #include "tests/harness/toolhelpers.h"
 #include "tests/harness/toolscenario.h"
@@ -49,8 +49,9 @@ private:
     // Every emulator line up to and including the first that starts with `last`.
     QStringList linesUntil(const QString &last, int ms = 10000);
 
-    EmuProcess emu;
-    std::unique_ptr<TLink> link;
+    harness::EmuLink rig;
+    EmuProcess &emu = rig.emu;
+    TLink *link = nullptr;
     std::unique_ptr<QMdiArea> area;
     QPointer<WWinSub> window;
     QTemporaryDir dir;
@@ -69,34 +70,25 @@ void TstToolsEmu::cleanup()
         delete window;
     }
     area.reset();
-    link.reset();
-    emu.stop();
+    rig.stop();
+    link = nullptr;
 }
 
 bool TstToolsEmu::connectLink(const QStringList &emuArgs)
 {
-    if (!emu.start(emuArgs, qEnvironmentVariableIsSet("Z740_EMU_TRACE")))
+    if (!rig.startEmulator(emuArgs))
         return false;
-    TLinkCfg cfg;
-    linkCfgDefaults(&cfg);
-    cfg.kind = LinkKindRemote;
-    cfg.remote.addressing = LinkAddrByAddress;
-    cfg.remote.controllerAddr = 0x7F000001u;
-    cfg.remote.localAddr = 0;
-    cfg.remote.port = emu.port;
-    link.reset(new TLink(nullptr, ModeService, &cfg));
+    link = rig.openLink(ModeService);
     area.reset(new QMdiArea);
-    QElapsedTimer t;
-    t.start();
-    while (!link->isConnected() && t.elapsed() < 20000)
-        QTest::qWait(10);
+    if (!rig.waitUp())
+        return false;
     // The stream channel is up once the emulator has the terminal's report.
-    return link->isConnected() && emu.waitLine(QStringLiteral("rtp-peer"), 10000);
+    return emu.waitLine(QStringLiteral("rtp-peer"), 10000);
 }
 
 WDevOscilloscope *TstToolsEmu::scope(int index)
 {
-    auto *w = new WDevOscilloscope(nullptr, 26 | (index << 16), link.get());
+    auto *w = new WDevOscilloscope(nullptr, 26 | (index << 16), link);
     area->addSubWindow(w);
     window = w;
     return w;
@@ -227,7 +219,7 @@ void TstToolsEmu::scopeLinkLoss()
 void TstToolsEmu::traceCapture()
 {
     QVERIFY(connectLink({QStringLiteral("--trace-rate"), QStringLiteral("40"), QStringLiteral("--trace-echo")}));
-    auto *w = new WDevTrace(nullptr, 27, link.get());
+    auto *w = new WDevTrace(nullptr, 27, link);
     area->addSubWindow(w);
     window = w;
     QSignalSpy log(w, SIGNAL(sgLog(QString)));

@@ -1,7 +1,7 @@
 // The oscilloscope and the trace window over the local link: the serial
 // line, the in-program stack and its RTP session, against the emulator
 // behind the serial bridge in a private network namespace (needs root).
-#include "bench/local/localnet.h"
+#include "tests/harness/localnet.h"
 #include "tests/harness/pcapread.h"
 #include "tests/harness/toolhelpers.h"
 #include "tests/harness/toolscenario.h"

@@ -1,4 +1,4 @@
-#include "link/wlinkconnect.h"
+#include "app/wlinkconnect.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #ifndef BENCH_LOCALNET_H
 #define BENCH_LOCALNET_H
 
-// The controller end of the local link for benchmarks: a private network
-// namespace with a TAP device 192.168.1.3/24, the emulator listening on that
-// address inside it, and the serial bridge joining a pseudo-terminal to the
-// TAP, paced at `LocalNet::LineRate` bytes/s each way. The terminal opens
-// `pty()` as its serial port. Needs root, /dev/net/tun and `ip netns`.
+// The controller end of the local link for benchmarks and tests: a private
+// network namespace with a TAP device 192.168.1.3/24, the emulator listening
+// on that address inside it, and the serial bridge joining a pseudo-terminal
+// to the TAP, paced at `LocalNet::LineRate` bytes/s each way. The terminal
+// opens `pty()` as its serial port. Needs root, /dev/net/tun and `ip netns`.
 
 #include <QDeadlineTimer>
 #include <QFileInfo>

@@ -23,11 +23,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace devbench {
@@ -186,6 +188,31 @@ inline bool waitConnected(int ms)
         QThread::msleep(5);
     }
     return link->isConnected();
+}
+
+// What every program does first: the benchmark options, and the firmware
+// image written into `dir`. False (said on the error output) when the image
+// cannot be written.
+inline bool setUp(int *argc, char **argv, const QTemporaryDir &dir)
+{
+    benchmark::Initialize(argc, argv);
+    if (writeFirmware(dir.filePath(QStringLiteral("fw.bin"))))
+        return true;
+    std::fprintf(stderr, "cannot write the firmware file\n");
+    return false;
+}
+
+// Runs every benchmark once `link` is up within `ms`; the program's exit
+// code.
+inline int runWhenUp(int ms, const char *program)
+{
+    if (!waitConnected(ms)) {
+        std::fprintf(stderr, "%s: the link did not come up\n", program);
+        return 1;
+    }
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
 }
 
 } // namespace devbench
