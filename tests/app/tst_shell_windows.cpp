@@ -540,7 +540,7 @@ void TstShellWindows::readTakeOver()
     }
     controllerCfg.mux.raw[3] = 0xA5;
     harness::EmuPort controller;
-    controller.device().cfg.setImage(TCfgImage::build(controllerCfg.data(), QDateTime::currentDateTime()));
+    controller.setMemory(TCfgImage::build(controllerCfg.data(), QDateTime::currentDateTime()));
     {
         BoxAnswerer boxes;
         if (!answer.isEmpty())
@@ -567,7 +567,7 @@ void TstShellWindows::readTakeOver()
         if (replaced) {
             QCOMPARE(int(w.config()->mux.raw[3]), 0xA5);
             QCOMPARE(after.mid(112, 40), QByteArray(reinterpret_cast<const char *>(controllerCfg.data()) + 112, 40));
-            QCOMPARE(after.left(109), controller.device().descriptor());
+            QCOMPARE(after.left(109), controller.descriptor());
             QCOMPARE(after.mid(109, 3), QByteArray(3, '\0'));
             QVERIFY(w.controllerDock()->isVisible());
             QCOMPARE(w.window(id(29)) == nullptr, loaded); // dropping a record closes every window

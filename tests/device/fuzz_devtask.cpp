@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         cfg.data()[i] = quint8(i * 13);
     TDevCfg src = cfg;
     const QByteArray image = TCfgImage::build(src.data(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
-    emu.device().cfg.setImage(image);
+    emu.setMemory(image);
     WDevTask::setReplyLimit(600000);
 
     const int kind = data[0] % 3;

@@ -1,6 +1,7 @@
 // Firmware upload task against the emulated controller's SPI NOR flash.
 #include "tests/harness/taskport.h"
 
+#include "emulator/temudevice.h"
 #include "device/wdevtaskfw.h"
 #include "source/accessmode.h"
 

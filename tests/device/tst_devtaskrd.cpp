@@ -1,6 +1,7 @@
 // Configuration read task against the emulated controller.
 #include "tests/harness/taskport.h"
 
+#include "emulator/temudevice.h"
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
 #include "device/tdevdsc.h"
@@ -79,7 +80,7 @@ void TstDevTaskRd::freshController()
 {
     emu.reset(new harness::EmuPort);
     harness::prepareForTasks(*emu);
-    emu->device().cfg.setImage(image);
+    emu->setMemory(image);
 }
 
 WDevTaskRd *TstDevTaskRd::start(int mode)
@@ -124,7 +125,7 @@ void TstDevTaskRd::happyPath()
     std::memset(out.data(), 0x77, CfgRecordSize);
     QVERIFY(t->takeResult(out));
     // Descriptor: the controller's.
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), emu->device().descriptor());
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), emu->descriptor());
     // 109..111 untouched.
     QCOMPARE(int(out.data()[109]), 0x77);
     QCOMPARE(int(out.data()[111]), 0x77);
@@ -232,7 +233,7 @@ void TstDevTaskRd::firmwareModeKeepsControllerDescriptor()
         QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
         TDevCfg out;
         QVERIFY(t->takeResult(out));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), emu->device().descriptor());
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), emu->descriptor());
         TDevDsc d(&out.dscHw, &out.dscSw, &out.dscUid);
         QCOMPARE(d.swText(), QString("1.2.0"));
     }
@@ -271,7 +272,7 @@ void TstDevTaskRd::corruptImage()
         memory[byte] = char(quint8(memory[byte]) ^ xorWith);
     else
         std::memset(memory.data() + 4, 0, 4);
-    emu->device().cfg.setImage(memory);
+    emu->setMemory(memory);
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
     harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));

@@ -1,6 +1,7 @@
 // Configuration write task against the emulated controller.
 #include "tests/harness/taskport.h"
 
+#include "emulator/temudevice.h"
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
 #include "device/wdevtaskwd.h"

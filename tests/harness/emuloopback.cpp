@@ -1,5 +1,6 @@
 #include "tests/harness/emuloopback.h"
 
+#include "emulator/temudevice.h"
 #include "emulator/temumsg.h"
 #include "emulator/temurtp.h"
 #include "emulator/temuserver.h"
@@ -9,9 +10,10 @@
 
 namespace harness {
 
-EmuLoopback::EmuLoopback(QObject *parent) : QObject(parent), server(new TEmuServer(&dev, this))
+EmuLoopback::EmuLoopback(QObject *parent)
+    : QObject(parent), dev(new TEmuDevice), server(new TEmuServer(dev.get(), this))
 {
-    loadEmuLogin(dev);
+    loadEmuLogin(*dev);
     connect(server, &TEmuServer::connectionOpened, this, [this] {
         ++connections;
         credentialsMatched = false;
@@ -46,7 +48,7 @@ quint16 EmuLoopback::port() const
 
 bool EmuLoopback::setKnob(const QString &name, const QString &value)
 {
-    return setEmuKnob(dev, name, value);
+    return setEmuKnob(*dev, name, value);
 }
 
 void EmuLoopback::dropConnection()
@@ -89,18 +91,28 @@ bool EmuLoopback::hasStreamPeer() const
 int EmuLoopback::count(quint16 module, quint8 kind) const
 {
     int n = 0;
-    for (const WireMsg &m : received)
-        if (m.header.module == module && m.header.kind == kind)
+    TEmuHeader h;
+    for (const QByteArray &f : rawFrames)
+        if (EmuMsg::fromWire(f, &h) && h.module == module && h.kind == kind)
             ++n;
     return n;
+}
+
+QList<QByteArray> EmuLoopback::rtpParams() const
+{
+    QList<QByteArray> out;
+    TEmuHeader h;
+    for (const QByteArray &f : rawFrames)
+        if (EmuMsg::fromWire(f, &h) && h.module == 2 && h.kind == 1 && f.size() >= EmuMsg::HeaderSize + 8)
+            out.append(f.mid(EmuMsg::HeaderSize));
+    return out;
 }
 
 QList<quint32> EmuLoopback::terminalSsrcs() const
 {
     QList<quint32> out;
-    for (const WireMsg &m : received)
-        if (m.header.module == 2 && m.header.kind == 1 && m.payload.size() >= 8)
-            out.append(qFromLittleEndian<quint32>(m.payload.constData()));
+    for (const QByteArray &p : rtpParams())
+        out.append(qFromLittleEndian<quint32>(p.constData()));
     return out;
 }
 
@@ -112,21 +124,15 @@ quint32 EmuLoopback::terminalSsrc() const
 
 quint8 EmuLoopback::terminalPt() const
 {
-    for (int i = received.size() - 1; i >= 0; --i)
-        if (received[i].header.module == 2 && received[i].header.kind == 1 && received[i].payload.size() >= 8)
-            return quint8(received[i].payload[4]);
-    return 0;
+    const QList<QByteArray> all = rtpParams();
+    return all.isEmpty() ? 0 : quint8(all.last()[4]);
 }
 
 void EmuLoopback::onFrameIn(const QByteArray &msg)
 {
     rawFrames.append(msg);
-    WireMsg m;
-    if (!EmuMsg::fromWire(msg, &m.header))
-        return;
-    m.payload = msg.mid(EmuMsg::HeaderSize);
-    received.append(m);
-    emit messageReceived();
+    if (msg.size() >= EmuMsg::HeaderSize)
+        emit messageReceived();
 }
 
 void EmuLoopback::onMessageOut(const QByteArray &msg)

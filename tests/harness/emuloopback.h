@@ -6,24 +6,16 @@
 // on one port number) over its controller core, with what the terminal sent
 // recorded and ways to send it what a controller would not.
 
-#include "emulator/temudevice.h"
-#include "emulator/temumsg.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 
-class TEmuConnection;
+#include <memory>
+
+class TEmuDevice;
 class TEmuServer;
 
 namespace harness {
-
-// One control message as it came from the terminal.
-struct WireMsg
-{
-    TEmuHeader header;
-    QByteArray payload;
-};
 
 class EmuLoopback : public QObject
 {
@@ -36,7 +28,8 @@ public:
     bool listen(quint16 port = 0);
     quint16 port() const;
 
-    TEmuDevice &device() { return dev; }
+    // The emulated device; include emulator/temudevice.h to reach into it.
+    TEmuDevice &device() { return *dev; }
     bool setKnob(const QString &name, const QString &value);
 
     // Closes the current control connection from the controller's side.
@@ -52,7 +45,6 @@ public:
 
     // What came from the terminal.
     QList<QByteArray> rawFrames;     // every control frame, wire order, no prefix
-    QList<WireMsg> received;         // the frames that hold a header
     QList<QByteArray> reports;       // RTCP datagrams
     int connections = 0;
     int count(quint16 module, quint8 kind) const;
@@ -61,6 +53,8 @@ public:
     int rtpRequests() const { return count(2, 1); }
     int descriptorRequests() const { return count(2, 2); }
     int keepAlives() const { return count(0, 0); }
+    // The RTP parameter requests' payloads, oldest first.
+    QList<QByteArray> rtpParams() const;
     QList<quint32> terminalSsrcs() const; // of every RTP parameter request
     quint32 terminalSsrc() const;         // ... of the last
     quint8 terminalPt() const;
@@ -76,7 +70,7 @@ private:
     void onFrameIn(const QByteArray &msg);
     void onMessageOut(const QByteArray &msg);
 
-    TEmuDevice dev;
+    std::unique_ptr<TEmuDevice> dev;
     TEmuServer *server;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/harness/emuport.h"
 
 #include "emulator/temucontroller.h"
+#include "emulator/temudevice.h"
 #include "emulator/temumsg.h"
 #include "link/tlinkmsg.h"
 #include "source/math/fields.h"
@@ -54,13 +55,13 @@ QByteArray wireMessage(int module, int kind, int index, const QByteArray &payloa
 }
 } // namespace
 
-EmuPort::EmuPort(QObject *parent) : QObject(parent)
+EmuPort::EmuPort(QObject *parent) : QObject(parent), dev(new TEmuDevice)
 {
-    loadEmuLogin(dev);
+    loadEmuLogin(*dev);
     TEmuController::Io io;
     io.send = [this](const QByteArray &wire) { fromController(wire); };
     io.close = [this] { connected = false; };
-    controller = new TEmuController(&dev, io, this);
+    controller = new TEmuController(dev.get(), io, this);
 
     // The login exchange, as the link makes it on connecting.
     QString user, password;
@@ -70,16 +71,35 @@ EmuPort::EmuPort(QObject *parent) : QObject(parent)
     QByteArray block(64, '\0');
     strToField(user, block.data(), 32);
     strToField(password, block.data() + 32, 32);
-    controller->receive(wireMessage(LinkModLogin, 0, 0, dev.encipher(block), 0));
+    controller->receive(wireMessage(LinkModLogin, 0, 0, dev->encipher(block), 0));
     block.fill('\0');
-    const QByteArray answer = dev.encipher(loginAnswer);
+    const QByteArray answer = dev->encipher(loginAnswer);
     controller->receive(wireMessage(LinkModLogin, 1, 0, answer, 0));
     loginAnswer.clear();
     if (!controller->isLoggedIn())
         qWarning("emulated controller: the login was not accepted");
 }
 
-EmuPort::~EmuPort() = default;
+EmuPort::~EmuPort()
+{
+    delete controller; // before the device it uses
+    controller = nullptr;
+}
+
+bool EmuPort::setKnob(const QString &name, const QString &value)
+{
+    return setEmuKnob(*dev, name, value);
+}
+
+void EmuPort::setMemory(const QByteArray &image)
+{
+    dev->cfg.setImage(image);
+}
+
+QByteArray EmuPort::descriptor() const
+{
+    return dev->descriptor();
+}
 
 bool EmuPort::loggedIn() const
 {

@@ -6,7 +6,6 @@
 // control messages, its answers come back to the registered receivers as the
 // link hands them over, later, through the event loop.
 
-#include "emulator/temudevice.h"
 #include "link/tlinkport.h"
 
 #include <QByteArray>
@@ -16,8 +15,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 class TEmuController;
+class TEmuDevice;
 
 namespace harness {
 
@@ -58,8 +59,14 @@ public:
     explicit EmuPort(QObject *parent = nullptr);
     ~EmuPort() override;
 
-    TEmuDevice &device() { return dev; }
-    bool setKnob(const QString &name, const QString &value) { return setEmuKnob(dev, name, value); }
+    // The emulated device (its knobs, memory, flash); include
+    // emulator/temudevice.h to reach into it.
+    TEmuDevice &device() { return *dev; }
+    bool setKnob(const QString &name, const QString &value);
+    // The configuration memory: the image at offset 0, the rest zero.
+    void setMemory(const QByteArray &image);
+    // What the controller answers to a descriptor request.
+    QByteArray descriptor() const;
     bool loggedIn() const;
 
     bool isOpen() const override { return open; }
@@ -116,7 +123,7 @@ private:
     void flush();
     int findPending(int module, int kind, int index) const;
 
-    TEmuDevice dev;
+    std::unique_ptr<TEmuDevice> dev;
     TEmuController *controller = nullptr;
     QHash<int, WWinData *> receivers;
     QVector<Pending> pending;

@@ -43,7 +43,7 @@ void TstEmuPort::logsInAtStart()
 void TstEmuPort::replyThroughTheEventLoop()
 {
     EmuPort port;
-    port.device().cfg.setImage(QByteArray("....abcdef"));
+    port.setMemory(QByteArray("....abcdef"));
     Sink sink;
     port.addReceiver(9, &sink);
     QVERIFY(port.request(9, 5, 0, 0, 2, 3, Offset4, true));
@@ -117,7 +117,7 @@ void TstEmuPort::heldUntilHandedOver()
     port.deliverNext();
     QCOMPARE(sink.msgs.size(), 1);
     QVERIFY(port.run([&] { return sink.msgs.size() == 2; }, 1000));
-    QCOMPARE(sink.msgs.last(), replyMessage(2, 2, 0, 0, 109, port.device().descriptor()));
+    QCOMPARE(sink.msgs.last(), replyMessage(2, 2, 0, 0, 109, port.descriptor()));
 }
 
 QTEST_GUILESS_MAIN(TstEmuPort)
