@@ -108,4 +108,17 @@ inline void appendBe32(QByteArray &b, quint32 v)
     appendBe16(b, quint16(v));
 }
 
+// A datagram handed down to the MOT service: the length (of all that
+// follows it and itself, little-endian), the destination (big-endian), the
+// type of service, a reserved byte, then the data.
+inline QByteArray motDown(quint32 dst, quint8 tos, const QByteArray &data)
+{
+    QByteArray m;
+    const quint16 l = quint16(6 + data.size());
+    m.append(char(l)).append(char(l >> 8));
+    appendBe32(m, dst);
+    m.append(char(tos)).append(char(0));
+    return m + data;
+}
+
 #endif // SVCARENA_H

@@ -4,6 +4,7 @@
 #define REPORTTEST_H
 
 #include "link/tlinkport.h"
+#include "link/tlinkstate.h"
 #include "reports/common/wreportpoll.h"
 
 #include <QByteArray>

@@ -42,16 +42,6 @@ QByteArray cfg(quint16 port)
     return c;
 }
 
-QByteArray down(quint32 dst, quint8 tos, const QByteArray &data)
-{
-    QByteArray m;
-    const quint16 l = quint16(6 + data.size());
-    m.append(char(l)).append(char(l >> 8));
-    appendBe32(m, dst);
-    m.append(char(tos)).append(char(0));
-    return m + data;
-}
-
 } // namespace
 
 class TestNwMot : public QObject, SvcRig<Port>
@@ -89,7 +79,7 @@ private slots:
 
     void sendOnlyWhileUp()
     {
-        const QByteArray m = down(ipv4(10, 9, 0, 5), 0x10, "ars");
+        const QByteArray m = motDown(ipv4(10, 9, 0, 5), 0x10, "ars");
         QCOMPARE(mot->send(0, 1, bytes(m)), 0);
         QCOMPARE(port->sent.size(), 0);
         mot->setLink(0, true);
@@ -106,14 +96,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("msg");
         QTest::addColumn<int>("channel");
-        QByteArray shortLen = down(1, 0, "x");
+        QByteArray shortLen = motDown(1, 0, "x");
         shortLen[0] = 5;
         QTest::newRow("length below 6") << shortLen << 0;
-        QByteArray huge = down(1, 0, "x");
+        QByteArray huge = motDown(1, 0, "x");
         huge[0] = char(0xFF);
         huge[1] = char(0xFF);
         QTest::newRow("length beyond a frame") << huge << 0;
-        QTest::newRow("channel 4") << down(1, 0, "x") << 4;
+        QTest::newRow("channel 4") << motDown(1, 0, "x") << 4;
     }
     void badMessagesRefused()
     {

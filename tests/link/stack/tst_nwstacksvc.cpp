@@ -261,12 +261,7 @@ private slots:
         a->mot->setLink(0, true);
         QVERIFY(b->stack->mot());
         const QByteArray payload("ARS registration");
-        QByteArray msg;
-        const quint16 l = quint16(6 + payload.size());
-        msg.append(char(l)).append(char(l >> 8));
-        appendBe32(msg, IpB);
-        msg.append(char(0)).append(char(0));
-        msg += payload;
+        const QByteArray msg = motDown(IpB, 0, payload);
         // B's interface is down for MOT: the datagram is not taken there.
         step(2);
         QCOMPARE(a->stack->motSend(0, 0, bytes(msg)), 1);

@@ -293,12 +293,7 @@ private slots:
         QVERIFY(peer.bind(QHostAddress("10.77.0.1"), MotPeerPort));
         mot->setLink(0, true);
         const QByteArray payload("TMS text for the peer");
-        QByteArray msg;
-        const quint16 l = quint16(6 + payload.size());
-        msg.append(char(l)).append(char(l >> 8));
-        appendBe32(msg, ServerIp);
-        msg.append(char(0)).append(char(0));
-        msg += payload;
+        const QByteArray msg = motDown(ServerIp, 0, payload);
         QCOMPARE(stack->motSend(0, 0, bytes(msg)), 1);
         QVERIFY(drive(5000, [&] { return peer.hasPendingDatagrams(); }));
         QByteArray got(int(peer.pendingDatagramSize()), 0);
