@@ -148,6 +148,8 @@ void TEmuController::receive(const QByteArray &msg)
         return;
     } else if (state != Authenticated && step != EmuStep::Login && step != EmuStep::Challenge) {
         EmuLog::trace(QStringLiteral("   not logged in: not answered"));
+    } else if (device->knobs.on("echo", step)) {
+        reply = answer(h, h.replyLen > 0 ? QByteArray(h.replyLen, '\0') : payload);
     } else {
         reply = handle(step, h, payload);
     }
@@ -299,11 +301,14 @@ TEmuController::Reply TEmuController::onCfg(EmuStep step, const TEmuHeader &h, c
 {
     const quint16 offset = qFromBigEndian<quint16>(payload.constData());
     if (step == EmuStep::CfgRead) {
-        QByteArray data = device->cfg.read(offset, h.replyLen);
+        QByteArray data = device->cfg.read(offset, qMin<int>(h.replyLen, int(device->knobs.number("read-max"))));
+        const qint64 flip = device->knobs.number("flip-at") - offset;
+        if (flip >= 0 && flip < data.size())
+            data[int(flip)] = char(~data[int(flip)]);
         data.chop(qMin(data.size(), shortBy(step)));
         return answer(h, data);
     }
-    QByteArray data = payload.mid(2);
+    QByteArray data = payload.mid(2, int(device->knobs.number("write-max")));
     data.chop(qMin(data.size(), shortBy(step)));
     const int n = device->cfg.write(offset, data);
     if (n != payload.size() - 2)
@@ -344,7 +349,7 @@ TEmuController::Reply TEmuController::onFlash(EmuStep step, const TEmuHeader &h,
     case EmuStep::FlashRead: {
         if (payload.size() < 4)
             return answer(h, QByteArray());
-        QByteArray data = flash.read(address24(payload), qMin<int>(h.replyLen, 256));
+        QByteArray data = flash.read(address24(payload), qMin<int>(h.replyLen, int(device->knobs.number("read-max"))));
         data.chop(qMin(data.size(), shortBy(step)));
         return answer(h, data);
     }
@@ -373,9 +378,14 @@ TEmuController::Reply TEmuController::onFlash(EmuStep step, const TEmuHeader &h,
 void TEmuController::deliver(EmuStep step, Reply reply, bool closeAfter)
 {
     const TEmuKnobs &k = device->knobs;
-    if (reply.answer && k.on("silent", step)) {
+    if (reply.answer && k.on("silent", step) && takeCount("silent-count")) {
         EmuLog::trace(QStringLiteral("   silent: not answered"));
         reply.answer = false;
+    }
+    if (reply.answer && k.on("empty", step) && takeCount("empty-count")) {
+        EmuLog::trace(QStringLiteral("   empty: answered without payload"));
+        reply.payload.clear();
+        reply.header.replyLen = 0;
     }
     if (reply.answer) {
         if (k.on("wrong-module", step))
@@ -406,6 +416,18 @@ void TEmuController::deliver(EmuStep step, Reply reply, bool closeAfter)
         QTimer::singleShot(delay, this, run);
     else
         run();
+}
+
+bool TEmuController::takeCount(const char *knob)
+{
+    const qint64 left = device->knobs.number(knob);
+    if (left < 0)
+        return true;
+    if (left == 0)
+        return false;
+    QString error;
+    device->knobs.set(QLatin1String(knob), QString::number(left - 1), &error);
+    return true;
 }
 
 void TEmuController::sendNow(EmuStep step, const Reply &reply)

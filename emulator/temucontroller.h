@@ -56,6 +56,9 @@ private:
     void deliver(EmuStep step, Reply reply, bool closeAfter);
     void sendNow(EmuStep step, const Reply &reply);
     int shortBy(EmuStep step) const;
+    // True while the fault counted by `knob` still strikes (a negative count:
+    // always); counts one down.
+    bool takeCount(const char *knob);
 
     Reply onLogin(const TEmuHeader &h, const QByteArray &payload);
     Reply onChallenge(const TEmuHeader &h, const QByteArray &payload);

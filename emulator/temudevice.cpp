@@ -96,6 +96,7 @@ void TEmuDevice::applyKnobs()
         flash.resize(quint32(knobs.number("flash-size")));
     flash.setBusyTimes(int(knobs.number("erase-ms")), int(knobs.number("program-ms")),
                        int(knobs.number("busy-polls")));
+    flash.setFaults(knobs.flag("flash-busy"), knobs.flag("erase-skip"));
 }
 
 void TEmuDevice::memoryChanged()

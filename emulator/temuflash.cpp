@@ -21,9 +21,21 @@ void TEmuFlash::setBusyTimes(int erase, int prog, int polls)
     busyPolls = polls;
 }
 
+void TEmuFlash::setFaults(bool busyAlways, bool eraseSkipped)
+{
+    alwaysBusy = busyAlways;
+    skipErase = eraseSkipped;
+}
+
+void TEmuFlash::poke(quint32 addr, const QByteArray &data)
+{
+    for (int i = 0; i < data.size() && addr + quint32(i) < size(); ++i)
+        mem[int(addr) + i] = data[i];
+}
+
 bool TEmuFlash::busy() const
 {
-    return pollsLeft > 0 || clock.elapsed() < busyUntil;
+    return alwaysBusy || pollsLeft > 0 || clock.elapsed() < busyUntil;
 }
 
 quint8 TEmuFlash::readStatus()
@@ -32,7 +44,7 @@ quint8 TEmuFlash::readStatus()
     if (pollsLeft > 0) {
         --pollsLeft;
         s |= StatusBusy;
-    } else if (clock.elapsed() < busyUntil) {
+    } else if (alwaysBusy || clock.elapsed() < busyUntil) {
         s |= StatusBusy;
     }
     return s;
@@ -56,7 +68,8 @@ bool TEmuFlash::eraseSector(quint32 addr)
     if (!wel || busy() || addr >= size())
         return false;
     const int start = int(addr - addr % Sector);
-    std::fill(mem.begin() + start, mem.begin() + start + Sector, char(0xFF));
+    if (!skipErase)
+        std::fill(mem.begin() + start, mem.begin() + start + Sector, char(0xFF));
     startBusy(eraseMs);
     return true;
 }

@@ -23,6 +23,8 @@ public:
     void resize(quint32 size);
     quint32 size() const { return quint32(mem.size()); }
     void setBusyTimes(int eraseMs, int programMs, int busyPolls);
+    // Faults: busy on every status poll; sector erases taken and not done.
+    void setFaults(bool alwaysBusy, bool skipErase);
 
     bool busy() const;
     // One status poll: counts down the busy polls.
@@ -35,6 +37,9 @@ public:
     int program(quint32 addr, const QByteArray &data);
     QByteArray read(quint32 addr, int n) const;
     const QByteArray &bytes() const { return mem; }
+    // Puts bytes in place as they are, past the erase and program rules (a
+    // prepared flash); what lies outside the flash is left out.
+    void poke(quint32 addr, const QByteArray &data);
 
 private:
     void startBusy(int ms);
@@ -47,6 +52,8 @@ private:
     int eraseMs = 30;
     int programMs = 1;
     int busyPolls = 0;
+    bool alwaysBusy = false;
+    bool skipErase = false;
 };
 
 #endif // TEMUFLASH_H

@@ -63,6 +63,7 @@ void TEmuConnection::slRead()
         }
         if (gone)
             return;
+        emit frameIn(msg);
         controller->receive(msg);
     }
 }
@@ -72,6 +73,8 @@ void TEmuConnection::sendFrame(const QByteArray &msg)
     QByteArray frame(2, '\0');
     qToBigEndian<quint16>(quint16(qMin(msg.size(), 0xFFFF)), reinterpret_cast<uchar *>(frame.data()));
     frame.append(msg.left(0xFFFF));
+    if (!gone)
+        emit messageOut(msg);
     sendBytes(frame);
 }
 
@@ -184,6 +187,9 @@ void TEmuServer::slAccept()
     while (QTcpSocket *s = server->nextPendingConnection()) {
         auto *c = new TEmuConnection(s, device, this);
         open.append(c);
+        connect(c, &TEmuConnection::frameIn, this, &TEmuServer::frameIn);
+        connect(c, &TEmuConnection::messageOut, this, &TEmuServer::messageOut);
+        emit connectionOpened(c);
         connect(c, &TEmuConnection::finished, this, [this](TEmuConnection *gone) {
             open.removeAll(gone);
             gone->deleteLater();
@@ -197,6 +203,7 @@ void TEmuServer::slDatagram()
         const QNetworkDatagram d = udp->receiveDatagram(2048);
         if (!d.isValid())
             continue;
+        emit datagramIn(d.data());
         stream->receive(d.data(), d.senderAddress(), quint16(d.senderPort()));
     }
 }

@@ -31,6 +31,10 @@ public:
 
 signals:
     void finished(TEmuConnection *self);
+    // Every whole frame taken in (before it is handled) and every message
+    // sent, without the length prefix: for observers in tests and tools.
+    void frameIn(const QByteArray &msg);
+    void messageOut(const QByteArray &msg);
 
 private slots:
     void slRead();
@@ -69,6 +73,13 @@ public:
 
     const QList<TEmuConnection *> &connections() const { return open; }
     TEmuRtp *rtp() const { return stream; }
+
+signals:
+    // What the connections and the stream channel see, for observers.
+    void connectionOpened(TEmuConnection *c);
+    void frameIn(const QByteArray &msg);
+    void messageOut(const QByteArray &msg);
+    void datagramIn(const QByteArray &datagram);
 
 private slots:
     void slAccept();

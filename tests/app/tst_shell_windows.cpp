@@ -16,6 +16,7 @@
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "link/tlinkmsg.h"
+#include "tests/harness/taskport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,83 +85,6 @@ public:
 
 private:
     int *detached;
-};
-// Takes the link's place for the device task windows: accepts every request
-// and never answers, so a task stays running.
-class SilentPort : public TLinkPort
-{
-public:
-    bool isOpen() const override { return true; }
-    bool isConnected() const override { return true; }
-    bool requestLink(int, quint8, quint8, quint8, quint16, quint16, const void *) override { return false; }
-    bool request(int, quint8, quint8, quint8, quint16, quint16, const void *, bool) override
-    {
-        ++requests;
-        return accept;
-    }
-    bool accept = true;
-    void addReceiver(int, WWinData *) override { ++adds; }
-    void removeReceiver(int) override { ++removes; }
-    int requests = 0;
-    int adds = 0;
-    int removes = 0;
-};
-// Answers the device tasks as a controller would: the descriptor and reads of
-// a configuration memory that holds the image of a given record. Replies
-// arrive through the event loop, as the link delivers them.
-class FakeController : public QObject, public TLinkPort
-{
-public:
-    bool isOpen() const override { return true; }
-    bool isConnected() const override { return true; }
-    bool requestLink(int, quint8, quint8, quint8, quint16, quint16, const void *) override { return false; }
-    explicit FakeController(TDevCfg *record)
-    {
-        memory = TCfgImage::build(record->data(), QDateTime::currentDateTime());
-        memory.append(QByteArray(CfgMemorySize - memory.size(), '\xff'));
-        TDevDsc dsc;
-        TDevDscHw hw;
-        TDevDscSw sw;
-        TDevDscUid uid;
-        dsc.getHw(hw);
-        dsc.getSw(sw);
-        dsc.getUid(uid);
-        descriptor = QByteArray(reinterpret_cast<const char *>(&hw), sizeof hw)
-                     + QByteArray(reinterpret_cast<const char *>(&sw), sizeof sw)
-                     + QByteArray(reinterpret_cast<const char *>(&uid), sizeof uid);
-    }
-    bool request(int, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen, const void *data,
-                 bool) override
-    {
-        QByteArray payload;
-        if (module == 2 && kind == 2) {
-            payload = descriptor;
-        } else if (module == 5 && kind == 0 && len == 2) {
-            const quint8 *p = static_cast<const quint8 *>(data);
-            payload = memory.mid(p[0] << 8 | p[1], replyLen);
-        } else {
-            return false;
-        }
-        TLinkHeader h;
-        h.module = module;
-        h.index = index;
-        h.kind = kind;
-        h.len = len;
-        h.replyLen = quint16(payload.size());
-        const QByteArray msg = QByteArray(1, '\x01') + QByteArray(reinterpret_cast<const char *>(&h), sizeof h) + payload;
-        QTimer::singleShot(0, this, [this, msg]() {
-            QByteArray m = msg;
-            if (receiver)
-                receiver->readData(m);
-        });
-        return true;
-    }
-    void addReceiver(int, WWinData *w) override { receiver = w; }
-    void removeReceiver(int) override { receiver = nullptr; }
-
-    QByteArray memory;
-    QByteArray descriptor;
-    WWinData *receiver = nullptr;
 };
 } // namespace
 
@@ -467,7 +391,10 @@ void TstShellWindows::rebuildClosesTreeWindows()
 
 void TstShellWindows::taskWindowLifecycle()
 {
-    SilentPort port;
+    // A controller that takes every request and never answers: the task
+    // stays running.
+    harness::EmuPort port;
+    QVERIFY(port.setKnob("silent", "all"));
     {
         TZ740 w;
         w.setLinkPort(&port);
@@ -475,7 +402,7 @@ void TstShellWindows::taskWindowLifecycle()
         QPointer<WWinSub> task = w.window(id(1));
         QVERIFY(task);
         QCOMPARE(port.adds, 1);
-        QCOMPARE(port.requests, 1);
+        QCOMPARE(port.log.size(), 1);
         // Its log lines reach the panel.
         QMetaObject::invokeMethod(task, "sgLog", Q_ARG(QString, QString("task line")));
         QVERIFY(w.logPanel()->toPlainText().contains("-> task line"));
@@ -495,7 +422,8 @@ void TstShellWindows::taskWindowLifecycle()
 
 void TstShellWindows::runningWriteSurvivesRebuild()
 {
-    SilentPort port;
+    harness::EmuPort port;
+    QVERIFY(port.setKnob("silent", "all"));
     {
         BoxAnswerer boxes;
         TZ740 w;
@@ -547,7 +475,7 @@ void TstShellWindows::endedTaskStaysUntilClosed()
     // Tasks that fail at once (the link takes nothing): their windows stay
     // through rebuilds and mode changes until the user closes them, and
     // asking for the task again starts it anew in place of the ended one.
-    SilentPort port;
+    harness::EmuPort port;
     port.accept = false;
     {
         BoxAnswerer boxes;
@@ -575,7 +503,8 @@ void TstShellWindows::endedTaskStaysUntilClosed()
         QVERIFY(w.window(id(2)) != write.data());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(write.isNull());
-        QCOMPARE(port.requests, 3);
+        QCOMPARE(port.refused, 3);
+        QVERIFY(port.log.isEmpty());
 
         // The user's close removes it.
         static_cast<WDevTask *>(w.window(id(1)))->findChild<QPushButton *>()->click();
@@ -610,7 +539,8 @@ void TstShellWindows::readTakeOver()
         builder.defaultConfig(&controllerCfg);
     }
     controllerCfg.mux.raw[3] = 0xA5;
-    FakeController controller(&controllerCfg);
+    harness::EmuPort controller;
+    controller.setMemory(TCfgImage::build(controllerCfg.data(), QDateTime::currentDateTime()));
     {
         BoxAnswerer boxes;
         if (!answer.isEmpty())
@@ -637,7 +567,7 @@ void TstShellWindows::readTakeOver()
         if (replaced) {
             QCOMPARE(int(w.config()->mux.raw[3]), 0xA5);
             QCOMPARE(after.mid(112, 40), QByteArray(reinterpret_cast<const char *>(controllerCfg.data()) + 112, 40));
-            QCOMPARE(after.left(109), controller.descriptor);
+            QCOMPARE(after.left(109), controller.descriptor());
             QCOMPARE(after.mid(109, 3), QByteArray(3, '\0'));
             QVERIFY(w.controllerDock()->isVisible());
             QCOMPARE(w.window(id(29)) == nullptr, loaded); // dropping a record closes every window

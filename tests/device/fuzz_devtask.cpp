@@ -1,9 +1,9 @@
 // Fuzz target: the reply dispatcher of the device task windows in every
 // state. The input picks the task (read, write, firmware), how many genuine
-// exchanges with the controller model run first (which sets the state), and
-// then a sequence of replies, each either the model's genuine next reply or
-// bytes from the input.
-#include "simcontroller.h"
+// exchanges with the emulated controller run first (which sets the state),
+// and then a sequence of replies, each either the controller's genuine next
+// reply or bytes from the input.
+#include "tests/harness/taskport.h"
 
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -56,13 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 3)
         return 0;
     ensureApp();
-    SimController sim;
+    harness::EmuPort emu;
+    harness::prepareForTasks(emu);
     TDevCfg cfg;
     for (int i = 0; i < CfgRecordSize; ++i)
         cfg.data()[i] = quint8(i * 13);
     TDevCfg src = cfg;
     const QByteArray image = TCfgImage::build(src.data(), QDateTime(QDate(2026, 1, 1), QTime(0, 0)));
-    sim.cfgMem.replace(0, image.size(), image);
+    emu.setMemory(image);
     WDevTask::setReplyLimit(600000);
 
     const int kind = data[0] % 3;
@@ -70,26 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int genuine = data[1];
     WDevTask *task = nullptr;
     if (kind == 0) {
-        task = new WDevTaskRd(nullptr, 1, &sim, &cfg, mode);
+        task = new WDevTaskRd(nullptr, 1, &emu, &cfg, mode);
     } else if (kind == 1) {
-        task = new WDevTaskWd(nullptr, 2, &sim, &cfg, mode);
+        task = new WDevTaskWd(nullptr, 2, &emu, &cfg, mode);
     } else {
         WDevTaskFw::setTestFile(firmwareFile());
-        task = new WDevTaskFw(nullptr, 3, &sim, mode);
+        task = new WDevTaskFw(nullptr, 3, &emu, mode);
     }
 
     // Genuine exchanges first; the write and firmware tasks wait on their
     // step timers between some of them.
     for (int i = 0; i < genuine && !task->isFinished(); ++i) {
-        if (sim.queue.isEmpty()) {
+        if (emu.held.isEmpty()) {
             QCoreApplication::processEvents();
-            if (sim.queue.isEmpty())
+            if (emu.held.isEmpty())
                 QThread::usleep(1000);
             QCoreApplication::processEvents();
-            if (sim.queue.isEmpty())
+            if (emu.held.isEmpty())
                 break;
         }
-        QByteArray m = sim.queue.takeFirst();
+        QByteArray m = emu.held.takeFirst().msg;
         task->readData(m);
     }
 
@@ -98,8 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (pos < size) {
         const uint8_t sel = data[pos++];
         if (sel & 1) {
-            if (!sim.queue.isEmpty()) {
-                QByteArray m = sim.queue.takeFirst();
+            if (!emu.held.isEmpty()) {
+                QByteArray m = emu.held.takeFirst().msg;
                 task->readData(m);
             }
             continue;

@@ -1,6 +1,6 @@
 // Device task window base: the reply dispatcher, progress, reply time limit,
 // ending and closing.
-#include "simcontroller.h"
+#include "tests/harness/taskport.h"
 
 #include "device/wdevtask.h"
 #include "link/tlink.h"
@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+using harness::LogSink;
+using harness::replyMessage;
 
 namespace {
 
@@ -97,15 +100,15 @@ private slots:
     void layout();
 
 private:
-    SimController sim;
+    QScopedPointer<harness::EmuPort> emu;
 };
 
 void TstDevTask::init()
 {
-    sim = SimController();
+    emu.reset(new harness::EmuPort);
+    harness::prepareForTasks(*emu);
     WDevTask::setReplyLimit(10000);
 }
-
 
 void TstDevTask::dispatch_data()
 {
@@ -164,7 +167,7 @@ void TstDevTask::dispatch()
     QFETCH(QByteArray, msg);
     QFETCH(bool, result);
     QFETCH(QStringList, calls);
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     t.result = result;
     QVERIFY(t.arm());
     t.readData(msg);
@@ -180,7 +183,7 @@ void TstDevTask::dispatch()
 void TstDevTask::notArmedIgnored()
 {
     // No request outstanding: a stray reply (duplicate, late) does nothing.
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     QByteArray m = replyMessage(5, 0, 0, 66, 0, QByteArray());
     t.readData(m);
     QByteArray f = hex("00");
@@ -199,7 +202,7 @@ void TstDevTask::notArmedIgnored()
 
 void TstDevTask::lateReplyAfterEndIgnored()
 {
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     QVERIFY(t.arm());
     t.end();
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
@@ -228,7 +231,7 @@ void TstDevTask::progress()
     QFETCH(quint32, total);
     QFETCH(QList<quint32>, steps);
     QFETCH(int, value);
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     t.total(1000);
     t.done(500);
     QCOMPARE(t.progressValue(), 50);
@@ -242,7 +245,7 @@ void TstDevTask::progress()
 void TstDevTask::replyTimeLimit()
 {
     WDevTask::setReplyLimit(30);
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     LogSink log;
     connect(&t, SIGNAL(sgLog(QString)), &log, SLOT(add(QString)));
     QVERIFY(t.arm());
@@ -257,8 +260,8 @@ void TstDevTask::replyTimeLimit()
 
 void TstDevTask::refusedRequest()
 {
-    sim.accept = false;
-    ProbeTask t(&sim);
+    emu->accept = false;
+    ProbeTask t(emu.data());
     QVERIFY(!t.arm());
     QVERIFY(!t.isFinished()); // the caller decides
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
@@ -268,12 +271,12 @@ void TstDevTask::refusedRequest()
 
 void TstDevTask::detachUnregisters()
 {
-    ProbeTask t(&sim);
-    QCOMPARE(sim.receiverId, 7);
-    QVERIFY(sim.receiver == &t);
+    ProbeTask t(emu.data());
+    QCOMPARE(emu->receiverCount(), 1);
+    QVERIFY(emu->receiver(7) == &t);
     QVERIFY(t.arm());
     t.detach();
-    QVERIFY(sim.receiver == nullptr);
+    QCOMPARE(emu->receiverCount(), 0);
     QVERIFY(!t.arm());
     QByteArray m = replyMessage(5, 0, 0, 2, 1, hex("01"));
     t.readData(m);
@@ -282,7 +285,7 @@ void TstDevTask::detachUnregisters()
 
 void TstDevTask::cancelButton()
 {
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     QSignalSpy spy(&t, SIGNAL(sgClose(int)));
     QVERIFY(t.arm());
     QPushButton *b = t.findChild<QPushButton *>();
@@ -296,7 +299,7 @@ void TstDevTask::cancelButton()
 void TstDevTask::closeTimer()
 {
     // A task whose result is taken on closing closes by itself after a success.
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     t.closes = true;
     QSignalSpy spy(&t, SIGNAL(sgClose(int)));
     t.end();
@@ -311,7 +314,7 @@ void TstDevTask::endedWindowStays()
     // Ended tasks stay for the user to read: any task after a failure, and a
     // task that hands nothing over after a success.
     for (bool closes : {false, true}) {
-        ProbeTask failed(&sim);
+        ProbeTask failed(emu.data());
         failed.closes = closes;
         QVERIFY(failed.arm());
         QByteArray msg("\0", 1);
@@ -319,7 +322,7 @@ void TstDevTask::endedWindowStays()
         QVERIFY(failed.isFinished());
         QCOMPARE(failed.closeDelay(), -1);
     }
-    ProbeTask done(&sim);
+    ProbeTask done(emu.data());
     done.end();
     QVERIFY(done.isFinished());
     QCOMPARE(done.closeDelay(), -1);
@@ -329,7 +332,7 @@ void TstDevTask::endedWindowStays()
 void TstDevTask::damageLogged()
 {
     for (const QString &damage : {QString(), QStringLiteral("incomplete")}) {
-        ProbeTask t(&sim);
+        ProbeTask t(emu.data());
         t.damage = damage;
         QSignalSpy log(&t, SIGNAL(sgLog(QString)));
         QVERIFY(t.arm());
@@ -360,7 +363,7 @@ void TstDevTask::noLinkFailsAtOnce()
 
 void TstDevTask::longStatusWidens()
 {
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     QLabel *status = t.findChild<QLabel *>();
     QVERIFY(status);
     const int window = t.width();
@@ -383,7 +386,7 @@ void TstDevTask::longStatusWidens()
 
 void TstDevTask::layout()
 {
-    ProbeTask t(&sim);
+    ProbeTask t(emu.data());
     QVERIFY(t.minimumWidth() >= 300);
     QPushButton *b = t.findChild<QPushButton *>();
     QCOMPARE(b->size(), QSize(75, 23));

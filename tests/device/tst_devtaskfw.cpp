@@ -1,6 +1,7 @@
-// Firmware upload task against the controller model's SPI NOR flash.
-#include "simcontroller.h"
+// Firmware upload task against the emulated controller's SPI NOR flash.
+#include "tests/harness/taskport.h"
 
+#include "emulator/temudevice.h"
 #include "device/wdevtaskfw.h"
 #include "source/accessmode.h"
 
@@ -9,6 +10,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using harness::LogSink;
+using harness::PortRequest;
+using harness::replyMessage;
 
 namespace {
 
@@ -26,10 +31,10 @@ QByteArray firmware(int size, quint32 seed = 1)
 }
 
 // The trace as short words: FM0, ID, RS, WE, SE@a, PP@a+n, FM1, RD@a+n.
-QStringList words(const QVector<SimRequest> &trace)
+QStringList words(const QVector<PortRequest> &trace)
 {
     QStringList w;
-    for (const SimRequest &r : trace) {
+    for (const PortRequest &r : trace) {
         if (r.module != 4) {
             w << QString("M%1").arg(r.module);
             continue;
@@ -84,25 +89,26 @@ private slots:
 private:
     WDevTaskFw *start(const QByteArray &data);
     WDevTaskFw *startPath(const QString &path);
-    SimController sim;
+    QScopedPointer<harness::EmuPort> emu;
     QTemporaryDir dir;
     LogSink *log = nullptr;
 };
 
 void TstDevTaskFw::init()
 {
-    sim = SimController();
+    emu.reset(new harness::EmuPort);
+    harness::prepareForTasks(*emu);
+    emu->setKnob("len-echo-on", "flash-program");
     WDevTask::setReplyLimit(10000);
     WDevTaskFw::setBusyPollLimit(4000);
     delete log;
     log = new LogSink;
 }
 
-
 WDevTaskFw *TstDevTaskFw::startPath(const QString &path)
 {
     WDevTaskFw::setTestFile(path);
-    WDevTaskFw *t = new WDevTaskFw(nullptr, 3, &sim, ModeFirmware);
+    WDevTaskFw *t = new WDevTaskFw(nullptr, 3, emu.data(), ModeFirmware);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }
@@ -123,17 +129,17 @@ void TstDevTaskFw::trace300()
     QScopedPointer<WDevTaskFw> t(start(fw));
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFlashMode));
     QCOMPARE(t->statusText(), QString::fromUtf8("Загрузка программы"));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
     QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, ПО загружено."));
     QCOMPARE(t->closeDelay(), -1); // stays until the user closes it
     QCOMPARE(t->progressValue(), 100);
-    QCOMPARE(words(sim.trace), QStringList({"FM0", "ID", "RS", "WE", "SE@0", "RS", "WE", "PP@0+256", "RS",
+    QCOMPARE(words(emu->log), QStringList({"FM0", "ID", "RS", "WE", "SE@0", "RS", "WE", "PP@0+256", "RS",
                                             "WE", "PP@256+44", "RS", "FM1", "RD@0+256", "RD@256+44"}));
-    QCOMPARE(sim.flash.left(300), fw);
-    QCOMPARE(sim.trace[7].data.mid(4), fw.left(256));
-    QCOMPARE(sim.trace[10].data.mid(4), fw.mid(256));
-    for (const SimRequest &r : sim.trace) {
+    QCOMPARE(emu->device().flash.bytes().left(300), fw);
+    QCOMPARE(emu->log[7].data.mid(4), fw.left(256));
+    QCOMPARE(emu->log[10].data.mid(4), fw.mid(256));
+    for (const PortRequest &r : emu->log) {
         QCOMPARE(r.index, 0);
         QVERIFY(r.track);
         QCOMPARE(r.winId, 3);
@@ -149,9 +155,9 @@ void TstDevTaskFw::trace4097()
 {
     const QByteArray fw = firmware(4097, 9);
     QScopedPointer<WDevTaskFw> t(start(fw));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
-    const QStringList w = words(sim.trace);
+    const QStringList w = words(emu->log);
     QCOMPARE(w.count("SE@0"), 1);
     QCOMPARE(w.count("SE@4096"), 1);
     QCOMPARE(w.filter(QRegularExpression("^SE")).size(), 2);
@@ -162,43 +168,44 @@ void TstDevTaskFw::trace4097()
     const int tail = w.indexOf("PP@4096+1");
     QVERIFY(lastFull >= 0 && lastFull < erase2 && erase2 < tail);
     QCOMPARE(w.mid(erase2 - 2, 6), QStringList({"RS", "WE", "SE@4096", "RS", "WE", "PP@4096+1"}));
-    QCOMPARE(sim.flash.left(4097), fw);
+    QCOMPARE(emu->device().flash.bytes().left(4097), fw);
     QCOMPARE(w.last(), QString("RD@4096+1"));
 }
 
 void TstDevTaskFw::busyPolling()
 {
-    sim.busyPolls = 3;
+    QVERIFY(emu->setKnob("busy-polls", "3"));
     const QByteArray fw = firmware(300);
     QScopedPointer<WDevTaskFw> t(start(fw));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
-    const QStringList w = words(sim.trace);
+    const QStringList w = words(emu->log);
     // After the erase and after each page: three busy polls and the one that
     // finds the flash ready.
     QCOMPARE(w.mid(4, 7), QStringList({"SE@0", "RS", "RS", "RS", "RS", "WE", "PP@0+256"}));
     QCOMPARE(w.count("RS"), 1 + 3 * 4);
-    QCOMPARE(sim.flash.left(300), fw);
+    QCOMPARE(emu->device().flash.bytes().left(300), fw);
 }
 
 void TstDevTaskFw::busyForever()
 {
     WDevTaskFw::setBusyPollLimit(20);
-    sim.busyForever = true;
+    QVERIFY(emu->setKnob("flash-busy", "1"));
     QScopedPointer<WDevTaskFw> t(start(firmware(300)));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     QCOMPARE(t->statusText(), failText);
-    QCOMPARE(words(sim.trace).count("RS"), 21);
-    QVERIFY(!words(sim.trace).contains("WE"));
+    QCOMPARE(words(emu->log).count("RS"), 21);
+    QVERIFY(!words(emu->log).contains("WE"));
 }
 
 void TstDevTaskFw::skippedEraseCaught()
 {
-    sim.skipErase = true;
-    sim.flash.fill(char(0x5A), 8192);
+    QVERIFY(emu->setKnob("erase-skip", "1"));
+    QVERIFY(emu->setKnob("flash-size", "8192"));
+    emu->device().flash.poke(0, QByteArray(8192, char(0x5A)));
     QScopedPointer<WDevTaskFw> t(start(firmware(1000)));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     QVERIFY(!t->isDone());
     const QString check = log->lines.at(log->lines.size() - 2);
@@ -213,21 +220,20 @@ void TstDevTaskFw::partialProgram()
     // The flash confirms 128 of 256: the next program fills the rest of
     // that page.
     const QByteArray fw = firmware(600, 3);
-    sim.confirmExtra = 0;
+    QVERIFY(emu->setKnob("len-echo", "0"));
     QScopedPointer<WDevTaskFw> t(start(fw));
     // First page program answered by hand with an echo of 132.
     int answered = 0;
     QElapsedTimer timer;
     timer.start();
     while (!t->isFinished() && timer.elapsed() < 20000) {
-        if (!sim.queue.isEmpty()) {
-            QByteArray m = sim.queue.takeFirst();
-            const SimRequest &last = sim.trace.last();
+        if (!emu->held.isEmpty()) {
+            QByteArray m = emu->held.takeFirst().msg;
+            const PortRequest &last = emu->log.last();
             if (last.instr() == 0x02 && last.module == 4 && last.kind == 1 && answered == 0) {
                 ++answered;
-                // Undo what the model programmed beyond 128 bytes.
-                for (int i = 128; i < 256; ++i)
-                    sim.flash[i] = char(0xFF);
+                // Undo what the controller programmed beyond 128 bytes.
+                emu->device().flash.poke(128, QByteArray(128, char(0xFF)));
                 m = replyMessage(4, 1, 0, 132, 0, QByteArray());
             }
             t->readData(m);
@@ -237,11 +243,11 @@ void TstDevTaskFw::partialProgram()
         QThread::usleep(200);
     }
     QVERIFY(t->isDone());
-    const QStringList w = words(sim.trace);
+    const QStringList w = words(emu->log);
     const int first = w.indexOf("PP@0+256");
     QVERIFY(first >= 0);
     QCOMPARE(w.mid(first + 1, 3), QStringList({"RS", "WE", "PP@128+128"}));
-    QCOMPARE(sim.flash.left(600), fw);
+    QCOMPARE(emu->device().flash.bytes().left(600), fw);
 }
 
 void TstDevTaskFw::overConfirmedProgram_data()
@@ -256,11 +262,11 @@ void TstDevTaskFw::overConfirmedProgram_data()
 void TstDevTaskFw::overConfirmedProgram()
 {
     QFETCH(int, extra);
-    sim.confirmExtra = extra;
+    QVERIFY(emu->setKnob("len-echo", QString::number(extra)));
     QScopedPointer<WDevTaskFw> t(start(firmware(300)));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
-    QCOMPARE(words(sim.trace).filter(QRegularExpression("^PP")).size(), 1);
+    QCOMPARE(words(emu->log).filter(QRegularExpression("^PP")).size(), 1);
 }
 
 void TstDevTaskFw::refusedFiles_data()
@@ -293,7 +299,7 @@ void TstDevTaskFw::refusedFiles()
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     QCOMPARE(t->statusText(), failText);
     QCOMPARE(t->closeDelay(), -1);
-    QVERIFY(sim.trace.isEmpty());
+    QVERIFY(emu->log.isEmpty());
     if (!suffix.isEmpty()) {
         QMessageBox *box = t->findChild<QMessageBox *>();
         QVERIFY(box);
@@ -304,34 +310,35 @@ void TstDevTaskFw::refusedFiles()
 
 void TstDevTaskFw::largerThanFlash()
 {
-    sim.flash = QByteArray(4096, char(0x11));
-    sim.flashIdCode = 12; // 4096 bytes
+    QVERIFY(emu->setKnob("flash-size", "4096"));
+    emu->device().flash.poke(0, QByteArray(4096, char(0x11)));
     QScopedPointer<WDevTaskFw> t(start(firmware(5000)));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     // Nothing erased or programmed; the flash mode is left again.
-    QCOMPARE(words(sim.trace), QStringList({"FM0", "ID", "FM1"}));
-    QCOMPARE(sim.flash, QByteArray(4096, char(0x11)));
+    QCOMPARE(words(emu->log), QStringList({"FM0", "ID", "FM1"}));
+    QCOMPARE(emu->device().flash.bytes(), QByteArray(4096, char(0x11)));
     QVERIFY(log->lines.last().contains(QString::fromUtf8("больше памяти контроллера")));
 
     // Exactly the flash size fits.
+    t.reset();
     init();
-    sim.flash = QByteArray(4096, char(0x11));
-    sim.flashIdCode = 12;
+    QVERIFY(emu->setKnob("flash-size", "4096"));
+    emu->device().flash.poke(0, QByteArray(4096, char(0x11)));
     const QByteArray fw = firmware(4096);
     QScopedPointer<WDevTaskFw> t2(start(fw));
-    sim.run(t2.data());
+    harness::runTask(*emu, t2.data());
     QVERIFY(t2->isDone());
-    QCOMPARE(sim.flash, fw);
+    QCOMPARE(emu->device().flash.bytes(), fw);
 }
 
 void TstDevTaskFw::noFlashId()
 {
     // A flash that gives no identification: bounded by the address range.
-    sim.flashIdCode = 0;
+    QVERIFY(emu->setKnob("flash-id", "empty"));
     const QByteArray fw = firmware(300);
     QScopedPointer<WDevTaskFw> t(start(fw));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
 }
 
@@ -339,14 +346,14 @@ void TstDevTaskFw::flashIdNeverAnswered()
 {
     // A controller that does not pass the identification through: after a
     // short wait the upload goes on as without the size check.
-    sim.silentAt = 1;
+    emu->loseAt = 1;
     const QByteArray fw = firmware(300);
     QScopedPointer<WDevTaskFw> t(start(fw));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
-    QCOMPARE(words(sim.trace), QStringList({"FM0", "ID", "RS", "WE", "SE@0", "RS", "WE", "PP@0+256", "RS",
+    QCOMPARE(words(emu->log), QStringList({"FM0", "ID", "RS", "WE", "SE@0", "RS", "WE", "PP@0+256", "RS",
                                             "WE", "PP@256+44", "RS", "FM1", "RD@0+256", "RD@256+44"}));
-    QCOMPARE(sim.flash.left(300), fw);
+    QCOMPARE(emu->device().flash.bytes().left(300), fw);
     QVERIFY(!log->lines.join('\n').contains(QString::fromUtf8("Нет ответа")));
 }
 
@@ -356,20 +363,20 @@ void TstDevTaskFw::lateFlashIdDropped()
     // late answer arrives while a status reply is awaited and is dropped
     // (taken for the status, its first byte 0xEF would read as busy and
     // every later reply would be taken by the wrong request).
-    sim.silentAt = 1;
+    emu->loseAt = 1;
     const QByteArray fw = firmware(300);
     QScopedPointer<WDevTaskFw> t(start(fw));
     // Flash mode on; the identification then goes unanswered.
-    QCOMPARE(sim.queue.size(), 1);
-    QByteArray on = sim.queue.takeFirst();
+    QCOMPARE(emu->held.size(), 1);
+    QByteArray on = emu->held.takeFirst().msg;
     t->readData(on);
-    QTRY_VERIFY_WITH_TIMEOUT(sim.trace.size() >= 3, 10000);
-    QCOMPARE(words(sim.trace).mid(0, 3), QStringList({"FM0", "ID", "RS"}));
-    sim.queue.prepend(replyMessage(4, 1, 0, 1, 3, QByteArray::fromHex("EF4014")));
-    sim.run(t.data());
+    QTRY_VERIFY_WITH_TIMEOUT(emu->log.size() >= 3, 10000);
+    QCOMPARE(words(emu->log).mid(0, 3), QStringList({"FM0", "ID", "RS"}));
+    emu->held.prepend({3, replyMessage(4, 1, 0, 1, 3, QByteArray::fromHex("EF4014"))});
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
-    QCOMPARE(words(sim.trace).count("RS"), 4);
-    QCOMPARE(sim.flash.left(300), fw);
+    QCOMPARE(words(emu->log).count("RS"), 4);
+    QCOMPARE(emu->device().flash.bytes().left(300), fw);
 }
 
 void TstDevTaskFw::eraseWaitNeverShort()
@@ -378,14 +385,14 @@ void TstDevTaskFw::eraseWaitNeverShort()
     // asked for its status again.
     const QByteArray fw = firmware(8 * 4096, 3);
     QScopedPointer<WDevTaskFw> t(start(fw));
-    sim.run(t.data(), 60000);
+    harness::runTask(*emu, t.data(), 60000);
     QVERIFY(t->isDone());
     int erases = 0;
-    for (int i = 0; i + 1 < sim.trace.size(); ++i) {
-        if (sim.trace[i].module == 4 && sim.trace[i].instr() == 0x20) {
+    for (int i = 0; i + 1 < emu->log.size(); ++i) {
+        if (emu->log[i].module == 4 && emu->log[i].instr() == 0x20) {
             ++erases;
-            QCOMPARE(sim.trace[i + 1].instr(), 0x05);
-            const qint64 gap = sim.trace[i + 1].at - sim.trace[i].at;
+            QCOMPARE(emu->log[i + 1].instr(), 0x05);
+            const qint64 gap = emu->log[i + 1].at - emu->log[i].at;
             QVERIFY2(gap >= 100, qPrintable(QString("erase %1: status asked after %2 ms").arg(erases).arg(gap)));
         }
     }
@@ -394,61 +401,64 @@ void TstDevTaskFw::eraseWaitNeverShort()
 
 void TstDevTaskFw::emptyVerifyReplies()
 {
-    sim.emptyReads = 2;
+    QVERIFY(emu->setKnob("empty", "flash-read"));
+    QVERIFY(emu->setKnob("empty-count", "2"));
     const QByteArray fw = firmware(300);
     QScopedPointer<WDevTaskFw> t(start(fw));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
-    const QStringList w = words(sim.trace);
+    const QStringList w = words(emu->log);
     QCOMPARE(w.mid(w.indexOf("FM1") + 1), QStringList({"RD@0+256", "RD@0+256", "RD@0+256", "RD@256+44"}));
 
     // Never any data: bounded.
+    t.reset();
     init();
-    sim.emptyReads = 1000;
+    QVERIFY(emu->setKnob("empty", "flash-read"));
+    QVERIFY(emu->setKnob("empty-count", "1000"));
     QScopedPointer<WDevTaskFw> t2(start(fw));
-    sim.run(t2.data());
+    harness::runTask(*emu, t2.data());
     QCOMPARE(t2->state(), quint8(WDevTaskFw::StFailed));
-    QVERIFY(words(sim.trace).count("RD@0+256") < 20);
+    QVERIFY(words(emu->log).count("RD@0+256") < 20);
 }
 
 void TstDevTaskFw::shortVerifyReads()
 {
-    sim.readMax = 100; // short reads are fine
+    QVERIFY(emu->setKnob("read-max", "100")); // short reads are fine
     const QByteArray fw = firmware(300);
     QScopedPointer<WDevTaskFw> t(start(fw));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
-    QCOMPARE(words(sim.trace).filter(QRegularExpression("^RD")),
+    QCOMPARE(words(emu->log).filter(QRegularExpression("^RD")),
              QStringList({"RD@0+256", "RD@100+200", "RD@200+100"}));
 }
 
 void TstDevTaskFw::silenceTimesOut()
 {
     WDevTask::setReplyLimit(50);
-    sim.silentAt = 6;
+    emu->loseAt = 6;
     QScopedPointer<WDevTaskFw> t(start(firmware(300)));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     // The flash had been erased: the log says what the controller now holds.
     QCOMPARE(log->lines.at(log->lines.size() - 2), QString::fromUtf8("Нет ответа от контроллера."));
     QCOMPARE(log->lines.last(), QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, "
                                                   "его необходимо загрузить заново."));
-    QCOMPARE(sim.trace.size(), 7);
+    QCOMPARE(emu->log.size(), 7);
 }
 
 void TstDevTaskFw::linkFailure()
 {
-    sim.failAt = 4;
+    emu->failAt = 4;
     QScopedPointer<WDevTaskFw> t(start(firmware(300)));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
-    QCOMPARE(sim.trace.size(), 5);
+    QCOMPARE(emu->log.size(), 5);
 }
 
 void TstDevTaskFw::lateReplyAfterSuccess()
 {
     QScopedPointer<WDevTaskFw> t(start(firmware(300)));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
     QByteArray m = replyMessage(4, 1, 0, 4, 2, QByteArray("xx"));
     t->readData(m);
@@ -461,17 +471,17 @@ void TstDevTaskFw::cancelDuringEraseSendsNothing()
 {
     QScopedPointer<WDevTaskFw> t(start(firmware(300)));
     // Flash mode, identification, status, write enable, erase.
-    while (!sim.queue.isEmpty() && t->state() != WDevTaskFw::StErasing) {
-        QByteArray m = sim.queue.takeFirst();
+    while (!emu->held.isEmpty() && t->state() != WDevTaskFw::StErasing) {
+        QByteArray m = emu->held.takeFirst().msg;
         t->readData(m);
     }
     QCOMPARE(t->state(), quint8(WDevTaskFw::StErasing));
-    QByteArray ack = sim.queue.takeFirst();
+    QByteArray ack = emu->held.takeFirst().msg;
     t->readData(ack); // the 100 ms wait starts
     t->detach();
-    const int sent = sim.trace.size();
+    const int sent = emu->log.size();
     QTest::qWait(250);
-    QCOMPARE(sim.trace.size(), sent);
+    QCOMPARE(emu->log.size(), sent);
     QVERIFY(!t->isDone());
 }
 

@@ -1,6 +1,7 @@
-// Configuration read task against the controller model.
-#include "simcontroller.h"
+// Configuration read task against the emulated controller.
+#include "tests/harness/taskport.h"
 
+#include "emulator/temudevice.h"
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
 #include "device/tdevdsc.h"
@@ -10,6 +11,10 @@
 #include <QtTest>
 
 #include <cstring>
+
+using harness::LogSink;
+using harness::PortRequest;
+using harness::replyMessage;
 
 namespace {
 
@@ -51,7 +56,9 @@ private slots:
 
 private:
     WDevTaskRd *start(int mode);
-    SimController sim;
+    // A controller whose memory holds the image.
+    void freshController();
+    QScopedPointer<harness::EmuPort> emu;
     TDevCfg src;
     TDevCfg defaults;
     QByteArray image;
@@ -60,20 +67,25 @@ private:
 
 void TstDevTaskRd::init()
 {
-    sim = SimController();
     WDevTask::setReplyLimit(10000);
     fillPattern(src, 42);
     fillPattern(defaults, 4242);
     image = TCfgImage::build(src.data(), QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
-    sim.cfgMem.replace(0, image.size(), image);
+    freshController();
     delete log;
     log = new LogSink;
 }
 
+void TstDevTaskRd::freshController()
+{
+    emu.reset(new harness::EmuPort);
+    harness::prepareForTasks(*emu);
+    emu->setMemory(image);
+}
 
 WDevTaskRd *TstDevTaskRd::start(int mode)
 {
-    WDevTaskRd *t = new WDevTaskRd(nullptr, 1, &sim, &defaults, mode);
+    WDevTaskRd *t = new WDevTaskRd(nullptr, 1, emu.data(), &defaults, mode);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }
@@ -83,7 +95,7 @@ void TstDevTaskRd::happyPath()
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
     QCOMPARE(t->state(), quint8(WDevTaskRd::StDescriptor));
     QCOMPARE(t->statusText(), QString::fromUtf8("Запрос идентификатора устройства"));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
     QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, конфигурация прочитана."));
     QCOMPARE(t->closeDelay(), 500);
@@ -91,14 +103,14 @@ void TstDevTaskRd::happyPath()
     QCOMPARE(log->lines, QStringList(QString::fromUtf8("Процесс чтения конфигурации запущен")));
 
     // One descriptor request, one 8-byte read, 32 stream reads.
-    QCOMPARE(sim.trace.size(), 34);
-    QCOMPARE(sim.trace[0].module, 2);
-    QCOMPARE(sim.trace[0].kind, 2);
-    QCOMPARE(sim.trace[0].len, 0);
-    QCOMPARE(sim.trace[1].offset16(), 0);
-    QCOMPARE(sim.trace[1].replyLen, 8);
+    QCOMPARE(emu->log.size(), 34);
+    QCOMPARE(emu->log[0].module, 2);
+    QCOMPARE(emu->log[0].kind, 2);
+    QCOMPARE(emu->log[0].len, 0);
+    QCOMPARE(emu->log[1].offset16(), 0);
+    QCOMPARE(emu->log[1].replyLen, 8);
     for (int i = 0; i < 32; ++i) {
-        const SimRequest &r = sim.trace[2 + i];
+        const PortRequest &r = emu->log[2 + i];
         QCOMPARE(r.module, 5);
         QCOMPARE(r.kind, 0);
         QCOMPARE(r.index, 0);
@@ -113,7 +125,7 @@ void TstDevTaskRd::happyPath()
     std::memset(out.data(), 0x77, CfgRecordSize);
     QVERIFY(t->takeResult(out));
     // Descriptor: the controller's.
-    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), sim.descriptor);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), emu->descriptor());
     // 109..111 untouched.
     QCOMPARE(int(out.data()[109]), 0x77);
     QCOMPARE(int(out.data()[111]), 0x77);
@@ -130,12 +142,12 @@ void TstDevTaskRd::happyPath()
 
 void TstDevTaskRd::shortAnswers()
 {
-    sim.readMax = 100;
+    QVERIFY(emu->setKnob("read-max", "100"));
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
     // Header in 8 bytes at once (100 >= 8), then every read 100 bytes further on.
-    const QVector<SimRequest> reads = sim.of(5);
+    const QVector<PortRequest> reads = emu->of(5);
     QCOMPARE(reads[1].offset16(), 8);
     QCOMPARE(reads[1].replyLen, 256);
     QCOMPARE(reads[2].offset16(), 108);
@@ -147,13 +159,13 @@ void TstDevTaskRd::shortAnswers()
     QCOMPARE(std::memcmp(out.data() + 6685, src.data() + 6685, 512), 0);
 
     // Header in pieces of 3 bytes.
-    sim = SimController();
-    sim.cfgMem.replace(0, image.size(), image);
-    sim.readMax = 3;
+    t.reset();
+    freshController();
+    QVERIFY(emu->setKnob("read-max", "3"));
     QScopedPointer<WDevTaskRd> t2(start(ModeUser));
-    sim.run(t2.data(), 60000);
+    harness::runTask(*emu, t2.data(), 60000);
     QCOMPARE(t2->state(), quint8(WDevTaskRd::StRead));
-    const QVector<SimRequest> r2 = sim.of(5);
+    const QVector<PortRequest> r2 = emu->of(5);
     QCOMPARE(r2[0].replyLen, 8);
     QCOMPARE(r2[1].offset16(), 3);
     QCOMPARE(r2[1].replyLen, 5);
@@ -164,45 +176,44 @@ void TstDevTaskRd::shortAnswers()
 
 void TstDevTaskRd::emptyAnswerFails()
 {
-    sim.readMax = 0;
+    QVERIFY(emu->setKnob("read-max", "0"));
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(t->statusText(), failText);
     QCOMPARE(t->closeDelay(), -1); // a failed read stays until the user closes it
     TDevCfg out;
     QVERIFY(!t->takeResult(out));
-    QCOMPARE(sim.of(5).size(), 1);
+    QCOMPARE(emu->of(5).size(), 1);
 }
 
 void TstDevTaskRd::incompatibleDescriptor_data()
 {
-    QTest::addColumn<QByteArray>("desc");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("size");
     QTest::addColumn<QString>("reason"); // the log line before the failure
     const QString model = QString::fromUtf8("Модель контроллера не поддерживается программой");
     const QString version = QString::fromUtf8("Ошибка, версия ПО контроллера %1 не поддерживается программой с версией 1.1.0");
-    QByteArray lower = SimController::defaultDescriptor();
-    lower[16] = 'z';
-    QByteArray v12 = SimController::defaultDescriptor();
-    v12[33] = 2;
-    QByteArray v2 = SimController::defaultDescriptor();
-    v2[32] = 2;
-    QTest::newRow("model z-740") << lower << model;
-    const QString patch = QString::number(int(quint8(v12[34])));
-    QTest::newRow("software 1.2") << v12 << version.arg("1.2." + patch);
-    QTest::newRow("software 2.1") << v2 << version.arg("2.1." + patch);
-    QTest::newRow("108 bytes") << SimController::defaultDescriptor().left(108) << QString();
+    QTest::newRow("model z-740") << "z-740" << "1.1.0" << 109 << model;
+    QTest::newRow("software 1.2") << "Z-740" << "1.2.0" << 109 << version.arg("1.2.0");
+    QTest::newRow("software 2.1") << "Z-740" << "2.1.0" << 109 << version.arg("2.1.0");
+    QTest::newRow("108 bytes") << "Z-740" << "1.1.0" << 108 << QString();
 }
 
 void TstDevTaskRd::incompatibleDescriptor()
 {
-    QFETCH(QByteArray, desc);
-    sim.descriptor = desc;
+    QFETCH(QString, model);
+    QFETCH(QString, version);
+    QFETCH(int, size);
+    QVERIFY(emu->setKnob("model", model));
+    QVERIFY(emu->setKnob("sw-version", version));
+    QVERIFY(emu->setKnob("descriptor-size", QString::number(size)));
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(t->statusText(), failText);
-    QCOMPARE(sim.trace.size(), 1); // no module 5 read
+    QCOMPARE(emu->log.size(), 1); // no module 5 read
     QFETCH(QString, reason);
     QStringList expected;
     if (!reason.isEmpty())
@@ -215,16 +226,14 @@ void TstDevTaskRd::firmwareModeKeepsControllerDescriptor()
     // Software 1.2.0: not supported in user mode, read anyway in firmware
     // and service mode, and the result names the controller as it is.
     for (int mode : {int(ModeFirmware), int(ModeService)}) {
-        sim = SimController();
-        sim.cfgMem.replace(0, image.size(), image);
-            sim.descriptor[33] = 2;
-        sim.descriptor[34] = 0;
+        freshController();
+        QVERIFY(emu->setKnob("sw-version", "1.2.0"));
         QScopedPointer<WDevTaskRd> t(start(mode));
-        sim.run(t.data());
+        harness::runTask(*emu, t.data());
         QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
         TDevCfg out;
         QVERIFY(t->takeResult(out));
-        QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), sim.descriptor);
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(out.data()), 109), emu->descriptor());
         TDevDsc d(&out.dscHw, &out.dscSw, &out.dscUid);
         QCOMPARE(d.swText(), QString("1.2.0"));
     }
@@ -234,9 +243,9 @@ void TstDevTaskRd::defaultsMode()
 {
     // Mode 0 never reads: the descriptor reply does not fit.
     QScopedPointer<WDevTaskRd> t(start(ModeDefaults));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
-    QCOMPARE(sim.trace.size(), 1);
+    QCOMPARE(emu->log.size(), 1);
 }
 
 void TstDevTaskRd::corruptImage_data()
@@ -258,32 +267,34 @@ void TstDevTaskRd::corruptImage()
     QFETCH(int, byte);
     QFETCH(int, xorWith);
     QFETCH(QStringList, lines);
+    QByteArray memory = emu->device().cfg.bytes();
     if (byte >= 0)
-        sim.cfgMem[byte] = char(quint8(sim.cfgMem[byte]) ^ xorWith);
+        memory[byte] = char(quint8(memory[byte]) ^ xorWith);
     else
-        std::memset(sim.cfgMem.data() + 4, 0, 4);
+        std::memset(memory.data() + 4, 0, 4);
+    emu->setMemory(memory);
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(log->lines, lines << failText);
     TDevCfg out;
     QVERIFY(!t->takeResult(out));
     if (byte == 5 || byte == 6 || byte < 0)
-        QCOMPARE(sim.of(5).size(), 1); // nothing read past the header
+        QCOMPARE(emu->of(5).size(), 1); // nothing read past the header
 }
 
 void TstDevTaskRd::linkFailure()
 {
-    sim.failAt = 5;
+    emu->failAt = 5;
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
-    QCOMPARE(sim.trace.size(), 6);
+    QCOMPARE(emu->log.size(), 6);
 }
 
 void TstDevTaskRd::refusedFirstRequest()
 {
-    sim.accept = false;
+    emu->accept = false;
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(t->statusText(), failText);
@@ -293,15 +304,15 @@ void TstDevTaskRd::refusedFirstRequest()
 void TstDevTaskRd::silenceTimesOut()
 {
     WDevTask::setReplyLimit(50);
-    sim.silentAt = 3;
+    emu->loseAt = 3;
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     QCOMPARE(t->statusText(), failText);
     QVERIFY(log->lines.size() >= 2);
     QCOMPARE(log->lines.mid(log->lines.size() - 2),
              QStringList() << QString::fromUtf8("Нет ответа от контроллера.") << failText);
-    QCOMPARE(sim.trace.size(), 4);
+    QCOMPARE(emu->log.size(), 4);
 }
 
 void TstDevTaskRd::duplicateReplies()
@@ -309,9 +320,9 @@ void TstDevTaskRd::duplicateReplies()
     // Each reply arrives twice. The copy lands while the next read is
     // outstanding and is taken for its answer, so the stream comes out
     // wrong: the read must fail, never hand over a wrong configuration.
-    sim.duplicate = true;
+    QVERIFY(emu->setKnob("duplicate", "all"));
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StFailed));
     TDevCfg out;
     QVERIFY(!t->takeResult(out));
@@ -320,7 +331,7 @@ void TstDevTaskRd::duplicateReplies()
 void TstDevTaskRd::lateReplyAfterSuccess()
 {
     QScopedPointer<WDevTaskRd> t(start(ModeUser));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
     QByteArray m = replyMessage(5, 0, 0, 2, 4, QByteArray("abcd"));
     t->readData(m);

@@ -1,6 +1,7 @@
-// Configuration write task against the controller model.
-#include "simcontroller.h"
+// Configuration write task against the emulated controller.
+#include "tests/harness/taskport.h"
 
+#include "emulator/temudevice.h"
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
 #include "device/wdevtaskwd.h"
@@ -10,6 +11,10 @@
 #include <QtTest>
 
 #include <cstring>
+
+using harness::LogSink;
+using harness::PortRequest;
+using harness::replyMessage;
 
 namespace {
 
@@ -52,24 +57,25 @@ private slots:
 
 private:
     WDevTaskWd *start(int mode = ModeUser);
-    SimController sim;
+    QScopedPointer<harness::EmuPort> emu;
     TDevCfg cfg;
     LogSink *log = nullptr;
 };
 
 void TstDevTaskWd::init()
 {
-    sim = SimController();
+    emu.reset(new harness::EmuPort);
+    harness::prepareForTasks(*emu);
+    emu->setKnob("len-echo-on", "cfg-write");
     WDevTask::setReplyLimit(10000);
     fillPattern(cfg, 77);
     delete log;
     log = new LogSink;
 }
 
-
 WDevTaskWd *TstDevTaskWd::start(int mode)
 {
-    WDevTaskWd *t = new WDevTaskWd(nullptr, 2, &sim, &cfg, mode);
+    WDevTaskWd *t = new WDevTaskWd(nullptr, 2, emu.data(), &cfg, mode);
     connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
     return t;
 }
@@ -79,7 +85,7 @@ void TstDevTaskWd::exactTrace()
     QScopedPointer<WDevTaskWd> t(start());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StDescriptor));
     QCOMPARE(t->statusText(), QString::fromUtf8("Запрос идентификатора устройства"));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StWritten));
     QVERIFY(t->isDone());
     QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, конфигурация загружена."));
@@ -88,11 +94,11 @@ void TstDevTaskWd::exactTrace()
 
     const QByteArray &img = t->imageBytes();
     QCOMPARE(img.size(), 8137);
-    QCOMPARE(sim.trace.size(), 1 + 128 + 32);
-    QCOMPARE(sim.trace[0].module, 2);
-    QCOMPARE(sim.trace[0].kind, 2);
+    QCOMPARE(emu->log.size(), 1 + 128 + 32);
+    QCOMPARE(emu->log[0].module, 2);
+    QCOMPARE(emu->log[0].kind, 2);
     for (int i = 0; i < 128; ++i) {
-        const SimRequest &r = sim.trace[1 + i];
+        const PortRequest &r = emu->log[1 + i];
         const int n = i < 127 ? 64 : 9;
         QCOMPARE(r.module, 5);
         QCOMPARE(r.kind, 0);
@@ -104,13 +110,13 @@ void TstDevTaskWd::exactTrace()
         QCOMPARE(r.data.mid(2), img.mid(64 * i, n));
     }
     for (int i = 0; i < 32; ++i) {
-        const SimRequest &r = sim.trace[129 + i];
+        const PortRequest &r = emu->log[129 + i];
         QCOMPARE(r.module, 5);
         QCOMPARE(r.len, 2);
         QCOMPARE(r.offset16(), 256 * i);
         QCOMPARE(r.replyLen, i < 31 ? 256 : 201);
     }
-    QCOMPARE(sim.cfgMem.left(8137), img);
+    QCOMPARE(emu->device().cfg.bytes().left(8137), img);
     QCOMPARE(log->lines, QStringList()
                              << QString::fromUtf8("Процесс загрузки конфигурации запущен.")
                              << QString::fromUtf8("Процесс загрузки конфигурации завершён.")
@@ -141,9 +147,9 @@ void TstDevTaskWd::stampWritten()
 
 void TstDevTaskWd::oneByteMismatch()
 {
-    sim.flipAt = 4321;
+    QVERIFY(emu->setKnob("flip-at", "4321"));
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
     QVERIFY(!t->isDone());
     QCOMPARE(t->statusText(), failText);
@@ -151,16 +157,16 @@ void TstDevTaskWd::oneByteMismatch()
     // The check's result, then what the controller now holds.
     QCOMPARE(log->lines.at(log->lines.size() - 2), QString::fromUtf8("Проверка данных выполнена. Ошибочных 1 байтов"));
     QCOMPARE(log->lines.last(), damageText);
-    QCOMPARE(sim.trace.size(), 161);
+    QCOMPARE(emu->log.size(), 161);
 }
 
 void TstDevTaskWd::fewerConfirmed()
 {
-    sim.confirmLimit = 32;
+    QVERIFY(emu->setKnob("write-max", "32"));
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
-    const QVector<SimRequest> w = sim.of(5);
+    const QVector<PortRequest> w = emu->of(5);
     // 64 sent at 0, 32 confirmed: the next piece is at 32 and fills the block.
     QCOMPARE(w[0].offset16(), 0);
     QCOMPARE(w[0].len, 66);
@@ -168,7 +174,7 @@ void TstDevTaskWd::fewerConfirmed()
     QCOMPARE(w[1].len, 34);
     QCOMPARE(w[2].offset16(), 64);
     QCOMPARE(w[2].len, 66);
-    QCOMPARE(sim.cfgMem.left(8137), t->imageBytes());
+    QCOMPARE(emu->device().cfg.bytes().left(8137), t->imageBytes());
 }
 
 void TstDevTaskWd::confirmedCount_data()
@@ -183,29 +189,29 @@ void TstDevTaskWd::confirmedCount_data()
 void TstDevTaskWd::confirmedCount()
 {
     QFETCH(int, extra);
-    sim.confirmExtra = extra;
+    QVERIFY(emu->setKnob("len-echo", QString::number(extra)));
     if (extra < 0)
-        sim.confirmLimit = 0;
+        QVERIFY(emu->setKnob("write-max", "0"));
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
-    QCOMPARE(sim.of(5).size(), 1); // no second piece
+    QCOMPARE(emu->of(5).size(), 1); // no second piece
 }
 
 void TstDevTaskWd::incompatibleDescriptor()
 {
-    sim.descriptor[32] = 2;
+    QVERIFY(emu->setKnob("sw-version", "2.1.0"));
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
-    QCOMPARE(sim.trace.size(), 1);
+    QCOMPARE(emu->log.size(), 1);
 }
 
 void TstDevTaskWd::firmwareModeSkipsCheck()
 {
-    sim.descriptor[32] = 2;
+    QVERIFY(emu->setKnob("sw-version", "2.1.0"));
     QScopedPointer<WDevTaskWd> t(start(ModeFirmware));
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
     // The model text of the status line is the built-in one.
     QCOMPARE(t->statusText(), QString::fromUtf8("Контроллер Z-740, конфигурация загружена."));
@@ -213,18 +219,18 @@ void TstDevTaskWd::firmwareModeSkipsCheck()
 
 void TstDevTaskWd::linkFailureDuringWrite()
 {
-    sim.failAt = 40;
+    emu->failAt = 40;
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
-    QCOMPARE(sim.trace.size(), 41);
+    QCOMPARE(emu->log.size(), 41);
 }
 
 void TstDevTaskWd::refusedPiece()
 {
-    sim.refuseAfter = 10;
+    emu->refuseAfter = 10;
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
     QCOMPARE(t->statusText(), failText);
 }
@@ -232,27 +238,27 @@ void TstDevTaskWd::refusedPiece()
 void TstDevTaskWd::silenceTimesOut()
 {
     WDevTask::setReplyLimit(50);
-    sim.silentAt = 20;
+    emu->loseAt = 20;
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
     QCOMPARE(log->lines.at(log->lines.size() - 2), QString::fromUtf8("Нет ответа от контроллера."));
     QCOMPARE(log->lines.last(), damageText); // 19 pieces had gone out
-    QCOMPARE(sim.trace.size(), 21);
+    QCOMPARE(emu->log.size(), 21);
 }
 
 void TstDevTaskWd::duplicateConfirmations()
 {
     // Every confirmation arrives twice; the copy comes while no request is
     // outstanding (the 1 ms step) and is ignored: each piece counts once.
-    sim.duplicate = true;
+    QVERIFY(emu->setKnob("duplicate", "all"));
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     // The read-back replies are duplicated as well; whatever the outcome,
     // success only with the memory equal to the image.
     if (t->isDone())
-        QCOMPARE(sim.cfgMem.left(8137), t->imageBytes());
-    const QVector<SimRequest> w = sim.of(5);
+        QCOMPARE(emu->device().cfg.bytes().left(8137), t->imageBytes());
+    const QVector<PortRequest> w = emu->of(5);
     for (int i = 0; i < 128 && i < w.size(); ++i)
         QCOMPARE(w[i].offset16(), 64 * i);
 }
@@ -260,7 +266,7 @@ void TstDevTaskWd::duplicateConfirmations()
 void TstDevTaskWd::lateReplyAfterSuccess()
 {
     QScopedPointer<WDevTaskWd> t(start());
-    sim.run(t.data());
+    harness::runTask(*emu, t.data());
     QVERIFY(t->isDone());
     QByteArray m = replyMessage(5, 0, 0, 66, 0, QByteArray());
     t->readData(m);
@@ -273,17 +279,17 @@ void TstDevTaskWd::cancelStopsWriting()
 {
     QScopedPointer<WDevTaskWd> t(start());
     // Descriptor and three pieces, then the main window closes the window.
-    for (int i = 0; i < 4 && !sim.queue.isEmpty(); ++i) {
-        QByteArray m = sim.queue.takeFirst();
+    for (int i = 0; i < 4 && !emu->held.isEmpty(); ++i) {
+        QByteArray m = emu->held.takeFirst().msg;
         t->readData(m);
         QTest::qWait(5);
     }
     t->detach();
-    const int sent = sim.trace.size();
+    const int sent = emu->log.size();
     QTest::qWait(20);
-    sim.queue.clear();
-    QCOMPARE(sim.trace.size(), sent);
-    QVERIFY(sim.removed >= 1);
+    emu->held.clear();
+    QCOMPARE(emu->log.size(), sent);
+    QVERIFY(emu->removes >= 1);
 }
 
 QTEST_MAIN(TstDevTaskWd)

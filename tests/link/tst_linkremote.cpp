@@ -1,5 +1,5 @@
-// The link object and the remote link thread against a fake controller on
-// loopback: connect sequence, routing, failures, keep-alive and reconnect,
+// The link object and the remote link thread against the emulated controller
+// on loopback: connect sequence, routing, failures, keep-alive and reconnect,
 // open/close cycles.
 
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "fakecontroller.h"
+#include "tests/harness/emuloopback.h"
 #include "linktestutil.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthreadremote.h"
@@ -15,7 +15,18 @@
 #include "source/math/fields.h"
 #include "source/termsettings.h"
 
+using harness::EmuLoopback;
+
 namespace {
+// The controller as these tests use it: what it has no record for (the
+// statistics, the stream switches, anything else) it answers with the
+// request's payload or as many bytes as were asked, so that the replies'
+// sizes are the requests' own and no stream of its own starts.
+struct Controller : EmuLoopback
+{
+    Controller() { setKnob("echo", "other,stats-net,stats-port,stats-ch,stats-dec,stats-general"); }
+};
+
 const QString UpLine = QStringLiteral("Установлено соединение с контроллером Z-740");
 const QString DownLine = QStringLiteral("Отключено соединение с контроллером Z-740");
 const int UpWait = 8000;
@@ -43,12 +54,12 @@ struct StreamWin
 
 // Opens the link to the fake and switches the windows' streams on, as the
 // windows do; true when every switch was answered.
-bool openStreams(FakeController &fake, TLink &link, const QList<StreamWin> &wins)
+bool openStreams(EmuLoopback &fake, TLink &link, const QList<StreamWin> &wins)
 {
     for (const StreamWin &s : wins)
         link.addReceiver(s.winId, s.w);
     link.open(remoteCfg(fake.port()));
-    if (!QTest::qWaitFor([&] { return link.isConnected() && fake.terminalRtpPort != 0; }, UpWait))
+    if (!QTest::qWaitFor([&] { return link.isConnected() && fake.hasStreamPeer(); }, UpWait))
         return false;
     const char on = 1;
     for (const StreamWin &s : wins)
@@ -57,7 +68,7 @@ bool openStreams(FakeController &fake, TLink &link, const QList<StreamWin> &wins
     for (const StreamWin &s : wins)
         if (!QTest::qWaitFor([&] { return s.w->msgs.size() == 1; }, 5000))
             return false;
-    // The RTP session must be connected (the fake answered the first report)
+    // The RTP session must be connected (the controller answered the first report)
     // before stream data is taken.
     QTest::qWait(300);
     return true;
@@ -163,7 +174,7 @@ void TstLinkRemote::connectionTimings()
 
 void TstLinkRemote::kindNoneStartsNothing()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     QSignalSpy run(&link, SIGNAL(sgRun()));
@@ -215,7 +226,7 @@ void TstLinkRemote::hostFromSettings()
 
 void TstLinkRemote::connectSuccess()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -225,10 +236,10 @@ void TstLinkRemote::connectSuccess()
     QTRY_VERIFY(log.has(UpLine));
     QVERIFY(fake.credentialsMatched);
     QVERIFY(fake.loginOk);
-    QCOMPARE(fake.loginBlocks, 1);
-    QCOMPARE(fake.descriptorRequests, 1);
-    QCOMPARE(int(fake.terminalPt), 101);
-    QVERIFY(fake.terminalSsrc != 0);
+    QCOMPARE(fake.loginBlocks(), 1);
+    QCOMPARE(fake.descriptorRequests(), 1);
+    QCOMPARE(int(fake.terminalPt()), 101);
+    QVERIFY(fake.terminalSsrc() != 0);
     QVERIFY(log.has(QStringLiteral("TCP->Устанавливается соединение с контроллером 127.0.0.1[")));
     QVERIFY(log.has(QStringLiteral("TCP->Открыто соединение c контроллером")));
     // The RTP session reports to the controller's address at the TCP port,
@@ -238,8 +249,8 @@ void TstLinkRemote::connectSuccess()
     QCOMPARE(sr.size(), 52);
     QCOMPARE(quint8(sr[0]), quint8(0x81));
     QCOMPARE(quint8(sr[1]), quint8(200));
-    QCOMPARE(be32(sr, 4), fake.rtpSsrc);
-    QCOMPARE(be32(sr, 28), fake.terminalSsrc);
+    QCOMPARE(be32(sr, 4), fake.ownSsrc);
+    QCOMPARE(be32(sr, 28), fake.terminalSsrc());
     QTRY_VERIFY(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")));
     // No credential or cipher material ever reaches the log.
     QString user, password;
@@ -255,7 +266,7 @@ void TstLinkRemote::connectSuccess()
 
 void TstLinkRemote::headerByteOrder()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     link.open(remoteCfg(fake.port()));
@@ -281,28 +292,29 @@ void TstLinkRemote::headerByteOrder()
 
 void TstLinkRemote::loginRefusedOnce()
 {
-    FakeController fake;
-    fake.refuseLogin = true;
+    Controller fake;
+    QVERIFY(fake.setKnob("refuse-login", "1"));
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Доступ пользователя к контроллеру запрещен")), UpWait);
     QTest::qWait(1500);
-    QCOMPARE(fake.loginBlocks, 1);
+    QCOMPARE(fake.loginBlocks(), 1);
     QVERIFY(!link.isConnected());
     // Reopening tries again.
-    fake.refuseLogin = false;
+    QVERIFY(fake.setKnob("refuse-login", "0"));
     link.open(remoteCfg(fake.port()));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
-    QCOMPARE(fake.loginBlocks, 2);
+    QCOMPARE(fake.loginBlocks(), 2);
 }
 
 void TstLinkRemote::loginTimeoutRetried()
 {
     LinkTimings quick(LinkTimings::quick());
-    FakeController fake;
-    fake.silentLoginCount = 1;
+    Controller fake;
+    QVERIFY(fake.setKnob("silent", "login"));
+    QVERIFY(fake.setKnob("silent-count", "1"));
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -311,14 +323,15 @@ void TstLinkRemote::loginTimeoutRetried()
     QVERIFY(log.has(QStringLiteral("Превышено время ожидания ответа контроллера. Повтор запроса.")));
     QVERIFY(log.has(QStringLiteral("Ошибка передачи команды, ошибка=-4")));
     QVERIFY(!log.has(QStringLiteral("Ошибка команды. Повтор запроса.")));
-    QCOMPARE(fake.loginBlocks, 2);
+    QCOMPARE(fake.loginBlocks(), 2);
 }
 
 void TstLinkRemote::challengeTimeoutRetried()
 {
     LinkTimings quick(LinkTimings::quick());
-    FakeController fake;
-    fake.silentChallengeCount = 1;
+    Controller fake;
+    QVERIFY(fake.setKnob("silent", "challenge"));
+    QVERIFY(fake.setKnob("silent-count", "1"));
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeService, nullptr);
     LogSink log(&link);
@@ -329,14 +342,15 @@ void TstLinkRemote::challengeTimeoutRetried()
     QCOMPARE(log.lines.value(t + 1), QStringLiteral("Ошибка команды. Повтор запроса."));
     // In the full service mode the failed module is named.
     QVERIFY(log.has(QStringLiteral("Ошибка передачи команды: 3 ошибка=-4")));
-    QCOMPARE(fake.loginBlocks, 2);
-    QCOMPARE(fake.challengeAnswers, 2);
+    QCOMPARE(fake.loginBlocks(), 2);
+    QCOMPARE(fake.challengeAnswers(), 2);
 }
 
 void TstLinkRemote::rtpParamFailureRetried()
 {
-    FakeController fake;
-    fake.failRtpCount = 1;
+    Controller fake;
+    QVERIFY(fake.setKnob("empty", "rtp"));
+    QVERIFY(fake.setKnob("empty-count", "1"));
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -345,32 +359,38 @@ void TstLinkRemote::rtpParamFailureRetried()
     const int t = log.lines.indexOf(QStringLiteral("Ошибка установки RTP параметров"));
     QVERIFY(t >= 0);
     QCOMPARE(log.lines.value(t + 1), QStringLiteral("Ошибка подключения RTP"));
-    QCOMPARE(fake.rtpRequests, 2);
-    QCOMPARE(fake.terminalSsrcs.size(), 2);
-    QVERIFY(fake.terminalSsrcs[0] != fake.terminalSsrcs[1]);
+    QCOMPARE(fake.rtpRequests(), 2);
+    QCOMPARE(fake.terminalSsrcs().size(), 2);
+    QVERIFY(fake.terminalSsrcs()[0] != fake.terminalSsrcs()[1]);
     // The reports come from the session whose SSRC was sent last.
     QTRY_VERIFY(!fake.reports.isEmpty());
     for (const QByteArray &r : fake.reports)
-        QCOMPARE(be32(r, 28), fake.terminalSsrcs[1]);
+        QCOMPARE(be32(r, 28), fake.terminalSsrcs()[1]);
 }
 
 void TstLinkRemote::incompatibleDescriptor_data()
 {
-    QTest::addColumn<QByteArray>("descriptor");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("size");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("model") << FakeController::descriptor("Z-741", 1, 1, 0)
+    QTest::newRow("model") << "Z-741" << "1.1.0" << 109
                            << QStringLiteral("Модель контроллера не поддерживается программой");
-    QTest::newRow("version") << FakeController::descriptor("Z-740", 1, 2, 0)
+    QTest::newRow("version") << "Z-740" << "1.2.0" << 109
                              << QStringLiteral("Ошибка, версия ПО контроллера 1.2.0 не поддерживается программой с версией 1.1.0");
-    QTest::newRow("short") << FakeController::descriptor("Z-740", 1, 1, 0).left(108) << QString();
+    QTest::newRow("short") << "Z-740" << "1.1.0" << 108 << QString();
 }
 
 void TstLinkRemote::incompatibleDescriptor()
 {
-    QFETCH(QByteArray, descriptor);
+    QFETCH(QString, model);
+    QFETCH(QString, version);
+    QFETCH(int, size);
     QFETCH(QString, reason);
-    FakeController fake;
-    fake.descriptorPayload = descriptor;
+    Controller fake;
+    QVERIFY(fake.setKnob("model", model));
+    QVERIFY(fake.setKnob("sw-version", version));
+    QVERIFY(fake.setKnob("descriptor-size", QString::number(size)));
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -394,20 +414,21 @@ void TstLinkRemote::noDescriptorInFirmwareAndServiceMode_data()
 void TstLinkRemote::noDescriptorInFirmwareAndServiceMode()
 {
     QFETCH(int, mode);
-    FakeController fake;
-    fake.descriptorPayload = FakeController::descriptor("nothing", 9, 9, 9);
+    Controller fake;
+    QVERIFY(fake.setKnob("model", "nothing"));
+    QVERIFY(fake.setKnob("sw-version", "9.9.9"));
     QVERIFY(fake.listen());
     TLink link(nullptr, mode, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
     QTRY_VERIFY(log.has(UpLine));
-    QCOMPARE(fake.descriptorRequests, 0);
+    QCOMPARE(fake.descriptorRequests(), 0);
 }
 
 void TstLinkRemote::routingFirstWindowWins()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     TestWin a, b, other;
@@ -455,7 +476,7 @@ void TstLinkRemote::routingFirstWindowWins()
 
 void TstLinkRemote::streamsReachKindZeroEntry()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     TestWin trace, scope;
@@ -481,7 +502,7 @@ void TstLinkRemote::streamsReachKindZeroEntry()
 
 void TstLinkRemote::streamLossesReported()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -529,7 +550,7 @@ void TstLinkRemote::streamLossesReported()
 
 void TstLinkRemote::keepAliveRepliesNeverRouted()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     TestWin w;
@@ -545,7 +566,7 @@ void TstLinkRemote::keepAliveRepliesNeverRouted()
 
 void TstLinkRemote::entriesClearedOnLinkChange()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -585,7 +606,7 @@ void TstLinkRemote::requestWhileDown()
 
 void TstLinkRemote::requestLimits()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     TestWin w;
@@ -619,7 +640,7 @@ void TstLinkRemote::linkRequestFails()
 
 void TstLinkRemote::receiversKeptAcrossReopen()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     TestWin w;
@@ -635,7 +656,7 @@ void TstLinkRemote::receiversKeptAcrossReopen()
 void TstLinkRemote::reconnectAfterPeerClose()
 {
     LinkTimings quick(LinkTimings::quick());
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -646,7 +667,7 @@ void TstLinkRemote::reconnectAfterPeerClose()
         QTRY_VERIFY(!link.isConnected());
         QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
         QCOMPARE(fake.connections, round);
-        QCOMPARE(fake.loginBlocks, round);
+        QCOMPARE(fake.loginBlocks(), round);
     }
     QTRY_COMPARE(log.count(UpLine), 3);
     QTRY_COMPARE(log.count(DownLine), 2);
@@ -657,7 +678,7 @@ void TstLinkRemote::reconnectAfterPeerClose()
 void TstLinkRemote::keepAliveDropsSilentPeer()
 {
     LinkTimings quick(LinkTimings::quick());
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
@@ -668,16 +689,16 @@ void TstLinkRemote::keepAliveDropsSilentPeer()
     // Answered keep-alives hold the connection.
     QVERIFY(link.request(90, 21, 1, 0, 0, 4, nullptr, true));
     QTRY_COMPARE(w.msgs.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(fake.keepAlives >= 2, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(fake.keepAlives() >= 2, 15000);
     QCOMPARE(fake.connections, 1);
     QVERIFY(link.isConnected());
     // A silent controller: five keep-alives, then the connection is dropped
     // and made again.
-    fake.silent = true;
-    const int before = fake.keepAlives;
+    QVERIFY(fake.setKnob("silent", "all"));
+    const int before = fake.keepAlives();
     QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), 12000);
-    QTRY_COMPARE(fake.keepAlives - before, 5);
-    fake.silent = false;
+    QTRY_COMPARE(fake.keepAlives() - before, 5);
+    QVERIFY(fake.setKnob("silent", "none"));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
     QCOMPARE(fake.connections, 2);
     QTRY_VERIFY(log.has(DownLine));
@@ -694,14 +715,14 @@ void TstLinkRemote::refusedConnectRetried()
     QTRY_COMPARE_WITH_TIMEOUT(log.count(attempt), 2, 8000);
     QVERIFY(log.has(QStringLiteral("TCP->Ошибка: ")));
     QVERIFY(!log.has(QStringLiteral("Открыто")));
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen(port));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 12000);
 }
 
 void TstLinkRemote::openCloseCycles()
 {
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     for (int i = 0; i < 15; ++i) {
@@ -750,7 +771,7 @@ void TstLinkRemote::missingLoginSettingsFailClosed()
     out.write(lines.join(QLatin1Char('\n')).toUtf8());
     out.close();
 
-    FakeController fake;
+    Controller fake;
     QVERIFY(fake.listen());
     TTermSettings::setGlobalPath(path);
     TLink link(nullptr, ModeUser, nullptr);
@@ -759,7 +780,7 @@ void TstLinkRemote::missingLoginSettingsFailClosed()
     TTermSettings::setGlobalPath(QStringLiteral(Z740_SETTINGS_FILE));
     QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("\"") + setting + QStringLiteral("\"")), UpWait);
     QTest::qWait(1000);
-    QCOMPARE(fake.loginBlocks, 0);
+    QCOMPARE(fake.loginBlocks(), 0);
     QCOMPARE(fake.connections, 1);
     QVERIFY(!link.isConnected());
     QCOMPARE(log.count(setting), 1);
