@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <cstring>
 
+#include "deadport.h"
 #include "app/wwinsub.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
@@ -71,16 +72,6 @@ inline TLinkCfg remoteCfg(quint16 port, quint32 addr = 0x7F000001)
     cfg.remote.localAddr = 0;
     cfg.remote.port = port;
     return cfg;
-}
-
-// A loopback port on which nothing listens (taken and given back).
-inline quint16 deadPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
 }
 
 // Shorter connection timings of the remote link for the links made while it
