@@ -29,6 +29,9 @@ public:
     ~TLinkThreadLocal() override;
 
     QString serialPort() const { return portName; }
+    // How long a request waits for its reply, ReplyTimeoutMs unless changed
+    // here before start().
+    void setReplyTimeout(quint16 ms) { replyTimeout = ms; }
     // QThread::wait in a form race checkers can follow.
     bool waitFinished(unsigned long ms = ULONG_MAX);
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 run_pkgs=(build-essential cmake ninja-build ccache pkg-config qtbase5-dev libqt5serialport5-dev tzdata
           qttools5-dev-tools fonts-liberation fontconfig qttranslations5-l10n iproute2)
-test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev dnsmasq-base xvfb xauth libpcap-dev)
+test_pkgs=(libbenchmark-dev clang libclang-rt-14-dev lld dnsmasq-base xvfb xauth libpcap-dev)
 pkgs=("${run_pkgs[@]}")
 [ "${1:-run}" = test ] && pkgs+=("${test_pkgs[@]}")
 missing=()

@@ -18,15 +18,18 @@ build() { # dir, target, extra cmake args...
 }
 
 echo "== normal build"
-# No debug information: the tests do not need it and it costs build time.
-build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2
+# Optimised, but only at -O1 (about a tenth less compile time than -O2), and
+# no debug information: the tests do not need it and it costs build time.
+build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1
 ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-# Line tables only: enough for the sanitizers' reports.
-build build-asan all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZ740_SANITIZE=address,undefined -DZ740_BUILD_BENCH=OFF
+# No debug information: the reports name the functions from the symbols; for
+# file and line, build again with -DCMAKE_CXX_FLAGS_DEBUG=-g1. Line tables
+# cost a tenth or more of the compile time of these builds.
+build build-asan all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DZ740_SANITIZE=address,undefined -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== ThreadSanitizer (link tests)"
-build build-tsan z740_link_tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF -DZ740_BUILD_BENCH=OFF
+build build-tsan z740_link_tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-tsan -j "$jobs" -L link --output-on-failure --no-tests=ignore

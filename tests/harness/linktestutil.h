@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <cstring>
 
+#include "tests/harness/deadport.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "link/tlinkthreadremote.h"
@@ -60,16 +61,6 @@ public slots:
 private:
     TLink *link;
 };
-
-// A loopback port on which nothing listens (taken and given back).
-inline quint16 deadPort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    const quint16 p = s.serverPort();
-    s.close();
-    return p;
-}
 
 // Shorter connection timings of the remote link for the links made while it
 // lives, for tests that do not look at them; the old ones come back after.

@@ -129,9 +129,14 @@ void TstLinkEmulator::connectsAndStreams()
 void TstLinkEmulator::survivesKillAndRestart()
 {
     LinkTimings quick(LinkTimings::quick());
+    // The emulator comes back on the same port, one outside the range of
+    // local ports the system hands out: the attempts made while it is away
+    // cannot be connected to themselves, and no other socket gets the port.
+    const quint16 port = deadPort();
+    QVERIFY(port != 0);
     EmuProcess emu;
-    QVERIFY(emu.start());
-    const quint16 port = emu.port;
+    QVERIFY(emu.start(QStringList(), false, port));
+    QCOMPARE(emu.port, port);
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(port));

@@ -708,6 +708,7 @@ void TstLinkRemote::refusedConnectRetried()
 {
     LinkTimings quick(LinkTimings::quick());
     const quint16 port = deadPort();
+    QVERIFY(port != 0);
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(port));

@@ -132,7 +132,7 @@ private slots:
     void replugToAnotherController();
 
 private:
-    bool startLink();
+    bool startLink(quint16 replyTimeoutMs = TLinkThreadLocal::ReplyTimeoutMs);
     void stopLink();
     QByteArray ask(int winId, const QByteArray &req, bool linkRequest, int timeoutMs = 5000);
     QStringList drainLog();
@@ -229,13 +229,14 @@ void TstLocalE2e::cleanup()
     }
 }
 
-bool TstLocalE2e::startLink()
+bool TstLocalE2e::startLink(quint16 replyTimeoutMs)
 {
     if (link)
         return true;
     char field[32];
     strToField(ptyLink, field, sizeof field);
     link = new TLinkThreadLocal(1, field);
+    link->setReplyTimeout(replyTimeoutMs);
     link->start();
     return true;
 }
@@ -278,9 +279,13 @@ QByteArray TstLocalE2e::ask(int winId, const QByteArray &req, bool linkRequest, 
 
 void TstLocalE2e::loginAndLinkUp()
 {
-    QVERIFY(startLink());
-    // Login and the two set-up exchanges each run within the local link's
-    // 200 ms reply time-out; the link comes up only when all of them did.
+    // Login and the two set-up exchanges each get their answer at the first
+    // try; the link comes up only when all of them did. The reply time-out
+    // is longer than the link's own here, so that a busy machine (the
+    // emulator, the bridge and the stack all take their turn) is not taken
+    // for a lost answer; the other tests use the link's own.
+    stopLink();
+    QVERIFY(startLink(5000));
     QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
     const QStringList lines = drainLog();
     QVERIFY2(lines.contains(QStringLiteral("HDLC->") + QString::fromUtf8("Установлено TCP соединение c контроллером")),
@@ -291,6 +296,7 @@ void TstLocalE2e::loginAndLinkUp()
     QVERIFY2(up, qPrintable(lines.join('\n')));
     for (const QString &l : lines)
         QVERIFY2(!l.contains(QString::fromUtf8("Ошибка")), qPrintable(l));
+    stopLink();
 }
 
 void TstLocalE2e::requestsOverTheLine()

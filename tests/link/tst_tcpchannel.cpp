@@ -7,6 +7,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "deadport.h"
 #include "link/tnettcpthread.h"
 
 namespace {
@@ -157,10 +158,8 @@ void TstTcpChannel::sending()
 
 void TstTcpChannel::refusedAttempt()
 {
-    QTcpServer s;
-    QVERIFY(s.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = s.serverPort();
-    s.close();
+    const quint16 port = deadPort();
+    QVERIFY(port != 0);
     TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), port);
     t.start();
     QStringList log;
