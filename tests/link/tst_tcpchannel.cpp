@@ -7,7 +7,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "deadport.h"
+#include "tests/harness/deadport.h"
 #include "link/tnettcpthread.h"
 
 namespace {
