@@ -269,12 +269,16 @@ void TstLinkEmulator::keepAliveSchedule()
     QCOMPARE(probes[0].size(), 2); // lost during the countdown
     QCOMPARE(probes[1].size(), 5); // a full countdown on the new connection
     // Lower bounds only, with room for coarse timers firing a little early.
+    // The times are those of arrival at the emulator, each one late by its
+    // own delay on a busy machine: one late probe makes the next gap look
+    // short. So every probe is measured from the emulator's last message,
+    // whose time is not shifted by that delay: the i-th probe cannot have
+    // been sent before 5 s plus i times 500 ms, and arrives later still.
     for (int c = 0; c < 2; ++c) {
         QVERIFY(lastSent[c] >= 0);
-        QVERIFY2(probes[c][0] - lastSent[c] >= 4500, qPrintable(QString::number(probes[c][0] - lastSent[c])));
-        for (int i = 1; i < probes[c].size(); ++i)
-            QVERIFY2(probes[c][i] - probes[c][i - 1] >= 450,
-                     qPrintable(QString::number(probes[c][i] - probes[c][i - 1])));
+        for (int i = 0; i < probes[c].size(); ++i)
+            QVERIFY2(probes[c][i] - lastSent[c] >= 4500 + 450 * i,
+                     qPrintable(QStringLiteral("probe %1: %2 ms").arg(i).arg(probes[c][i] - lastSent[c])));
     }
 }
 
