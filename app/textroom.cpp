@@ -116,15 +116,7 @@ int groupShort(QGroupBox *g)
     const QString text = drawnText(g->title());
     if (text.isEmpty())
         return 0;
-    QStyleOptionGroupBox opt;
-    opt.initFrom(g);
-    opt.text = g->title();
-    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    if (g->isCheckable())
-        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
-    opt.textAlignment = g->alignment();
-    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
-    return g->fontMetrics().horizontalAdvance(text) - qMin(label.width(), g->width() - label.x());
+    return g->fontMetrics().horizontalAdvance(text) - groupTitleRoom(g);
 }
 
 // A line edit shows its whole text (a masked one every place of its mask).
@@ -390,6 +382,19 @@ void fitTextRoom(QWidget *top)
     settle(top);
     if (focus && focus->isVisible() && top->isAncestorOf(focus))
         focus->setFocus();
+}
+
+int groupTitleRoom(const QGroupBox *g)
+{
+    QStyleOptionGroupBox opt;
+    opt.initFrom(g);
+    opt.text = g->title();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    if (g->isCheckable())
+        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
+    opt.textAlignment = g->alignment();
+    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
+    return qMin(label.width(), g->width() - label.x());
 }
 
 QRect lineEditTextRect(const QLineEdit *e)

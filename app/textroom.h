@@ -1,6 +1,7 @@
 #ifndef TEXTROOM_H
 #define TEXTROOM_H
 
+class QGroupBox;
 class QLineEdit;
 class QRect;
 class QWidget;
@@ -33,6 +34,9 @@ void refitTextRoom(QWidget *inside);
 
 // The room a line edit (a spin box's own one included) draws its text in.
 QRect lineEditTextRect(const QLineEdit *e);
+// Width a group box gives its title: the style's label room, cut at the
+// box's right edge.
+int groupTitleRoom(const QGroupBox *g);
 
 // Marks `w` (built with a fixed width for its window's own width: a button
 // row, a separator) to widen by as much as its window is widened beyond the

@@ -78,3 +78,15 @@ function(z740_add_fuzzer)
     file(APPEND ${CMAKE_BINARY_DIR}/fuzzers.txt "${F_NAME} ${F_CORPUS}\n")
   endif()
 endfunction()
+
+# Adds every folder right below the calling folder that has a CMakeLists.txt
+# of its own, in name order.
+function(z740_add_subfolders)
+  file(GLOB _z740_dirs LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _z740_dirs)
+  foreach(_z740_dir ${_z740_dirs})
+    if(IS_DIRECTORY ${_z740_dir} AND EXISTS ${_z740_dir}/CMakeLists.txt)
+      add_subdirectory(${_z740_dir})
+    endif()
+  endforeach()
+endfunction()

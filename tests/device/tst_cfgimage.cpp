@@ -2,6 +2,7 @@
 // trip, and the checks of the parser.
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
+#include "tests/harness/cfgpattern.h"
 
 #include <QCryptographicHash>
 #include <QtTest>
@@ -84,17 +85,6 @@ QVector<Row> expectedRows()
         r << Row{6, i, 0, 2972 + 6 * i, 6};
     r << Row{13, 0, 0, 6620, 65} << Row{14, 0, 0, 6685, 512};
     return r;
-}
-
-// A record whose every byte differs from its neighbours.
-void fillPattern(TDevCfg &cfg, quint32 seed)
-{
-    quint8 *p = cfg.data();
-    quint32 x = seed;
-    for (int i = 0; i < CfgRecordSize; ++i) {
-        x = x * 1103515245u + 12345u;
-        p[i] = quint8(x >> 16);
-    }
 }
 
 // SHA-256 of the image of a zero record stamped at stampTime.

@@ -4,6 +4,7 @@
 #include "emulator/temudevice.h"
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
+#include "tests/harness/cfgpattern.h"
 #include "device/tdevdsc.h"
 #include "device/wdevtaskrd.h"
 #include "source/accessmode.h"
@@ -17,16 +18,6 @@ using harness::PortRequest;
 using harness::replyMessage;
 
 namespace {
-
-void fillPattern(TDevCfg &cfg, quint32 seed)
-{
-    quint8 *p = cfg.data();
-    quint32 x = seed;
-    for (int i = 0; i < CfgRecordSize; ++i) {
-        x = x * 1103515245u + 12345u;
-        p[i] = quint8(x >> 16);
-    }
-}
 
 const QString failText = QString::fromUtf8("Ошибка. Чтение конфигурации прервано.");
 const QString crcText = QString::fromUtf8("Конфигурация повреждена, ошибка CRC.");

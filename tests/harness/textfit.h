@@ -240,16 +240,7 @@ inline void checkGroup(QStringList &out, QGroupBox *g)
     const QString text = plain(g->title());
     if (text.isEmpty())
         return;
-    QStyleOptionGroupBox opt;
-    opt.initFrom(g);
-    opt.text = g->title();
-    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    if (g->isCheckable())
-        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
-    opt.textAlignment = g->alignment();
-    const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
-    check(out, g, QStringLiteral("group title"), text, g->fontMetrics().horizontalAdvance(text),
-          qMin(label.width(), g->width() - label.x()));
+    check(out, g, QStringLiteral("group title"), text, g->fontMetrics().horizontalAdvance(text), groupTitleRoom(g));
 }
 
 inline void checkTabs(QStringList &out, QTabBar *bar)
