@@ -685,7 +685,7 @@ void TstShellWindows::windowBaseCloseAndDetach()
     CountingWindow *win = new CountingWindow(&parent, id(5, 3), &detached);
     QCOMPARE(win->minimumSize(), QSize(410, 385));
     QCOMPARE(win->size(), QSize(410, 385));
-    QSignalSpy spy(win, SIGNAL(sgClose(int)));
+    QSignalSpy spy(win, &CountingWindow::sgClose);
     parent.show();
     win->show();
     QVERIFY(win->isVisible());

@@ -247,7 +247,7 @@ void TstDevTask::replyTimeLimit()
     WDevTask::setReplyLimit(30);
     ProbeTask t(emu.data());
     LogSink log;
-    connect(&t, SIGNAL(sgLog(QString)), &log, SLOT(add(QString)));
+    connect(&t, &ProbeTask::sgLog, &log, &LogSink::add);
     QVERIFY(t.arm());
     QTRY_VERIFY_WITH_TIMEOUT(t.isFinished(), 5000);
     QCOMPARE(t.calls, QStringList("fail"));
@@ -286,7 +286,7 @@ void TstDevTask::detachUnregisters()
 void TstDevTask::cancelButton()
 {
     ProbeTask t(emu.data());
-    QSignalSpy spy(&t, SIGNAL(sgClose(int)));
+    QSignalSpy spy(&t, &ProbeTask::sgClose);
     QVERIFY(t.arm());
     QPushButton *b = t.findChild<QPushButton *>();
     QVERIFY(b);
@@ -301,7 +301,7 @@ void TstDevTask::closeTimer()
     // A task whose result is taken on closing closes by itself after a success.
     ProbeTask t(emu.data());
     t.closes = true;
-    QSignalSpy spy(&t, SIGNAL(sgClose(int)));
+    QSignalSpy spy(&t, &ProbeTask::sgClose);
     t.end();
     QCOMPARE(t.buttonText(), QString::fromUtf8("Закрыть"));
     QCOMPARE(t.closeDelay(), 50);
@@ -334,7 +334,7 @@ void TstDevTask::damageLogged()
     for (const QString &damage : {QString(), QStringLiteral("incomplete")}) {
         ProbeTask t(emu.data());
         t.damage = damage;
-        QSignalSpy log(&t, SIGNAL(sgLog(QString)));
+        QSignalSpy log(&t, &ProbeTask::sgLog);
         QVERIFY(t.arm());
         QByteArray msg("\0", 1);
         t.readData(msg);
@@ -350,7 +350,7 @@ void TstDevTask::noLinkFailsAtOnce()
     TLink link(nullptr, ModeUser, nullptr); // no settings: no link at all
     QVERIFY(!link.isConnected());
     ProbeTask t(&link);
-    QSignalSpy log(&t, SIGNAL(sgLog(QString)));
+    QSignalSpy log(&t, &ProbeTask::sgLog);
     QVERIFY(!t.arm());
     QVERIFY(!t.arm());
     // The line comes after the constructor has returned, once.

@@ -130,7 +130,7 @@ WDevTaskFw *TstDevTaskEmu::firmwareTask(const QString &name, const QByteArray &f
 
 bool TstDevTaskEmu::runTask(WDevTask *t, int ms)
 {
-    connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
+    connect(t, &WDevTask::sgLog, log, &Log::add);
     QElapsedTimer timer;
     timer.start();
     while (!t->isFinished() && timer.elapsed() < ms)

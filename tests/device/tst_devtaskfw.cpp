@@ -109,7 +109,7 @@ WDevTaskFw *TstDevTaskFw::startPath(const QString &path)
 {
     WDevTaskFw::setTestFile(path);
     WDevTaskFw *t = new WDevTaskFw(nullptr, 3, emu.data(), ModeFirmware);
-    connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
+    connect(t, &WDevTaskFw::sgLog, log, &LogSink::add);
     return t;
 }
 

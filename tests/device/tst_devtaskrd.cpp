@@ -77,7 +77,7 @@ void TstDevTaskRd::freshController()
 WDevTaskRd *TstDevTaskRd::start(int mode)
 {
     WDevTaskRd *t = new WDevTaskRd(nullptr, 1, emu.data(), &defaults, mode);
-    connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
+    connect(t, &WDevTaskRd::sgLog, log, &LogSink::add);
     return t;
 }
 

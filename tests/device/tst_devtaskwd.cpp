@@ -67,7 +67,7 @@ void TstDevTaskWd::init()
 WDevTaskWd *TstDevTaskWd::start(int mode)
 {
     WDevTaskWd *t = new WDevTaskWd(nullptr, 2, emu.data(), &cfg, mode);
-    connect(t, SIGNAL(sgLog(QString)), log, SLOT(add(QString)));
+    connect(t, &WDevTaskWd::sgLog, log, &LogSink::add);
     return t;
 }
 

@@ -30,8 +30,8 @@ class LogSink : public QObject
 public:
     explicit LogSink(TLink *link) : link(link)
     {
-        connect(link, SIGNAL(sgMessage()), this, SLOT(slMessage()));
-        connect(link, SIGNAL(sgConnect()), this, SLOT(slConnect()));
+        connect(link, &TLink::sgMessage, this, &LogSink::slMessage);
+        connect(link, &TLink::sgConnect, this, &LogSink::slConnect);
     }
     bool has(const QString &part) const
     {

@@ -129,7 +129,7 @@ WindowHost::WindowHost()
 
 void WindowHost::show(WWinSub *w)
 {
-    connect(w, SIGNAL(sgClose(int)), this, SLOT(slClose(int)));
+    connect(w, &WWinSub::sgClose, this, &WindowHost::slClose);
     addSubWindow(w, Qt::WindowFlags());
     w->show();
 }

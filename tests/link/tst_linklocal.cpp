@@ -271,9 +271,9 @@ void TstLinkLocal::nwUpcallFilter()
     NwRig rig;
     CNwThread &nw = rig.nw;
     Recorder rx, tcp, rtp;
-    connect(&nw, SIGNAL(sgRtpReceive()), &rx, SLOT(hit()), Qt::QueuedConnection);
-    connect(&nw, SIGNAL(sgTcpConnect()), &tcp, SLOT(hit()), Qt::QueuedConnection);
-    connect(&nw, SIGNAL(sgRtpConnect()), &rtp, SLOT(hit()), Qt::QueuedConnection);
+    connect(&nw, &CNwThread::sgRtpReceive, &rx, &Recorder::hit, Qt::QueuedConnection);
+    connect(&nw, &CNwThread::sgTcpConnect, &tcp, &Recorder::hit, Qt::QueuedConnection);
+    connect(&nw, &CNwThread::sgRtpConnect, &rtp, &Recorder::hit, Qt::QueuedConnection);
     nw.start();
 
     // Upcalls for another session or channel have no effect.

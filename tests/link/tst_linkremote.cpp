@@ -123,7 +123,7 @@ void TstLinkRemote::defaultsWithoutSettings()
 {
     QObject parent;
     TLink link(&parent, ModeUser, nullptr);
-    QSignalSpy run(&link, SIGNAL(sgRun()));
+    QSignalSpy run(&link, &TLink::sgRun);
     TLinkCfg cfg;
     link.getSettings(cfg);
     QCOMPARE(int(cfg.kind), 0);
@@ -177,8 +177,8 @@ void TstLinkRemote::kindNoneStartsNothing()
     Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
-    QSignalSpy run(&link, SIGNAL(sgRun()));
-    QSignalSpy conn(&link, SIGNAL(sgConnect()));
+    QSignalSpy run(&link, &TLink::sgRun);
+    QSignalSpy conn(&link, &TLink::sgConnect);
     TLinkCfg none = remoteCfg(fake.port());
     none.kind = LinkKindNone;
     link.open(none);

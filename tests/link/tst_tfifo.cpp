@@ -104,7 +104,7 @@ void TstTFifo::packetExactFit()
 void TstTFifo::zeroWriteSignals()
 {
     TFifo f(64, true);
-    QSignalSpy spy(&f, SIGNAL(sgData()));
+    QSignalSpy spy(&f, &TFifo::sgData);
     QCOMPARE(f.write("x", 0, 0), 0);
     QCOMPARE(spy.count(), 1);
     QByteArray big(100, 'z');
@@ -159,7 +159,7 @@ void TstTFifo::clearAndModeSwitch()
 void TstTFifo::byteArrayEdges()
 {
     TFifoByteArray q(10);
-    QSignalSpy spy(&q, SIGNAL(sgData()));
+    QSignalSpy spy(&q, &TFifoByteArray::sgData);
     QByteArray out;
     QVERIFY(!q.get(out));
     QVERIFY(q.put(QByteArray()));          // accepted, no signal

@@ -60,7 +60,7 @@ class CodeRecorder : public QObject
 public:
     explicit CodeRecorder(CIODevice *dev)
     {
-        connect(dev, SIGNAL(signal(quint32)), this, SLOT(take(quint32)), Qt::QueuedConnection);
+        connect(dev, &CIODevice::signal, this, &CodeRecorder::take, Qt::QueuedConnection);
     }
     int count() const { return codes.size(); }
     int count(quint32 code) const { return codes.count(code); }
@@ -78,7 +78,7 @@ class TextRecorder : public QObject
 public:
     explicit TextRecorder(TUartThread *dev)
     {
-        connect(dev, SIGNAL(sgMessage(QString)), this, SLOT(take(QString)), Qt::QueuedConnection);
+        connect(dev, &TUartThread::sgMessage, this, &TextRecorder::take, Qt::QueuedConnection);
     }
     QStringList texts;
 public slots:

@@ -222,7 +222,7 @@ void TstToolsEmu::traceCapture()
     auto *w = new WDevTrace(nullptr, 27, link);
     area->addSubWindow(w);
     window = w;
-    QSignalSpy log(w, SIGNAL(sgLog(QString)));
+    QSignalSpy log(w, &WDevTrace::sgLog);
     const QString radio = QString::fromUtf8("Радио");
     childWithText<QCheckBox>(w, radio + " (RX)")->setChecked(true);
     childWithText<QCheckBox>(w, QStringLiteral("LAN (RX)"))->setChecked(true);

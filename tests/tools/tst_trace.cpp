@@ -430,7 +430,7 @@ void TstTrace::radioFramesIntoPcapNotedOnce()
 {
     const QString path = dir.filePath("radio.pcap");
     make();
-    QSignalSpy log(w, SIGNAL(sgLog(QString)));
+    QSignalSpy log(w, &WDevTrace::sgLog);
     setChannels(0xF);
     startButton()->setChecked(true);
     DialogAnswers answers({path, path});
@@ -454,7 +454,7 @@ void TstTrace::writeErrorReportedOnce()
     const QString path = dir.filePath("full.txt");
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
     make();
-    QSignalSpy log(w, SIGNAL(sgLog(QString)));
+    QSignalSpy log(w, &WDevTrace::sgLog);
     setChannels(0x4);
     startButton()->setChecked(true);
     DialogAnswers answers({path});

@@ -314,7 +314,7 @@ void TstAudioWin::refusedTrialRetriedAndLoggedOnce()
     TLink link(nullptr, ModeUser, nullptr);
     TCodecInpCfg rec = {};
     WDevCodecInp w(nullptr, portId(13, 0), &link, &rec, ModeUser);
-    QSignalSpy log(&w, SIGNAL(sgLog(QString)));
+    QSignalSpy log(&w, &WDevCodecInp::sgLog);
     w.testButton()->setEnabled(true);
     w.testButton()->setChecked(true);
     w.gainPage()->dial(2)->setValue(20);

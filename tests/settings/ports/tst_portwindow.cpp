@@ -301,7 +301,7 @@ void TstPortWindow::notifications()
     *portRecord(f) = PortRep;
     harness::WindowHost host;
     WDevPort *w = new WDevPort(nullptr, Port1Id, portCfgOf(f), 1);
-    QSignalSpy spy(w, SIGNAL(sgMode(int)));
+    QSignalSpy spy(w, &WDevPort::sgMode);
     host.show(w);
     QCOMPARE(spy.count(), 0); // opening tells nobody
 
