@@ -155,6 +155,12 @@ TZ740::~TZ740()
     }
     delete devCfg;
     devCfg = nullptr;
+    // The window base destroys the children after this: the docks report
+    // their visibility on the way, and nothing may reach this window's slots
+    // by then.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        child->disconnect(this);
 }
 
 QAction *TZ740::makeAction(const QString &text, const QString &icon, const QString &tip,
