@@ -108,6 +108,17 @@ QStringList shownProblems(QWidget *w)
     if (w->layout())
         w->layout()->activate();
     QCoreApplication::processEvents();
+    // On X a top-level window takes its size when the server confirms it,
+    // which a busy server does late: give it that time (a window that never
+    // gets the room its layout needs still fails below).
+    if (w->isWindow() && w->layout()) {
+        QTest::qWaitFor([w] {
+            const QSize need = w->layout()->totalMinimumSize();
+            return w->width() >= need.width() && w->height() >= need.height();
+        }, 2000);
+        w->layout()->activate();
+        QCoreApplication::processEvents();
+    }
     return textFitProblems(w) + followProblems(w);
 }
 
