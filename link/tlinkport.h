@@ -110,7 +110,6 @@ public:
             p->removeReceiver(winId);
         port = TLinkPortPtr();
     }
-    bool isAttached() const { return bool(port); }
 
 private:
     TLinkPortPtr port;
