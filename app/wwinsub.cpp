@@ -5,11 +5,15 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QShowEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
+#include <QMdiArea>
+#include <QVariant>
 
 WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     : QMdiSubWindow(nullptr, Qt::WindowFlags())
@@ -21,6 +25,7 @@ WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     resize(width, height);
     // What follows the window's width (followWindowWidth) widens from here.
     setProperty("z740BuiltWidth", width);
+    keepBuiltMinimum(this);
     this->winId = winId;
 }
 
@@ -38,6 +43,104 @@ void WWinSub::showEvent(QShowEvent *event)
 {
     QMdiSubWindow::showEvent(event);
     fitTextRoom(this);
+    fitToContents();
+}
+
+void WWinSub::keepBuiltMinimum(QWidget *w, Qt::Orientations which)
+{
+    if (!w)
+        return;
+    w->setProperty("z740BuiltMin", w->minimumSize());
+    w->setProperty("z740BuiltMax", w->maximumSize());
+    w->setProperty("z740BuiltDir", int(which));
+}
+
+namespace {
+// Puts the least and greatest size of `w` back to those it was built with,
+// in the directions it was marked for; true when anything changed.
+bool backToBuilt(QWidget *w)
+{
+    const QVariant min = w->property("z740BuiltMin");
+    if (!min.isValid())
+        return false;
+    const Qt::Orientations which(w->property("z740BuiltDir").toInt());
+    const QSize max = w->property("z740BuiltMax").toSize();
+    QSize lo = w->minimumSize(), hi = w->maximumSize();
+    if (which & Qt::Horizontal) {
+        lo.setWidth(min.toSize().width());
+        hi.setWidth(max.width());
+    }
+    if (which & Qt::Vertical) {
+        lo.setHeight(min.toSize().height());
+        hi.setHeight(max.height());
+    }
+    if (lo == w->minimumSize() && hi == w->maximumSize())
+        return false;
+    w->setMinimumSize(lo);
+    w->setMaximumSize(hi);
+    return true;
+}
+} // namespace
+
+QSize WWinSub::pageRoom(QWidget *host)
+{
+    if (!host)
+        return QSize();
+    const QVariant kept = host->property("z740PageRoom");
+    if (kept.isValid())
+        return kept.toSize();
+    const QSize room = host->contentsRect().size();
+    host->setProperty("z740PageRoom", room);
+    return room;
+}
+
+void WWinSub::fitToContents()
+{
+    // What earlier contents raised goes back to the built minimums; what the
+    // contents hold now raises them again through the layouts.
+    // A part of fixed size (a page) widened for its texts is fitted anew.
+    bool refit = false;
+    for (QWidget *w : findChildren<QWidget *>())
+        refit |= backToBuilt(w) && w->minimumWidth() == w->maximumWidth();
+    backToBuilt(this);
+    if (refit)
+        fitTextRoom(this);
+    // What follows the window's width (followWindowWidth) asks for the width
+    // it was built with while the window is measured, and follows it after.
+    QList<QWidget *> following;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (w->property("z740FollowsWidth").isValid() && w->isVisibleTo(this)) {
+            following << w;
+            w->setFixedWidth(w->property("z740FollowsWidth").toInt());
+        }
+    }
+    const QSize built = property("z740BuiltMin").toSize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QSize need = built;
+    if (QLayout *l = layout()) {
+        l->invalidate();
+        l->activate();
+        need = need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
+    }
+    QRect room;
+    if (QMdiArea *area = mdiArea())
+        room = area->viewport()->rect();
+    if (room.isValid())
+        need = need.boundedTo(room.size()).expandedTo(built);
+    if (need != size())
+        resize(need);
+    if (room.isValid()) {
+        const QPoint at(qBound(0, x(), qMax(0, room.width() - width())), qBound(0, y(), qMax(0, room.height() - height())));
+        if (at != pos())
+            move(at);
+    }
+    const int grown = qMax(0, width() - property("z740BuiltWidth").toInt());
+    for (QWidget *w : qAsConst(following))
+        w->setFixedWidth(w->property("z740FollowsWidth").toInt() + grown);
+    if (QLayout *l = layout()) {
+        l->invalidate();
+        l->activate();
+    }
 }
 
 void WWinSub::slQuit()

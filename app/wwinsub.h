@@ -37,6 +37,22 @@ public:
     // none was chosen.
     QString askOpenFileName(const QString &caption, const QString &filter);
 
+    // Sizes the window to what it holds now: the size its contents ask for,
+    // never below the size it was built with, and never past the visible
+    // part of the document area; where the window must grow it first moves
+    // left and up to stay inside. The minimums marked with keepBuiltMinimum
+    // go back to their built values first, so that a window whose contents
+    // shrank (another mode, emptied tables) shrinks as well.
+    void fitToContents();
+    // Marks the least and greatest size `w` has now (in the directions
+    // given) as those fitToContents starts from: fitting may raise them for
+    // what `w` holds at the time.
+    static void keepBuiltMinimum(QWidget *w, Qt::Orientations which = Qt::Horizontal | Qt::Vertical);
+    // The room of the pages made in `host` (a tab widget or what stands in
+    // for it): its contents size when the first page was made in it. Every
+    // later page gets the same room, however wide the host has grown since.
+    static QSize pageRoom(QWidget *host);
+
 signals:
     void sgClose(int winId);
 

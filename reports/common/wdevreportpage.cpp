@@ -2,15 +2,51 @@
 
 #include "reports/common/treportfmt.h"
 
+#include "app/wwinsub.h"
+
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariant>
 
 #include <cstring>
+
+namespace {
+
+// The scrolling part of a page: it asks for the whole size of what it holds,
+// so that the window grows to show it whole where the document area has the
+// room, and scrolls only where the window may not grow.
+class TPageScroll : public QScrollArea
+{
+public:
+    explicit TPageScroll(QWidget *parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    }
+
+    QSize sizeHint() const override
+    {
+        QWidget *w = widget();
+        if (!w)
+            return QScrollArea::sizeHint();
+        QSize need = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+        // Room for the bar that shows while the page is taller than its view.
+        if (need.height() > viewport()->height() && verticalScrollBar()->isVisibleTo(this))
+            need.rwidth() += verticalScrollBar()->sizeHint().width();
+        const int f = 2 * frameWidth();
+        return need + QSize(f, f);
+    }
+};
+
+} // namespace
 
 WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
     : QWidget(nullptr), mode(mode)
@@ -21,16 +57,26 @@ WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
     box->setAlignment(Qt::AlignTop);
 
     if (tabs) {
-        const QSize area = tabs->contentsRect().size();
+        // Every page of the window gets the room of its first page.
+        const QSize area = WWinSub::pageRoom(tabs);
         setMinimumSize(area);
-        setMaximumWidth(area.width());
         madeWidth = area.width();
     }
     setContentsMargins(0, 0, 0, 0);
     setCursor(Qt::ArrowCursor);
-
     setParent(tabs);
-    setLayout(box);
+
+    // The sections stand in a scrolling view filling the page.
+    QVBoxLayout *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    scroll = new TPageScroll(this);
+    QWidget *content = new QWidget(scroll);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setCursor(Qt::ArrowCursor);
+    content->setLayout(box);
+    scroll->setWidget(content);
+    outer->addWidget(scroll);
 }
 
 QWidget *WDevReportPage::createGrid(const QVector<double> &ratios)
@@ -126,7 +172,7 @@ void WDevReportPage::addHeader(const QString &text)
 void WDevReportPage::addSeparator()
 {
     QFrame *line = new QFrame(this);
-    line->setGeometry(0, 0, width() - 10, 2);
+    line->setGeometry(0, 0, (madeWidth > 0 ? madeWidth : width()) - 10, 2);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     addSection(line);

@@ -8,15 +8,18 @@
 
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QVBoxLayout;
 
 // Base of the statistics pages shown on the tabs of a polling statistics
 // window. A page is a fixed-width, top-aligned stack of sections: label
 // grids (createGrid, filled with addTitle/addRow/addAt, then addSection),
-// headers and separators. The width is that of the tab widget's contents
-// when the page is made; the window widens a page whose contents need more.
-// Grids and bars made later are laid out on the width the page was made
-// with, so that a widened page does not widen what it makes next.
+// headers and separators, inside a scrolling view that fills the page. The
+// width is that of the tab widget's contents when its first page was made;
+// the window grows for a page whose contents need more, as far as the
+// document area lets it, and the view scrolls beyond. Grids and bars are
+// laid out on the width the page was made with, so that a widened page does
+// not widen what it makes next.
 class WDevReportPage : public QWidget, public TReportView
 {
     Q_OBJECT
@@ -56,8 +59,8 @@ public:
     // "-" until the first record.
     static QLabel *valueLabel(QWidget *grid);
 
-    // The width of the tab widget's contents when the page was made (0 for a
-    // page made without one): the width its grids and bars are laid out on.
+    // The width of the page room of the tab widget (0 for a page made
+    // without one): the width its grids and bars are laid out on.
     int baseWidth() const { return madeWidth; }
 
 protected:
@@ -69,6 +72,7 @@ protected:
 
 private:
     QVBoxLayout *box;
+    QScrollArea *scroll = nullptr;
     int madeWidth = 0;
 };
 

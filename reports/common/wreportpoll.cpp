@@ -88,9 +88,11 @@ void WReportPoll::buildLayout()
     tabs->setTabShape(QTabWidget::Triangular);
     tabs->setDocumentMode(true);
     tabs->setCursor(Qt::ArrowCursor);
-    tabs->setMinimumWidth(contentsRect().width() - 30);
+    builtTabsWidth = contentsRect().width() - 30;
     const QMargins m = box->contentsMargins();
-    tabs->setMinimumHeight(int(345 - (m.top() + m.bottom() + box->spacing()) - bar->height()));
+    builtTabsHeight = int(345 - (m.top() + m.bottom() + box->spacing()) - bar->height());
+    tabs->setMinimumSize(builtTabsWidth, builtTabsHeight);
+    keepBuiltMinimum(tabs);
 
     box->addWidget(tabs, 4);
     box->addWidget(bar, 132);
@@ -213,13 +215,8 @@ void WReportPoll::readData(QByteArray &msg)
     if (!page)
         return;
     page->setReport(reply.payload);
-
-    if (params.growth == GrowOnReply) {
-        const int needed = tabs->sizeHint().height() + bar->height() + 40;
-        if (needed > height())
-            setMinimumHeight(needed);
-    }
-    // A value or a row that came with the record may need more room.
+    // A value or a row that came with the record may need more room, or
+    // less.
     fitPage(page->widget());
     fitContents();
 }
@@ -241,8 +238,6 @@ TReportView *WReportPoll::pageFor(quint32 key)
         w->adjustSize();
     fitPage(w);
     tabs->addTab(w, w->objectName());
-    if (params.growth == FitOnNewPage && tabs->minimumHeight() < tabs->sizeHint().height())
-        tabs->setMinimumHeight(tabs->sizeHint().height());
     fitContents();
     return page;
 }
@@ -250,11 +245,11 @@ TReportView *WReportPoll::pageFor(quint32 key)
 void WReportPoll::fitPage(QWidget *w)
 {
     // Children before their parent: a grid made as wide as the page widens
-    // the page in turn. Only widgets with a layout can lack room; the shown
-    // ones are looked into.
+    // the page in turn. The shown widgets are looked into, those of a
+    // scrolling view included.
     for (QObject *o : w->children()) {
         QWidget *c = o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
-        if (c && c->layout() && !c->isHidden())
+        if (c && !c->isHidden() && !c->isWindow())
             fitPage(c);
     }
     const QSize need = w->layout() ? w->layout()->totalMinimumSize() : QSize();
@@ -272,15 +267,11 @@ void WReportPoll::fitPage(QWidget *w)
 void WReportPoll::fitContents()
 {
     // The tab bar holds every tab: no scroll arrows, no tab out of view.
-    QSize need = tabs->minimumSizeHint().expandedTo(tabs->minimumSize());
-    need.setWidth(qMax(need.width(), tabs->tabBar()->sizeHint().width()));
+    const QSize need(qMax(builtTabsWidth, tabs->tabBar()->sizeHint().width()), builtTabsHeight);
     if (need != tabs->minimumSize())
         tabs->setMinimumSize(need);
-    // The window holds all its contents. It never shrinks by itself: the
-    // pages already made keep the width they were made with.
-    const QSize min = minimumSize().expandedTo(layout()->totalMinimumSize());
-    if (min != minimumSize())
-        setMinimumSize(min);
+    if (params.growth != GrowNone)
+        fitToContents();
 }
 
 void WReportPoll::clearPages()

@@ -29,9 +29,9 @@ struct TReportRequest
 // differences as parameters and hooks:
 //   - Params: timer interval, which side answers (controller or the
 //     terminal's own link), the module the replies must carry, whether an
-//     empty payload is dropped, how the window follows its pages' size
-//     (whatever the rule, the window grows to show every page whole and
-//     every tab in view, and never shrinks by itself);
+//     empty payload is dropped, whether the window follows its pages' size
+//     (the size they ask for now, larger or smaller, within the document
+//     area, every tab in view; a page's view scrolls beyond);
 //   - setPollList / setResetList, or poll() / resetRequests() when the
 //     lists depend on state;
 //   - replyKey(): the page key of an accepted reply (default: its command);
@@ -51,8 +51,8 @@ public:
     // How the window follows its pages.
     enum Growth {
         GrowNone,     // keeps its size
-        GrowOnReply,  // after each reply: at least tab hint + buttons + 40 high
-        FitOnNewPage  // each new page: tabs at least as high as their hint
+        GrowOnReply,  // follows its pages after each reply
+        FitOnNewPage  // as GrowOnReply; a new page first takes its own size
     };
     struct Params
     {
@@ -124,10 +124,11 @@ private slots:
 
 private:
     void buildLayout();
-    // Widens or lengthens a page, and each part of it, whose contents need
-    // more room than it was given; nothing shrinks.
+    // Widens or lengthens each part of a page whose contents need more room
+    // than it was given.
     static void fitPage(QWidget *w);
-    // Grows the tab widget and the window to what they hold.
+    // The tab widget holds its tab bar; the window follows what it holds
+    // (WWinSub::fitToContents) unless its growth is GrowNone.
     void fitContents();
     bool linkReady() const;
 
@@ -135,6 +136,8 @@ private:
     QTimer *timer;
     QTabWidget *tabs = nullptr;
     QWidget *bar = nullptr;
+    int builtTabsWidth = 0;
+    int builtTabsHeight = 0;
     QPushButton *btStart = nullptr;
     QPushButton *btReset = nullptr;
     QPushButton *btClose = nullptr;

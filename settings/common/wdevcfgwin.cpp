@@ -65,6 +65,7 @@ QTabWidget *WDevCfgWin::setPagesBody(QTabWidget::TabShape shape)
     tabs->setTabShape(shape);
     tabsHeight = 345 - row->height();
     tabs->setMinimumSize(WinWidth - 30, tabsHeight);
+    keepBuiltMinimum(tabs);
     // The pages take their width from the tab widget as it is now.
     tabs->resize(tabs->minimumSize());
     v->addWidget(tabs);

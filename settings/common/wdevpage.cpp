@@ -1,6 +1,7 @@
 #include "settings/common/wdevpage.h"
 
 #include "app/textroom.h"
+#include "app/wwinsub.h"
 #include "source/math/tbyteorder.h"
 
 #include <QFrame>
@@ -42,10 +43,13 @@ QVBoxLayout *setUpPage(QWidget *page, QWidget *parent, int *width)
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     box->setAlignment(Qt::AlignTop);
-    const QRect r = parent ? parent->contentsRect() : QRect();
+    // Every page of a host gets the room its first page got: a host widened
+    // for an earlier page does not widen the pages made after it.
+    const QSize r = WWinSub::pageRoom(parent);
     *width = r.width();
     page->setMinimumSize(r.width(), r.height());
     page->setFixedWidth(r.width());
+    WWinSub::keepBuiltMinimum(page, Qt::Horizontal);
     page->setContentsMargins(0, 0, 0, 0);
     page->setCursor(Qt::ArrowCursor);
     page->setParent(parent);

@@ -21,7 +21,8 @@ class WDevPage : public QWidget
 
 public:
     // `parent` is the hosting tab widget (or the widget standing in for it);
-    // the page takes its contents width.
+    // the page takes its contents width as it was when the host's first page
+    // was made (WWinSub::pageRoom).
     WDevPage(QWidget *parent, int level);
 
     void setActive(bool on) { active = on; }
@@ -74,7 +75,7 @@ private:
 };
 
 // The set-up, grid and section steps of WDevPage for page bases of their own
-// (the PHY pages). setUpPage sizes `page` to `parent`'s contents and makes it
+// (the PHY pages). setUpPage sizes `page` to `parent`'s page room and makes it
 // `parent`'s child with a top-aligned vertical layout (no margins, no
 // spacing), which it returns, the page's width going into `width`; then a
 // grid `width` wide on `page`, and a section appended to `box`.

@@ -65,14 +65,8 @@ void WDevPort::slMode()
 
 void WDevPort::slAdjSize()
 {
-    // Back to the window's own height first: what a page of an earlier mode
-    // or model needed (the GM panel's button grid) no longer holds it. Pages
-    // made while the window was taller take the room they get now where
-    // their rows fit it.
-    setMinimumHeight(WinHeight);
-    tabs->setMinimumHeight(pagesHeight());
-    tabs->setMaximumHeight(QWIDGETSIZE_MAX);
-    resize(width(), WinHeight);
+    // A page made while the window was taller takes the room it gets now
+    // where its rows fit it.
     if (layout())
         layout()->activate();
     QEvent relayout(QEvent::LayoutRequest);
@@ -85,20 +79,8 @@ void WDevPort::slAdjSize()
                 page->setMinimumHeight(stack->height());
         }
     }
-    tabs->adjustSize();
-    tabs->setMinimumHeight(tabs->sizeHint().height());
-    adjustSize();
-    const QSize hint = sizeHint();
-    if (hint.height() > WinHeight) {
-        setMinimumSize(hint);
-    } else {
-        setMinimumHeight(WinHeight);
-        resize(hint.width(), WinHeight);
-    }
-    // The contents take the window's new size at once.
-    if (layout()) {
-        layout()->invalidate();
-        layout()->activate();
-    }
+    // The window takes the size of what the new mode or model shows,
+    // smaller or larger.
+    fitToContents();
     refitTextRoom(this);
 }

@@ -22,6 +22,7 @@
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QStringList>
 #include <QTabBar>
 #include <QToolButton>
@@ -150,6 +151,33 @@ inline QStringList wholeProblems(QWidget *top)
         if (w == top || (!w->isWindow() && w->isVisibleTo(top)))
             wholecheck::checkSiblings(out, w, top);
     out << textFitProblems(top);
+    return out;
+}
+
+// Checks that a document-area window lies inside the visible part of its
+// area, and that every button it shows outside a scrolling page (its button
+// row) is in view: inside the window and inside the area. One line per
+// problem; nothing for a window outside a document area.
+inline QStringList areaProblems(QMdiSubWindow *w)
+{
+    QStringList out;
+    QWidget *area = w ? w->parentWidget() : nullptr;
+    if (!area)
+        return out;
+    const QRect room = area->rect();
+    if (!room.contains(w->geometry()))
+        out << QStringLiteral("%1 (%2) lies past the document area (%3)")
+                   .arg(textfit::who(w), wholecheck::rectText(w->geometry()), wholecheck::rectText(room));
+    const QRect inner(w->mapTo(area, w->contentsRect().topLeft()), w->contentsRect().size());
+    for (QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+        if (!qobject_cast<QPushButton *>(b) || !b->isVisibleTo(w) || wholecheck::scrolled(b, w))
+            continue;
+        const QRect r(b->mapTo(area, QPoint(0, 0)), b->size());
+        if (!inner.contains(r) || !room.contains(r))
+            out << QStringLiteral("%1 (%2) is out of view: window %3, area %4")
+                       .arg(wholecheck::name(b), wholecheck::rectText(r), wholecheck::rectText(inner),
+                            wholecheck::rectText(room));
+    }
     return out;
 }
 
