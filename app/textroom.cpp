@@ -1,5 +1,7 @@
 #include "app/textroom.h"
 
+#include "app/wwinsub.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -432,7 +434,12 @@ void refitTextRoom(QWidget *inside)
     top->setProperty("textRoomPending", true);
     QTimer::singleShot(0, top, [top] {
         top->setProperty("textRoomPending", false);
-        if (top->isVisible())
-            fitShown(top);
+        if (!top->isVisible())
+            return;
+        fitShown(top);
+        // What grew for its texts takes the window with it, within the
+        // document area.
+        if (WWinSub *sub = qobject_cast<WWinSub *>(top))
+            sub->fitToContents();
     });
 }

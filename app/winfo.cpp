@@ -82,6 +82,8 @@ WInfo::WInfo(QWidget *parent, int winId, int mode)
     adjustSize();
     setMinimumSize(sizeHint());
     setMaximumSize(sizeHint());
+    // This fixed size is the one the window keeps.
+    keepBuiltMinimum(this);
 
     connect(quit, &QPushButton::clicked, this, &WInfo::slQuit);
 }

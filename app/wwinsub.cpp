@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVariant>
 
 WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
@@ -94,6 +96,34 @@ QSize WWinSub::pageRoom(QWidget *host)
     return room;
 }
 
+void WWinSub::fitTabWidgets()
+{
+    for (QTabWidget *tabs : findChildren<QTabWidget *>()) {
+        // A page is made as tall as its whole tab widget, tab bar included;
+        // it asks only for what its rows need, the tab widget's own minimum
+        // keeping the window's built size.
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget *page = tabs->widget(i);
+            if (!page || !page->layout())
+                continue;
+            const int rows = page->layout()->totalMinimumSize().height();
+            if (page->minimumHeight() > rows)
+                page->setMinimumHeight(rows);
+        }
+        if (!tabs->isVisibleTo(this))
+            continue;
+        // A minimum set by hand hides the one of the tab widget's parts: the
+        // shown page below the tab bar, and every tab in view.
+        QSize min = tabs->minimumSize();
+        if (min.isNull())
+            continue;
+        min = min.expandedTo(tabs->minimumSizeHint());
+        min.setWidth(qMax(min.width(), tabs->tabBar()->sizeHint().width()));
+        if (min != tabs->minimumSize())
+            tabs->setMinimumSize(min);
+    }
+}
+
 void WWinSub::fitToContents()
 {
     // What earlier contents raised goes back to the built minimums; what the
@@ -114,19 +144,25 @@ void WWinSub::fitToContents()
             w->setFixedWidth(w->property("z740FollowsWidth").toInt());
         }
     }
+    fitTabWidgets();
     const QSize built = property("z740BuiltMin").toSize();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QSize need = built;
+    // Below its layout's minimum the contents would overlap: only what
+    // scrolls (a statistics page) may get less than it asks for.
+    QSize least = built;
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();
-        need = need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
+        least = least.expandedTo(l->totalMinimumSize());
+        need = need.expandedTo(l->totalSizeHint()).expandedTo(least);
     }
     QRect room;
-    if (QMdiArea *area = mdiArea())
+    QMdiArea *area = mdiArea();
+    if (area && area->isVisible())
         room = area->viewport()->rect();
     if (room.isValid())
-        need = need.boundedTo(room.size()).expandedTo(built);
+        need = need.boundedTo(room.size()).expandedTo(least);
     if (need != size())
         resize(need);
     if (room.isValid()) {

@@ -60,6 +60,11 @@ public slots:
     // Asks the main window to close this window (emits sgClose).
     void slQuit();
 
+private:
+    // The tab widgets ask for what their shown page and their tabs need;
+    // the pages only for what their rows need.
+    void fitTabWidgets();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Widens what the window shows where a text would be cut.

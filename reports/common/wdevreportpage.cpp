@@ -5,6 +5,7 @@
 #include "app/wwinsub.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -44,6 +45,15 @@ public:
         const int f = 2 * frameWidth();
         return need + QSize(f, f);
     }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        // What the view holds asks for another size: so does the view.
+        if (o == widget() && e->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(o, e);
+    }
 };
 
 } // namespace
@@ -60,6 +70,8 @@ WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
         // Every page of the window gets the room of its first page.
         const QSize area = WWinSub::pageRoom(tabs);
         setMinimumSize(area);
+        // Pages lay their parts out on the width they are made with.
+        resize(area);
         madeWidth = area.width();
     }
     setContentsMargins(0, 0, 0, 0);
@@ -77,6 +89,11 @@ WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
     content->setLayout(box);
     scroll->setWidget(content);
     outer->addWidget(scroll);
+}
+
+QWidget *WDevReportPage::content() const
+{
+    return scroll->widget();
 }
 
 QWidget *WDevReportPage::createGrid(const QVector<double> &ratios)

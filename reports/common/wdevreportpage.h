@@ -62,6 +62,10 @@ public:
     // The width of the page room of the tab widget (0 for a page made
     // without one): the width its grids and bars are laid out on.
     int baseWidth() const { return madeWidth; }
+    // The widget inside the page's scrolling view that holds the sections,
+    // and its layout.
+    QWidget *content() const;
+    QVBoxLayout *sections() const { return box; }
 
 protected:
     // A text through the translation call of the page's own class, for the

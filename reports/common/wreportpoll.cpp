@@ -88,10 +88,9 @@ void WReportPoll::buildLayout()
     tabs->setTabShape(QTabWidget::Triangular);
     tabs->setDocumentMode(true);
     tabs->setCursor(Qt::ArrowCursor);
-    builtTabsWidth = contentsRect().width() - 30;
     const QMargins m = box->contentsMargins();
-    builtTabsHeight = int(345 - (m.top() + m.bottom() + box->spacing()) - bar->height());
-    tabs->setMinimumSize(builtTabsWidth, builtTabsHeight);
+    tabs->setMinimumSize(contentsRect().width() - 30,
+                         int(345 - (m.top() + m.bottom() + box->spacing()) - bar->height()));
     keepBuiltMinimum(tabs);
 
     box->addWidget(tabs, 4);
@@ -217,7 +216,13 @@ void WReportPoll::readData(QByteArray &msg)
     page->setReport(reply.payload);
     // A value or a row that came with the record may need more room, or
     // less.
-    fitPage(page->widget());
+    followPage(page->widget());
+}
+
+void WReportPoll::followPage(QWidget *w)
+{
+    if (w)
+        fitPage(w);
     fitContents();
 }
 
@@ -266,12 +271,9 @@ void WReportPoll::fitPage(QWidget *w)
 
 void WReportPoll::fitContents()
 {
-    // The tab bar holds every tab: no scroll arrows, no tab out of view.
-    const QSize need(qMax(builtTabsWidth, tabs->tabBar()->sizeHint().width()), builtTabsHeight);
-    if (need != tabs->minimumSize())
-        tabs->setMinimumSize(need);
-    if (params.growth != GrowNone)
-        fitToContents();
+    // The tab widget holds every tab in view (no scroll arrows) and the
+    // window follows what it holds now.
+    fitToContents();
 }
 
 void WReportPoll::clearPages()

@@ -29,9 +29,10 @@ struct TReportRequest
 // differences as parameters and hooks:
 //   - Params: timer interval, which side answers (controller or the
 //     terminal's own link), the module the replies must carry, whether an
-//     empty payload is dropped, whether the window follows its pages' size
-//     (the size they ask for now, larger or smaller, within the document
-//     area, every tab in view; a page's view scrolls beyond);
+//     empty payload is dropped, whether a new page first takes its own size
+//     (whatever the rule, the window follows what its pages ask for now,
+//     larger or smaller, within the document area, every tab in view; a
+//     page's view scrolls beyond);
 //   - setPollList / setResetList, or poll() / resetRequests() when the
 //     lists depend on state;
 //   - replyKey(): the page key of an accepted reply (default: its command);
@@ -50,9 +51,9 @@ public:
     };
     // How the window follows its pages.
     enum Growth {
-        GrowNone,     // keeps its size
-        GrowOnReply,  // follows its pages after each reply
-        FitOnNewPage  // as GrowOnReply; a new page first takes its own size
+        GrowNone,     // no step of its own: the window follows its pages
+        GrowOnReply,  // as GrowNone
+        FitOnNewPage  // a new page first takes its own size
     };
     struct Params
     {
@@ -68,6 +69,10 @@ public:
 
     // Unregisters from the link, stops polling, deletes the pages.
     void detach() override;
+
+    // After the contents of page `w` changed (a record shown, the page
+    // added): fits the parts of the page, then the window to what it holds.
+    void followPage(QWidget *w);
     void readData(QByteArray &msg) override;
 
     // For the window's own use and for tests.
@@ -127,8 +132,7 @@ private:
     // Widens or lengthens each part of a page whose contents need more room
     // than it was given.
     static void fitPage(QWidget *w);
-    // The tab widget holds its tab bar; the window follows what it holds
-    // (WWinSub::fitToContents) unless its growth is GrowNone.
+    // The window follows what it holds (WWinSub::fitToContents).
     void fitContents();
     bool linkReady() const;
 
@@ -136,8 +140,6 @@ private:
     QTimer *timer;
     QTabWidget *tabs = nullptr;
     QWidget *bar = nullptr;
-    int builtTabsWidth = 0;
-    int builtTabsHeight = 0;
     QPushButton *btStart = nullptr;
     QPushButton *btReset = nullptr;
     QPushButton *btClose = nullptr;

@@ -8,8 +8,6 @@
 
 WDevReportGeneralPage::WDevReportGeneralPage(QWidget *tabs, int mode) : WDevReportPage(tabs, mode)
 {
-    if (tabs)
-        setMaximumHeight(tabs->contentsRect().height());
 }
 
 QWidget *WDevReportGeneralPage::createGrid(const QVector<double> &ratios)

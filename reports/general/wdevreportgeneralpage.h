@@ -8,9 +8,9 @@
 class QLabel;
 class QProgressBar;
 
-// Base of the pages of the general statistics windows: a page exactly as
-// large as its tab widget's contents area when it is made, built from
-// sections of caption/value rows. Grids have margins of 2 all round and a
+// Base of the pages of the general statistics windows: a page as large as
+// its tab widget's contents area when it is made, built from sections of
+// caption/value rows. Grids have margins of 2 all round and a
 // row spacing of 2. The value widgets of the rows are kept in row order, so
 // a page's contents can be read back (valueText).
 class WDevReportGeneralPage : public WDevReportPage

@@ -55,16 +55,12 @@ WDevReportGeneralTask::TTaskRow &WDevReportGeneralTask::rowFor(int index)
         r.sizes->setVisible(mode == ModeService);
         rows.append(r);
     }
-    // The section grows with the table, and the page with its section, so
-    // that every task stays in view (the window follows the page's size).
+    // The section grows with the table, and the page's view with it (the
+    // window follows the page's size as far as it may, the view scrolls
+    // beyond).
     const int want = grid->sizeHint().height();
     if (want > grid->maximumHeight())
         grid->setMaximumHeight(want);
-    const int pageWant = sizeHint().height();
-    if (pageWant > maximumHeight()) {
-        setMaximumHeight(pageWant);
-        setMinimumHeight(pageWant);
-    }
     return rows[index];
 }
 

@@ -157,16 +157,9 @@ void WDevNetCh::updateTabs()
 
 void WDevNetCh::fitWindow()
 {
-    tabs->adjustSize();
-    tabs->setMinimumHeight(tabs->sizeHint().height());
-    adjustSize();
-    const QSize wanted = sizeHint();
-    if (wanted.height() > WinHeight) {
-        setMinimumSize(wanted);
-    } else {
-        setMinimumHeight(WinHeight);
-        resize(wanted.width(), WinHeight);
-    }
+    // The window takes the size of the pages the protocol shows, smaller or
+    // larger.
+    fitToContents();
 }
 
 void WDevNetCh::slProtocol(NetProtocol p)

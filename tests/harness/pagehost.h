@@ -6,6 +6,7 @@
 #include "app/appsetup.h"
 #include "reports/common/treportview.h"
 #include "reports/general/wdevreportgeneral.h"
+#include "tests/harness/pagesections.h"
 #include "tests/harness/textfit.h"
 
 #include <QByteArray>
@@ -36,13 +37,16 @@ public:
     {
         tabs.addTab(page, page->objectName());
         tabs.setCurrentWidget(page);
+        window.followPage(page);
         QCoreApplication::processEvents();
         return page;
     }
     QWidget *host() { return &tabs; }
-    // Texts the current page cannot show whole.
+    // Texts the current page cannot show whole, once the window followed
+    // what it shows now as it does after a record.
     QStringList cut()
     {
+        window.followPage(tabs.currentWidget());
         QCoreApplication::processEvents();
         return textFitProblems(tabs.currentWidget());
     }

@@ -3,6 +3,8 @@
 #ifndef PORTTEST_H
 #define PORTTEST_H
 
+#include "tests/harness/pagesections.h"
+
 #include "settings/common/wgraphicsled.h"
 
 #include <QGridLayout>
@@ -70,7 +72,7 @@ inline QString portShown(QWidget *w)
 inline QStringList portCaptions(QWidget *page)
 {
     QStringList out;
-    QVBoxLayout *box = qobject_cast<QVBoxLayout *>(page->layout());
+    QBoxLayout *box = pageSections(page);
     for (int i = 0; box && i < box->count(); ++i) {
         QWidget *w = box->itemAt(i)->widget();
         if (auto *l = qobject_cast<QLabel *>(w)) {

@@ -58,7 +58,7 @@ void collectCaptions(QWidget *page, QWidget *w, QStringList &out)
 QStringList pageCaptions(QWidget *page)
 {
     QStringList out;
-    QBoxLayout *box = qobject_cast<QBoxLayout *>(page->layout());
+    QBoxLayout *box = pageSections(page);
     for (int i = 0; box && i < box->count(); ++i)
         collectCaptions(page, box->itemAt(i)->widget(), out);
     return out;

@@ -91,10 +91,15 @@ void TstReportPage::pageTakesTabWidth()
     Page page(tabs, 1);
     QCOMPARE(page.parentWidget(), static_cast<QWidget *>(tabs));
     QCOMPARE(page.minimumWidth(), 396);
-    QCOMPARE(page.maximumWidth(), 396);
-    tabs->resize(500, 400);
-    page.resize(500, 400);
     QCOMPARE(page.width(), 396);
+    QCOMPARE(page.baseWidth(), 396);
+    // A page made after the tab widget widened (for an earlier page's
+    // contents) gets the room the first page got.
+    tabs->resize(500, 400);
+    Page later(tabs, 1);
+    QCOMPARE(later.minimumWidth(), 396);
+    QCOMPARE(later.width(), 396);
+    QCOMPARE(later.baseWidth(), 396);
 }
 
 void TstReportPage::gridColumns_data()
@@ -181,17 +186,17 @@ void TstReportPage::sections()
     page.addSection(grid);
     page.addSeparator();
     page.addHeader(QString());
-    QCOMPARE(page.layout()->count(), 4);
-    QCOMPARE(page.layout()->itemAt(1)->widget(), grid);
+    QCOMPARE(page.sections()->count(), 4);
+    QCOMPARE(page.sections()->itemAt(1)->widget(), grid);
     QCOMPARE(grid->maximumHeight(), grid->sizeHint().height());
     page.removeSection(nullptr);
     page.removeSection(grid);
-    QCOMPARE(page.layout()->count(), 3);
+    QCOMPARE(page.sections()->count(), 3);
     QVERIFY(grid->isHidden());
-    QCOMPARE(grid->parentWidget(), static_cast<QWidget *>(&page));
+    QCOMPARE(grid->parentWidget(), page.content());
     page.addSection(grid);
-    QCOMPARE(page.layout()->count(), 4);
-    QCOMPARE(page.layout()->itemAt(3)->widget(), grid);
+    QCOMPARE(page.sections()->count(), 4);
+    QCOMPARE(page.sections()->itemAt(3)->widget(), grid);
 }
 
 void TstReportPage::bars_data()

@@ -300,14 +300,19 @@ void TstReportPoll::growOnReply()
     w.resize(410, 385);
     QByteArray m = replyMsg(17, 0, QByteArray("a"));
     w.readData(m);
-    const int needed = w.tabWidget()->sizeHint().height() + w.buttonBar()->height() + 40;
+    // The window takes the height its page asks for (outside a document
+    // area nothing bounds it); its least size stays its own.
+    w.layout()->activate();
+    const int needed = w.layout()->totalSizeHint().height();
     QVERIFY(needed > 385);
-    QCOMPARE(w.minimumHeight(), needed);
+    QCOMPARE(w.height(), needed);
+    QCOMPARE(w.minimumHeight(), 385);
 
     // A small page leaves the height alone.
     ProbeWin small(nullptr, ModeUser, controllerParams(), 1);
     m = replyMsg(17, 0, QByteArray("a"));
     small.readData(m);
+    QCOMPARE(small.height(), 385);
     QCOMPARE(small.minimumHeight(), 385);
 }
 

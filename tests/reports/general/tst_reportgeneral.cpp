@@ -486,7 +486,9 @@ void TstReportGeneral::generalReplies()
     deliver(2, 5, 0, 24, QByteArray(24, '\0'));
     QCOMPARE(tabTitles(&w), QStringList({"Система", "PHY", "RTOS", "HDLC", "Система", "Ethernet", "Датчики"}));
     QCOMPARE(sys->valueText(0), QStringLiteral("-"));
-    QVERIFY(w.minimumHeight() >= w.tabWidget()->sizeHint().height() + w.buttonBar()->height() + 40);
+    // The window has what its contents ask for, not less than its own size.
+    w.layout()->activate();
+    QCOMPARE(w.size(), w.layout()->totalSizeHint().expandedTo(QSize(410, 385)));
     w.detach();
     QCOMPARE(w.tabWidget()->count(), 0);
 }

@@ -1,6 +1,7 @@
 // The controller's network statistics windows and their pages: tabs, and
 // each page against hand-made records (their request lists are checked with
 // the other network windows' in tst_reportnetch).
+#include "tests/harness/pagesections.h"
 #include "tests/reports/reporttest.h"
 
 #include "reports/common/treportrows.h"
@@ -87,7 +88,7 @@ QStringList lit(const WGraphicsLed *led)
 QStringList tableRow(QWidget *page, int gridIndex, int r)
 {
     QList<QWidget *> grids;
-    for (QObject *o : page->children())
+    for (QObject *o : pageContent(page)->children())
         if (QWidget *w = qobject_cast<QWidget *>(o))
             if (qobject_cast<QGridLayout *>(w->layout()))
                 grids << w;
@@ -104,7 +105,7 @@ QStringList tableRow(QWidget *page, int gridIndex, int r)
 
 int gridHeight(QWidget *page)
 {
-    for (QObject *o : page->children())
+    for (QObject *o : pageContent(page)->children())
         if (QWidget *w = qobject_cast<QWidget *>(o))
             if (qobject_cast<QGridLayout *>(w->layout()))
                 return w->maximumHeight();
@@ -243,7 +244,8 @@ void TstReportNet::arpPage()
     QCOMPARE(tableRow(&p, 0, 1), QStringList({"1", "0.0.0.0", "00:00:00:00:00:00", "65535"}));
     QVERIFY(tableRow(&p, 0, 4).isEmpty());
     // The rows taken out keep their 18-pixel place in the grid.
-    QGridLayout *g = p.findChild<QGridLayout *>();
+    QGridLayout *g = pageContent(&p)->findChild<QGridLayout *>();
+    QVERIFY(g);
     QCOMPARE(g->rowMinimumHeight(4), 18);
     QCOMPARE(g->rowMinimumHeight(5), 18);
     QVERIFY(gridHeight(&p) < fullHeight + 1);

@@ -255,34 +255,34 @@ void TstReportNetCh::windowTabs()
     QCOMPARE(w->pageCount(), 0);
 }
 
-// The controller's channel window fits itself to each new page and keeps
-// that size for later replies of the same key; the terminal-link one does
-// not fit itself to its pages' hints: it keeps its size where they fit and
-// grows by no more than they need where they do not (never cutting them).
+// Either channel window, the controller's and the terminal link's, takes
+// the size its new page asks for (never below its own) and keeps it for
+// later replies of the same key; the page is never cut.
 void TstReportNetCh::channelWindowFitsNewPages()
 {
     WDevReportENetCh w(nullptr, 22, nullptr, ModeUser);
     QByteArray m = chReply(17, 13, 0, rtpRecord(0, 0, 0, 0, 1));
     w.readData(m);
-    const QSize fitted = w.minimumSize();
-    QCOMPARE(w.minimumSize(), w.sizeHint());
+    w.layout()->activate();
+    const QSize fitted = w.size();
+    QCOMPARE(fitted, w.layout()->totalSizeHint().expandedTo(QSize(410, 385)));
+    QCOMPARE(w.minimumSize(), QSize(410, 385));
     m = chReply(17, 13, 0, rtpRecord(5, 0, 0, 0, 2));
     w.readData(m);
-    QCOMPARE(w.minimumSize(), fitted);
+    QCOMPARE(w.size(), fitted);
     w.detach();
 
     WLinkReportHNetCh l(nullptr, 32, nullptr, ModeService);
-    const QSize before = l.minimumSize();
     m = chReply(18, 13, 5, rtpRecord(0, 0, 0, 0, 1));
     l.readData(m);
     QCOMPARE(l.tabWidget()->count(), 1);
-    const QSize grown = l.minimumSize();
-    QCOMPARE(grown, before.expandedTo(l.layout()->totalMinimumSize()));
     l.layout()->activate();
+    const QSize grown = l.size();
+    QCOMPARE(grown, l.layout()->totalSizeHint().expandedTo(QSize(410, 385)));
     QVERIFY(l.tabWidget()->width() >= l.tabWidget()->widget(0)->minimumWidth());
     m = chReply(18, 13, 5, rtpRecord(5, 0, 0, 0, 2));
     l.readData(m);
-    QCOMPARE(l.minimumSize(), grown);
+    QCOMPARE(l.size(), grown);
     l.detach();
 }
 

@@ -4,6 +4,8 @@
 #include "tests/harness/porttest.h"
 #include "tests/reports/reporttest.h"
 
+#include "app/wwinsub.h"
+#include "reports/common/wdevreportpage.h"
 #include "reports/port/treportport.h"
 #include "reports/port/wdevreportport.h"
 #include "reports/port/wdevreportportmodes.h"
@@ -268,8 +270,12 @@ void TstReportPort::pagePerMode()
     QWidget *page = w.tabWidget()->widget(0);
     QCOMPARE(page->metaObject()->className(), pageClassOf(portMode));
     QCOMPARE(portCaptions(page), captions);
-    // The page keeps the width of the tab widget's contents.
-    QCOMPARE(page->width(), page->maximumWidth());
+    // The page is laid out on the room of the tab widget's pages, and is at
+    // least as wide.
+    auto *made = qobject_cast<WDevReportPage *>(page);
+    QVERIFY(made);
+    QCOMPARE(made->baseWidth(), WWinSub::pageRoom(w.tabWidget()).width());
+    QVERIFY(page->width() >= made->baseWidth());
     w.detach();
     QCOMPARE(w.tabWidget()->count(), 0);
 }

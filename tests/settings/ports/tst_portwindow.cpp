@@ -586,17 +586,20 @@ void TstPortWindow::windowFollowsPageHeight()
     CfgFixture f;
     *portRecord(f) = PortGmp;
     harness::WindowHost host;
+    host.QMdiArea::show(); // the window as the user sees it: laid out and fitted
     WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 1);
     host.show(w);
     auto *par = qobject_cast<WDevPortGmpPar *>(modelPage(w)->page(0));
     QVERIFY(par);
     // The GM panel's button grid changes with the panel model; the window
-    // takes at least the height its contents need, never less than 385.
+    // takes the height its contents need, never less than 385, and its
+    // least height stays its own.
     for (int model : {1, 2, 0}) {
         par->panelBox->setCurrentValue(model);
+        QCoreApplication::processEvents();
         const int hint = w->sizeHint().height();
-        QCOMPARE(w->minimumHeight(), qMax(385, hint));
-        QVERIFY(w->height() >= w->minimumHeight());
+        QCOMPARE(w->height(), qMax(385, hint));
+        QCOMPARE(w->minimumHeight(), 385);
     }
 }
 
