@@ -33,7 +33,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -297,6 +299,27 @@ inline bool isScrollView(const QWidget *a)
     return area && area->viewport() == a;
 }
 
+// Whether what `w` shows in scroll view `a` may lie beyond it at `r`: only
+// where a scroll bar reaches it and the document-area window holding the
+// view may not grow that way (it fills its area in that direction).
+inline bool scrollsThere(const QWidget *a, const QRect &r)
+{
+    const QAbstractScrollArea *area = qobject_cast<const QAbstractScrollArea *>(a->parentWidget());
+    const QMdiSubWindow *sub = nullptr;
+    for (const QWidget *p = a; p && !sub; p = p->parentWidget())
+        sub = qobject_cast<const QMdiSubWindow *>(p);
+    const QMdiArea *doc = sub ? sub->mdiArea() : nullptr;
+    if (!area || !doc)
+        return false;
+    const QSize room = doc->viewport()->size();
+    const bool wide = r.width() > a->width(), tall = r.height() > a->height();
+    if (wide && (sub->width() < room.width() || !area->horizontalScrollBar()->isVisible()))
+        return false;
+    if (tall && (sub->height() < room.height() || !area->verticalScrollBar()->isVisible()))
+        return false;
+    return true;
+}
+
 // The nearest ancestor of `w` (up to its window) whose visible area does not
 // hold all of `w`, or null.
 inline const QWidget *leftAncestor(const QWidget *w, QRect *where)
@@ -305,7 +328,7 @@ inline const QWidget *leftAncestor(const QWidget *w, QRect *where)
         return nullptr;
     for (const QWidget *a = w->parentWidget(); a; a = a->parentWidget()) {
         const QRect r(w->mapTo(a, QPoint(0, 0)), w->size());
-        if (!visibleArea(a).contains(r)) {
+        if (!visibleArea(a).contains(r) && !(isScrollView(a) && scrollsThere(a, r))) {
             *where = r;
             return a;
         }
