@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -95,7 +96,10 @@ void WDevTrace::slRun(bool on)
         startButton->setText(tr("Стоп"));
     } else {
         startButton->setText(tr("Старт"));
+        // Unticking the box closes the file; so does this, when the box
+        // was unticked already.
         fileBox->setChecked(false);
+        file.close();
     }
 }
 
@@ -136,7 +140,9 @@ void WDevTrace::slLinkTxd(bool on)
 
 void WDevTrace::sendSwitch(int channel, bool on)
 {
-    if (!link)
+    // A link that is down carries nothing; the controller's end of the
+    // trace went with it.
+    if (!link || !link->isConnected())
         return;
     const quint8 b = on ? 1 : 0;
     link->request(winId, LinkModTrace, TraceSwitch, quint8(channel), 1, 0, &b, true);
@@ -152,22 +158,35 @@ void WDevTrace::dropFile()
 void WDevTrace::slSave(bool on)
 {
     file.close();
+    const quint32 ask = ++fileAsks;
     if (!on)
         return;
     // Both dialogs below run event loops of their own inside this window.
     TModalScope scope(this);
-    const QString filter = QStringLiteral("PCAP ") + tr("файл") + QStringLiteral(" (*.pcap);;") + tr("текстовый файл")
-                           + QStringLiteral(" (*.txt)");
-    const QString name = QFileDialog::getSaveFileName(this, tr("Сохранить файл трассировки как"), QString(), filter);
+    const QString pcapFilter = QStringLiteral("PCAP ") + tr("файл") + QStringLiteral(" (*.pcap)");
+    const QString textFilter = tr("текстовый файл") + QStringLiteral(" (*.txt)");
+    QString chosen;
+    QString name = QFileDialog::getSaveFileName(this, tr("Сохранить файл трассировки как"), QString(),
+                                                pcapFilter + QStringLiteral(";;") + textFilter, &chosen);
+    // While the dialog was open the link may have stopped the trace and
+    // taken the box back, or the box changed again: what it shows now
+    // counts, and the name chosen here then opens nothing.
+    if (ask != fileAsks || !fileBox->isChecked())
+        return;
     if (name.isEmpty()) {
         dropFile();
         return;
     }
+    // A name typed without a suffix gets the chosen filter's.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += chosen.contains(QLatin1String("(*.txt)")) ? QStringLiteral(".txt") : QStringLiteral(".pcap");
     if (!file.open(name)) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("Файл") + QStringLiteral(" ") + name + QStringLiteral(" ") + tr("не удалось открыть."),
-                             QMessageBox::Ok);
-        dropFile();
+        const QString reason = file.errorString();
+        const QString text = tr("Файл") + QStringLiteral(" ") + name + QStringLiteral(" ") + tr("не удалось открыть")
+                             + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QStringLiteral(".");
+        QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
+        if (ask == fileAsks)
+            dropFile();
         return;
     }
     radioSkipNoted = false;
