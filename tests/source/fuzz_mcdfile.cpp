@@ -6,22 +6,17 @@
 // refused for its size only when it is short.
 #include "source/termsettings.h"
 #include "source/tmcdfile.h"
+#include "tests/harness/shippedcipher.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const TCipherParams &cipher()
 {
-    static const TCipherParams params = [] {
-        TCipherParams p;
-        if (!TTermSettings(QStringLiteral(SETTINGS_PATH)).cipher(TTermSettings::UseMcd, &p))
-            std::abort();
-        return p;
-    }();
+    static const TCipherParams params = shippedCipher(TTermSettings::UseMcd);
     return params;
 }
 
