@@ -53,7 +53,7 @@ public:
     static void setFileHook(FileHook hook);
 
     // Window id: kind in bits 0-15, index in bits 16-23, group in bits 24-31.
-    static int makeId(int kind, int index = 0, int group = 0) { return kind | index << 16 | group << 24; }
+    static int makeId(int kind, int index = 0, int group = 0) { return winIdPack(kind, index, group); }
 
     // Configuration record and files.
     void defaultConfig(TDevCfg *record);

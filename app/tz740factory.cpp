@@ -51,11 +51,6 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-int kindOf(int winId) { return winId & 0xFFFF; }
-int indexOf(int winId) { return (winId >> 16) & 0xFF; }
-} // namespace
-
 TLinkPort *TZ740::linkPort() const
 {
     if (portInPlace)
@@ -83,8 +78,8 @@ void TZ740::slWinOpen(int winId)
         }
         slWinClose(winId);
     }
-    const int kind = kindOf(winId);
-    const int index = indexOf(winId);
+    const int kind = winIdKind(winId);
+    const int index = winIdIndex(winId);
     if (kind == KindNone || kind > KindLast)
         return;
 
@@ -279,7 +274,7 @@ void TZ740::slWinClose(int winId)
             slLog(damage);
     }
 
-    const int kind = kindOf(winId);
+    const int kind = winIdKind(winId);
     switch (kind) {
     case KindTaskRead:
         if (WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w)) {
@@ -309,7 +304,7 @@ void TZ740::slWinClose(int winId)
             devDock->setWindowTitle(netName());
         break;
     case KindNetCh:
-        if (devCfg && accessMode != ModeService && indexOf(winId) == 8) {
+        if (devCfg && accessMode != ModeService && winIdIndex(winId) == 8) {
             quint8 *rec = devCfg->data();
             const quint8 *src = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
             for (int ch = 9; ch <= 11; ++ch)
@@ -396,21 +391,24 @@ void TZ740::slDevPortMode(int winId)
     if (!port)
         return;
     const quint16 word = port->mode();
-    const int base = winId & ~0xFFFF;
-    if (WDevCodecInp *w = dynamic_cast<WDevCodecInp *>(winMap.value(base | KindCodecInp, nullptr)))
+    // The port's other windows: the same index and group, another kind.
+    const auto sibling = [this, winId](int kind) {
+        return winMap.value(winIdPack(kind, winIdIndex(winId), winIdGroup(winId)), nullptr);
+    };
+    if (WDevCodecInp *w = dynamic_cast<WDevCodecInp *>(sibling(KindCodecInp)))
         w->setPortMode(word);
-    if (WDevCodecOut *w = dynamic_cast<WDevCodecOut *>(winMap.value(base | KindCodecOut, nullptr)))
+    if (WDevCodecOut *w = dynamic_cast<WDevCodecOut *>(sibling(KindCodecOut)))
         w->setPortMode(word);
-    if (WDevCodecOutH *w = dynamic_cast<WDevCodecOutH *>(winMap.value(base | KindCodecOutH, nullptr)))
+    if (WDevCodecOutH *w = dynamic_cast<WDevCodecOutH *>(sibling(KindCodecOutH)))
         w->setPortMode(word);
-    if (WDevEncoder *w = dynamic_cast<WDevEncoder *>(winMap.value(base | KindEncoder, nullptr)))
+    if (WDevEncoder *w = dynamic_cast<WDevEncoder *>(sibling(KindEncoder)))
         w->setPortMode(word);
 }
 
 // A configuration write or firmware upload that has not ended yet.
 bool TZ740::isRunningTask(int winId) const
 {
-    if (kindOf(winId) != KindTaskWrite && kindOf(winId) != KindTaskFirmware)
+    if (winIdKind(winId) != KindTaskWrite && winIdKind(winId) != KindTaskFirmware)
         return false;
     const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
     return task && !task->isFinished();
@@ -444,7 +442,7 @@ bool TZ740::keepsOnRebuild(int winId) const
     const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
     if (!task)
         return false;
-    return kindOf(winId) == KindTaskWrite || kindOf(winId) == KindTaskFirmware || task->isFinished();
+    return winIdKind(winId) == KindTaskWrite || winIdKind(winId) == KindTaskFirmware || task->isFinished();
 }
 
 void TZ740::closeWindows(const QList<int> &ids, bool keepTasks)
