@@ -93,6 +93,7 @@ void TZ740::newConfig()
         dropConfig();
     devCfg = new TDevCfg();
     defaultConfig(devCfg);
+    markConfigClean();
     slLog(tr("Создана новая конфигурация контроллера ") + "Z-740");
     buildTree(true);
 }
@@ -106,6 +107,7 @@ void TZ740::closeConfig()
     curFile.clear();
     delete devCfg;
     devCfg = nullptr;
+    markConfigClean();
     saveAct->setEnabled(false);
     saveAsAct->setEnabled(false);
 }
@@ -183,6 +185,7 @@ bool TZ740::openFile(const QString &path)
     curFile = path;
     devCfg = new TDevCfg();
     std::memcpy(devCfg->data(), bytes.constData() + 16, CfgMap::TotalSize);
+    markConfigClean();
     buildTree(true);
     return true;
 }
@@ -224,6 +227,9 @@ bool TZ740::saveFile(const QString &path)
     slLog(tr("Конфигурация контроллера") + " " + "(" + "7216" + " " + tr("байт") + ") " + tr("записана в файл")
           + ": " + path);
     curFile = path;
+    // What the file holds is the record as it is now, the changes noted so
+    // far and any not yet noted alike.
+    markConfigClean();
     return true;
 }
 
