@@ -287,6 +287,10 @@ void TZ740::slWinClose(int winId)
             slLog(damage);
     }
 
+    // A settings window's "Сохранить" has stored its section by now; its
+    // "Закрыть" has left the record as it was.
+    noteConfigChange();
+
     const int kind = kindOf(winId);
     switch (kind) {
     case KindTaskRead:
@@ -322,14 +326,13 @@ void TZ740::slWinClose(int winId)
             const quint8 *src = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
             for (int ch = 9; ch <= 11; ++ch)
                 std::memmove(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, src, CfgMap::NetChSize);
+            // Channels 9-11 follow channel 8 here: no change of the user's.
+            cfgShadow = configBytes();
         }
         break;
     default:
         break;
     }
-    // A settings window's "Сохранить" has stored its section by now; its
-    // "Закрыть" has left the record as it was.
-    noteConfigChange();
 
     w->detach();
     if (TModalScope::runsIn(w)) {
