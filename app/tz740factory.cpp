@@ -93,8 +93,15 @@ void TZ740::slWinOpen(int winId)
         break;
     }
     case KindTaskWrite:
-        if (cfg)
+        if (cfg) {
+            // The task stamps the record: a stamp alone is no change of the
+            // user's. What it takes is what the controller holds once it
+            // has succeeded.
+            noteConfigChange();
             w = new WDevTaskWd(this, winId, linkPort(), cfg, accessMode);
+            cfgShadow = configBytes();
+            cfgWriting = cfgShadow;
+        }
         break;
     case KindTaskFirmware:
         w = new WDevTaskFw(this, winId, linkPort(), accessMode);
@@ -236,9 +243,10 @@ void TZ740::slWinOpen(int winId)
         return;
 
     // Tasks, the live codec trials and the trace window report to the log.
-    if (WDevTask *task = dynamic_cast<WDevTask *>(w))
+    if (WDevTask *task = dynamic_cast<WDevTask *>(w)) {
         connect(task, &WDevTask::sgLog, this, &TZ740::slLog);
-    else if (WDevCodecWin *codec = dynamic_cast<WDevCodecWin *>(w))
+        connect(task, &WDevTask::sgEnded, this, [this](int id) { taskEnded(id); });
+    } else if (WDevCodecWin *codec = dynamic_cast<WDevCodecWin *>(w))
         connect(codec, &WDevCodecWin::sgLog, this, &TZ740::slLog);
     else if (WDevTrace *trace = dynamic_cast<WDevTrace *>(w))
         connect(trace, &WDevTrace::sgLog, this, &TZ740::slLog);
@@ -273,6 +281,10 @@ void TZ740::slWinClose(int winId)
         if (!damage.isEmpty())
             slLog(damage);
     }
+
+    // A settings window's "Сохранить" has stored its section by now; its
+    // "Закрыть" has left the record as it was.
+    noteConfigChange();
 
     const int kind = winIdKind(winId);
     switch (kind) {
@@ -309,6 +321,8 @@ void TZ740::slWinClose(int winId)
             const quint8 *src = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
             for (int ch = 9; ch <= 11; ++ch)
                 std::memmove(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, src, CfgMap::NetChSize);
+            // Channels 9-11 follow channel 8 here: no change of the user's.
+            cfgShadow = configBytes();
         }
         break;
     default:
@@ -382,6 +396,7 @@ void TZ740::takeReadResult(const QByteArray &record)
     }
     devCfg = new TDevCfg();
     std::memcpy(devCfg->data(), record.constData(), CfgMap::TotalSize);
+    markConfigClean();
     buildTree(true);
 }
 
@@ -420,19 +435,79 @@ bool TZ740::hasRunningTask() const
 }
 
 // Asks before a running write or firmware upload is ended; true when there is
-// none or the user agreed (the tasks are then closed).
+// none or the user agreed (the tasks still running are then closed).
 bool TZ740::confirmStopTasks()
 {
     if (!hasRunningTask())
         return true;
     const QString what = isRunningTask(KindTaskWrite) ? tr("Выполняется запись конфигурации в контроллер")
                                           : tr("Выполняется загрузка ПО в контроллер");
-    const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1);
+    // The question is about the tasks running now: once the last of them has
+    // ended it closes unanswered, and the step it guards is not taken (the
+    // user sees how the task ended and asks for the step again).
+    const auto closeWhenEnded = [this](QMessageBox *box) {
+        for (int kind : {KindTaskWrite, KindTaskFirmware})
+            if (WDevTask *task = dynamic_cast<WDevTask *>(winMap.value(kind, nullptr)))
+                connect(task, &WDevTask::sgEnded, box, [this, box]() {
+                    if (!hasRunningTask())
+                        box->done(QDialog::Rejected);
+                });
+    };
+    const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1,
+                           closeWhenEnded);
     if (answer != 0)
         return false;
-    slWinClose(KindTaskWrite);
-    slWinClose(KindTaskFirmware);
+    for (int kind : {KindTaskWrite, KindTaskFirmware})
+        if (isRunningTask(kind))
+            slWinClose(kind);
     return true;
+}
+
+void TZ740::taskEnded(int winId)
+{
+    // A write that succeeded with the record as it took it leaves nothing
+    // unwritten.
+    const WDevTaskWd *write = dynamic_cast<const WDevTaskWd *>(winMap.value(winId, nullptr));
+    if (!write || !write->isDone())
+        return;
+    if (devCfg && configBytes() == cfgWriting)
+        markConfigClean();
+}
+
+QByteArray TZ740::configBytes() const
+{
+    if (!devCfg)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(devCfg->data()), CfgMap::TotalSize);
+}
+
+void TZ740::noteConfigChange()
+{
+    const QByteArray now = configBytes();
+    if (now == cfgShadow)
+        return;
+    if (devCfg)
+        cfgChanged = true;
+    cfgShadow = now;
+}
+
+void TZ740::markConfigClean()
+{
+    cfgChanged = false;
+    cfgShadow = configBytes();
+    cfgWriting.clear();
+}
+
+// Asks before a changed configuration is dropped by a quit; true when it is
+// unchanged or the user agreed.
+bool TZ740::confirmDropChanges()
+{
+    noteConfigChange();
+    if (!devCfg || !cfgChanged)
+        return true;
+    return ask(tr("Конфигурация изменена и не сохранена. Выйти без сохранения ?"),
+               QStringList() << tr("Да") << tr("Нет"), 1)
+           == 0;
 }
 
 // A device task window that a rebuild of the tree leaves open: a write or

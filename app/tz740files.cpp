@@ -89,6 +89,7 @@ void TZ740::newConfig()
         dropConfig();
     devCfg = new TDevCfg();
     defaultConfig(devCfg);
+    markConfigClean();
     slLog(tr("Создана новая конфигурация контроллера ") + "Z-740");
     buildTree(true);
 }
@@ -102,6 +103,7 @@ void TZ740::closeConfig()
     curFile.clear();
     delete devCfg;
     devCfg = nullptr;
+    markConfigClean();
     saveAct->setEnabled(false);
     saveAsAct->setEnabled(false);
 }
@@ -173,6 +175,7 @@ bool TZ740::openFile(const QString &path)
     }
     curFile = path;
     devCfg = new TDevCfg(record);
+    markConfigClean();
     buildTree(true);
     return true;
 }
@@ -207,6 +210,9 @@ bool TZ740::saveFile(const QString &path)
     slLog(tr("Конфигурация контроллера") + " " + "(" + "7216" + " " + tr("байт") + ") " + tr("записана в файл")
           + ": " + path);
     curFile = path;
+    // What the file holds is the record as it is now, the changes noted so
+    // far and any not yet noted alike.
+    markConfigClean();
     return true;
 }
 

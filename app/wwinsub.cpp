@@ -3,6 +3,7 @@
 #include "app/textroom.h"
 #include "app/tmodalscope.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenu>
 
 WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     : QMdiSubWindow(nullptr, Qt::WindowFlags())
@@ -22,6 +24,18 @@ WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     // What follows the window's width (followWindowWidth) widens from here.
     setProperty("z740BuiltWidth", width);
     this->winId = winId;
+    // The standard close key belongs to the main window's "Закрыть...": the
+    // system menu's own close action would make it ambiguous, and then do
+    // nothing, while a child window has the focus. The menu item stays.
+    if (QMenu *menu = systemMenu()) {
+        const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+        for (QAction *act : menu->actions())
+            for (const QKeySequence &key : act->shortcuts())
+                if (closeKeys.contains(key)) {
+                    act->setShortcuts(QList<QKeySequence>());
+                    break;
+                }
+    }
 }
 
 void WWinSub::detach()
