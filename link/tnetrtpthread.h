@@ -39,7 +39,7 @@ quint64 rtpNtpTime();
 struct TRtpLoss
 {
     enum Reason { QueueFull, TooLong, Missing, Refused };
-    static const quint16 UnknownHead = TRtpLossTracker::UnknownTag;
+    static constexpr quint16 UnknownHead = TRtpLossTracker::UnknownTag;
     quint16 head;
     int reason;
     quint32 count;

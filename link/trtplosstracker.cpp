@@ -29,12 +29,18 @@ TRtpLossTracker::Result TRtpLossTracker::add(quint16 seq, quint16 tag, qint64 no
     const quint16 udelta = quint16(seq - quint16(highest));
     if (udelta >= MaxDropout && udelta <= 65536 - MaxMisorder) {
         if (holding && seq == quint16(held + 1)) {
-            // Two in a row: the sender numbers anew. What the old numbering
-            // still missed will not come any more.
+            // Two in a row: the numbering goes on from there. What the old
+            // count still missed will not come any more; far ahead, neither
+            // will the numbers skipped (a long outage). Far behind, the
+            // sender restarted its numbering.
             for (const Gap &g : gaps)
                 countGap(g);
-            if (!heldCounted)
+            if (heldCounted) {
+                const quint16 skipped = quint16(held - quint16(highest)) - 1;
+                lost[highestTag == heldTag ? heldTag : UnknownTag] += skipped;
+            } else {
                 dropped[heldTag] += 1;
+            }
             start(seq, tag);
             return First;
         }

@@ -18,8 +18,9 @@
 // repeat is neither taken again nor counted. The 16-bit numbers wrap into an
 // extended count. A number far from the sequence (MaxDropout ahead, or more
 // than MaxMisorder behind) is held back and dropped; when the next packet
-// follows it, the sender has restarted its numbering: the gaps of the old
-// numbering are lost and counting starts anew with that next packet.
+// follows it, counting starts anew with that next packet: the gaps of the
+// old count are lost, and far ahead also the numbers skipped (a long
+// outage); far behind, the sender restarted its numbering.
 //
 // Each packet carries a tag (on the link's stream the module of its
 // message); a lost number is counted under the tag of the packets on both
@@ -35,11 +36,11 @@ public:
         Far     // far from the sequence: dropped (and counted as such)
     };
 
-    static const int ReorderWindow = 32;
-    static const int ReorderMs = 200;
-    static const quint16 MaxDropout = 3000;
-    static const quint16 MaxMisorder = 100;
-    static const quint16 UnknownTag = 0xFFFF;
+    static constexpr int ReorderWindow = 32;
+    static constexpr int ReorderMs = 200;
+    static constexpr quint16 MaxDropout = 3000;
+    static constexpr quint16 MaxMisorder = 100;
+    static constexpr quint16 UnknownTag = 0xFFFF;
 
     // `nowMs` is a monotonic clock in milliseconds.
     Result add(quint16 seq, quint16 tag, qint64 nowMs);

@@ -1,7 +1,8 @@
 // The RTP stream channel against a plain UDP peer on loopback: the sender
 // report's layout and period, no data before the peer's report, what is
 // ignored (wrong SSRC, version, payload type, sender, over-long datagrams),
-// duplicate and gap counting, and the session's stop and renewal.
+// duplicate and gap counting, every frame delivered or counted lost once,
+// and the session's stop and renewal.
 
 #include <QElapsedTimer>
 #include <QTest>

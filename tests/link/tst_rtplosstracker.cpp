@@ -84,8 +84,10 @@ void TstRtpLossTracker::sequences_data()
     QTest::newRow("overtaken first packet") << Seqs{5, 3, 6, 4} << Seqs{5, 3, 6, 4} << 0 << 0 << 0;
     QTest::newRow("overtaken first, one between lost") << Seqs{5, 3, 6, 7} << Seqs{5, 3, 6, 7} << 0 << 1 << 0;
     QTest::newRow("far ahead, once") << Seqs{1, 2, 3, 5000, 4, 5} << Seqs{1, 2, 3, 4, 5} << 0 << 0 << 1;
-    QTest::newRow("far ahead, restart") << Seqs{1, 2, 4, 5000, 5001, 5002}
-                                        << Seqs{1, 2, 4, 5001, 5002} << 1 << 1 << 1;
+    QTest::newRow("far ahead, then on from there") << Seqs{1, 2, 4, 5000, 5001, 5002}
+                                                   << Seqs{1, 2, 4, 5001, 5002} << 4996 << 4996 << 1;
+    QTest::newRow("far ahead across the wrap, then on")
+        << Seqs{60000, 60001, 4000, 4001} << Seqs{60000, 60001, 4001} << 9534 << 9534 << 1;
     QTest::newRow("far behind, restart") << (run(1000, 1005) + Seqs{10, 11, 12})
                                          << (run(1000, 1005) + Seqs{11, 12}) << 0 << 0 << 1;
     // Counted lost when the window passed it; coming after all, it is no
