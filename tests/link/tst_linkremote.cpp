@@ -592,11 +592,12 @@ void TstLinkRemote::streamLossesReported()
     // A lost frame shows only when a later one comes: the last frame is
     // sent again and again until one arrives.
     const QByteArray last = QByteArray(1, 1) + streamMsg(25, 1, 2, "last");
-    for (int i = 0; i < 20 && !trace.msgs.contains(last); ++i, ++sent) {
+    bool arrived = false;
+    for (int i = 0; i < 20 && !arrived; ++i, ++sent) {
         fake.sendRtp(streamMsg(25, 1, 2, "last"), seq++);
-        QTest::qWaitFor([&] { return trace.msgs.contains(last); }, 1000);
+        arrived = QTest::qWaitFor([&] { return trace.msgs.contains(last); }, 1000);
     }
-    QVERIFY(trace.msgs.contains(last));
+    QVERIFY(arrived);
     QStringList others;
     QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size() - 4 + lossesIn(log.lines, from, QString(), others), qint64(sent),
                               20000);
