@@ -1,6 +1,7 @@
 // The oscilloscope's plot: scene, sweep, grid, gains and the RMS text.
 #include "tools/wdevoscilloscope.h"
 
+#include "app/textroom.h"
 #include "tools/wdevgraphicsview.h"
 
 #include <QBoxLayout>
@@ -70,7 +71,7 @@ QWidget *WDevOscilloscope::buildGainWidget(QDial *&dial, const QList<int> &scale
     QWidget *w = new QWidget(this);
     QHBoxLayout *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
+    h->setSpacing(textGap(w));
     dial = new QDial(w);
     dial->setFixedSize(60, 60);
     dial->setRange(1, 100);

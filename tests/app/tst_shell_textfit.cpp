@@ -5,9 +5,11 @@
 #include "shellhelpers.h"
 #include "tests/harness/windowharness.h"
 #include "textfit.h"
+#include "tests/harness/gapcheck.h"
 
 #include "app/appsetup.h"
 #include "app/cdevtree.h"
+#include "app/winkind.h"
 #include "app/wservice.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
@@ -100,6 +102,16 @@ QStringList followProblems(QWidget *top)
     return out;
 }
 
+// Whether the windows looked at now are held to leaving a character between
+// what stands side by side and keeping off their edges (gapcheck.h): the
+// settings and statistics windows and the oscilloscope.
+bool gapsChecked = false;
+
+bool gapRuleHolds(int kind)
+{
+    return (kind >= KindNetArp && kind <= KindOscilloscope) || kind >= KindLinkReportGeneral;
+}
+
 // Shows a window, lets its layout run and returns what does not fit.
 QStringList shownProblems(QWidget *w)
 {
@@ -119,7 +131,10 @@ QStringList shownProblems(QWidget *w)
         w->layout()->activate();
         QCoreApplication::processEvents();
     }
-    return textFitProblems(w) + followProblems(w);
+    QStringList out = textFitProblems(w) + followProblems(w);
+    if (gapsChecked && qobject_cast<WWinSub *>(w))
+        out << gapProblems(w);
+    return out;
 }
 
 void addNew(QStringList &out, const QStringList &found, const QString &state = QString())
@@ -411,6 +426,7 @@ void TstShellTextFit::everyWindowKind()
             continue;
         opened.insert(kind);
         w.documentArea()->setActiveSubWindow(sub);
+        gapsChecked = gapRuleHolds(kind);
         // Every page, every choice of every combo box and what those choices
         // bring (a port mode's model list, a model's pages).
         QStringList cut;
@@ -428,6 +444,7 @@ void TstShellTextFit::everyWindowKind()
                 addNew(cut, everyPageProblems(again), QStringLiteral("after Сохранить"));
             }
         }
+        gapsChecked = false;
         closeWindow(w, id, cut, problems);
     }
     QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
@@ -513,7 +530,9 @@ void TstShellTextFit::statisticsWindows()
                 const QString state = QStringLiteral("fill %1%2").arg(fill, 2, 16, QLatin1Char('0'))
                                           .arg(head.isEmpty() ? QString() : QStringLiteral(", port mode %1").arg(int(quint8(head.at(0)))));
                 QStringList cut;
+                gapsChecked = true;
                 addNew(cut, everyPageProblems(sub), state);
+                gapsChecked = false;
                 // Every tab reachable with one click: none behind arrows.
                 addNew(cut, tabsOutOfView(sub), state);
                 closeWindow(w, id, cut, problems);
