@@ -9,6 +9,7 @@
 
 #include "app/appsetup.h"
 #include "app/cdevtree.h"
+#include "app/clogedit.h"
 #include "app/winkind.h"
 #include "app/wservice.h"
 #include "app/wwinsub.h"
@@ -39,7 +40,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidgetItemIterator>
+
+#include <cmath>
 
 #include <cstring>
 
@@ -235,6 +241,8 @@ private slots:
     void fontIsInstalled();
     void everyWindowKind_data();
     void everyWindowKind();
+    void mainWindowPanels_data();
+    void mainWindowPanels();
     void statisticsWindows_data();
     void statisticsWindows();
     void codecButtonsAtTheFoot();
@@ -463,6 +471,59 @@ void TstShellTextFit::everyWindowKind()
     }
 }
 
+
+void TstShellTextFit::mainWindowPanels_data()
+{
+    everyWindowKind_data();
+}
+
+void TstShellTextFit::mainWindowPanels()
+{
+    // As the main window comes up (and once more after its layout and
+    // scroll bars have settled): every item of the controller tree, all
+    // opened, reads whole; the log panel shows whole lines, none cut at its
+    // foot, with a few lines of the log in it.
+    QFETCH(int, mode);
+    TZ740 w;
+    startIn(w, mode);
+    for (int i = 0; i < 12; ++i)
+        w.slLog(QStringLiteral("строка %1").arg(i));
+    w.tree()->expandAll();
+    QCoreApplication::processEvents();
+    QTest::qWaitFor([&w] { return w.tree()->isVisible() && w.logPanel()->isVisible(); }, 2000);
+    QCoreApplication::processEvents();
+    // Also in a window low enough for the tree to scroll; every text keeps
+    // a character's room before the tree's edge.
+    for (int height : {0, 360}) {
+        if (height) {
+            w.resize(w.width(), height);
+            QCoreApplication::processEvents();
+            QVERIFY(w.tree()->verticalScrollBar()->isVisible());
+        }
+        QStringList bad;
+        textfit::checkTree(bad, w.tree());
+        bad << treeEndProblems(w.tree());
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    }
+
+    CLogEdit *log = w.logPanel();
+    const QTextBlock first = log->document()->firstBlock();
+    QVERIFY(first.layout() && first.layout()->lineCount() > 0);
+    const qreal line = first.layout()->lineAt(0).height();
+    // As it comes up, and at any height the user drags it to.
+    for (int height : {0, 137, 151, 200}) {
+        if (height) {
+            w.resizeDocks({w.logDock()}, {height}, Qt::Vertical);
+            QCoreApplication::processEvents();
+        }
+        const qreal room = log->viewport()->height() - 2 * log->document()->documentMargin();
+        const qreal lines = room / line;
+        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
+        // A part of a line a pixel high is no line cut in half.
+        QVERIFY2(room - std::floor(lines) * line <= 1.0,
+                 qPrintable(QStringLiteral("%1 px show %2 lines of %3 px").arg(room).arg(lines).arg(line)));
+    }
+}
 
 namespace {
 // Answers every request a statistics window sends with a record of `fill`

@@ -43,6 +43,8 @@
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace gapcheck {
 
@@ -253,6 +255,30 @@ inline QStringList gapProblems(QWidget *top)
     const QList<gapcheck::Shown> all = gapcheck::shownThings(top);
     gapcheck::checkNeighbours(out, all);
     gapcheck::checkEdges(out, top, all);
+    return out;
+}
+
+// Items of a tree whose text ends closer than a character to the tree's
+// visible edge (a scroll bar's included): a font a little wider elides them.
+inline QStringList treeEndProblems(QTreeWidget *t)
+{
+    QStringList out;
+    const int room = t->viewport()->width();
+    const int gap = t->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+    for (QTreeWidgetItemIterator it(t); *it; ++it) {
+        QTreeWidgetItem *item = *it;
+        if (item->isHidden() || item->text(0).isEmpty())
+            continue;
+        int depth = 0;
+        for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+            ++depth;
+        const int start = (depth + (t->rootIsDecorated() ? 1 : 0)) * t->indentation();
+        const int icon = item->icon(0).isNull() ? 0 : textfit::treeIconWidth(t) + 4;
+        const int end = start + icon + t->fontMetrics().horizontalAdvance(item->text(0)) + 4;
+        if (end + gap > room)
+            out << QStringLiteral("%1: tree item \"%2\" ends at %3 px, the tree shows %4 px, needs %5 px more")
+                       .arg(textfit::who(t), item->text(0)).arg(end).arg(room).arg(end + gap - room);
+    }
     return out;
 }
 
