@@ -115,7 +115,7 @@ bool gapsChecked = false;
 
 bool gapRuleHolds(int kind)
 {
-    return (kind >= KindNetArp && kind <= KindOscilloscope) || kind >= KindLinkReportGeneral;
+    return kind <= KindOscilloscope || kind >= KindLinkReportGeneral;
 }
 
 // Shows a window, lets its layout run and returns what does not fit.
