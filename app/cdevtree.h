@@ -3,16 +3,20 @@
 
 #include <QTreeWidget>
 
-// The device tree of the controller dock.
+// The device tree of the controller dock. It is wide enough for every item's
+// text, opened or not, with a character to spare and room for its scroll bar:
+// the dock never elides a name.
 class CDevTree : public QTreeWidget
 {
 public:
-    explicit CDevTree(QWidget *parent = nullptr) : QTreeWidget(parent) {}
+    explicit CDevTree(QWidget *parent = nullptr);
 
-    QSize sizeHint() const override
-    {
-        return QSize(190, parentWidget() ? parentWidget()->height() : 0);
-    }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    // Width every item's text needs.
+    int wholeWidth() const;
 };
 
 #endif // CDEVTREE_H

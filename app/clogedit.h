@@ -7,7 +7,7 @@ class QContextMenuEvent;
 class QMenu;
 
 // The log panel: newest line first, emptied with "Очистить" from its context
-// menu.
+// menu. It shows whole lines, four as it comes up.
 class CLogEdit : public QPlainTextEdit
 {
 public:
@@ -21,6 +21,13 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Whole lines only: the part of the panel a whole line does not fill
+    // stays empty at the foot.
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Height of one line of the log's text.
+    int lineHeight() const;
 };
 
 #endif // CLOGEDIT_H

@@ -69,7 +69,8 @@ QWidget *WWinSub::createGrid(QList<double> ratios)
     grid->setCursor(Qt::ArrowCursor);
     grid->setLayout(layout);
     layout->setContentsMargins(2, 2, 2, 0);
-    layout->setHorizontalSpacing(2);
+    // A caption and its field a character apart.
+    layout->setHorizontalSpacing(textGap(grid));
     layout->setVerticalSpacing(2);
     for (int i = 0; i < ratios.size(); ++i)
         layout->setColumnMinimumWidth(i, int(w * ratios.at(i)));

@@ -328,7 +328,9 @@ void WDevTask::setStatus(const QString &text)
     for (QWidget *w : {static_cast<QWidget *>(status), static_cast<QWidget *>(bar), static_cast<QWidget *>(line)})
         w->setFixedWidth(w->width() + lack);
     layout()->activate();
-    setFixedSize(layout()->sizeHint().expandedTo(QSize(300, 150)));
+    // The layout's margins lie inside the window's frame and title bar.
+    const QMargins frame = contentsMargins();
+    setFixedSize(layout()->sizeHint().grownBy(QMargins(frame.left(), 0, frame.right(), 0)).expandedTo(QSize(300, 150)));
 }
 
 void WDevTask::slExit()
