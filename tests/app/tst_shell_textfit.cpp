@@ -241,6 +241,7 @@ private slots:
     void statisticsWindows_data();
     void statisticsWindows();
     void codecButtonsAtTheFoot();
+    void roomyWindowsKeepTheirSize();
     void connectionDialog();
     void serviceDialog();
     void questionBoxes();
@@ -623,6 +624,28 @@ void TstShellTextFit::codecButtonsAtTheFoot()
             if (c->isVisibleTo(sub) && !c->isWindow())
                 top = qMin(top, c->y() - area.top());
         QVERIFY2(top <= 12, qPrintable(QStringLiteral("window 0x%1: rows start %2 px down").arg(id, 0, 16).arg(top)));
+        w.slWinClose(id);
+        settleClosed();
+    }
+}
+
+void TstShellTextFit::roomyWindowsKeepTheirSize()
+{
+    // The room a window leaves between what it shows costs it no size its
+    // content does not need: the trace window and the board window (without
+    // the hash and the programming stamp of the firmware and service modes)
+    // keep the size they are built with.
+    TZ740 w;
+    startIn(w, ModeUser);
+    for (int kind : {int(KindTrace), int(KindBoard)}) {
+        const int id = TZ740::makeId(kind);
+        w.slWinOpen(id);
+        WWinSub *sub = w.window(id);
+        QVERIFY(sub);
+        w.documentArea()->setActiveSubWindow(sub);
+        const QStringList bad = shownProblems(sub);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        QCOMPARE(sub->size(), QSize(410, 385));
         w.slWinClose(id);
         settleClosed();
     }
