@@ -1,5 +1,6 @@
 #include "tools/wdevtrace.h"
 
+#include "app/textroom.h"
 #include "app/tmodalscope.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkstate.h"
@@ -23,8 +24,9 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent,
 
     QWidget *main = new QWidget(this);
     QHBoxLayout *box = new QHBoxLayout(main);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(5);
+    // Off the window's frame, and the display a character from the column.
+    box->setContentsMargins(2, 2, 2, 2);
+    box->setSpacing(textGap(main));
     display = new QTextEdit(main);
     // Trace lines never need undoing: a history of them would only grow.
     display->setUndoRedoEnabled(false);

@@ -109,14 +109,9 @@ QStringList followProblems(QWidget *top)
 }
 
 // Whether the windows looked at now are held to leaving a character between
-// what stands side by side and keeping off their edges (gapcheck.h): the
-// settings and statistics windows and the oscilloscope.
+// what stands side by side and keeping off their edges (gapcheck.h): every
+// child window and dialog of the terminal is; a message box is Qt's own.
 bool gapsChecked = false;
-
-bool gapRuleHolds(int kind)
-{
-    return kind <= KindOscilloscope || kind >= KindLinkReportGeneral;
-}
 
 // Shows a window, lets its layout run and returns what does not fit.
 QStringList shownProblems(QWidget *w)
@@ -138,7 +133,7 @@ QStringList shownProblems(QWidget *w)
         QCoreApplication::processEvents();
     }
     QStringList out = textFitProblems(w) + followProblems(w);
-    if (gapsChecked && qobject_cast<WWinSub *>(w))
+    if (gapsChecked && !qobject_cast<QMessageBox *>(w))
         out << gapProblems(w);
     return out;
 }
@@ -246,6 +241,7 @@ private slots:
     void statisticsWindows_data();
     void statisticsWindows();
     void codecButtonsAtTheFoot();
+    void roomyWindowsKeepTheirSize();
     void connectionDialog();
     void serviceDialog();
     void questionBoxes();
@@ -434,7 +430,7 @@ void TstShellTextFit::everyWindowKind()
             continue;
         opened.insert(kind);
         w.documentArea()->setActiveSubWindow(sub);
-        gapsChecked = gapRuleHolds(kind);
+        gapsChecked = true;
         // Every page, every choice of every combo box and what those choices
         // bring (a port mode's model list, a model's pages).
         QStringList cut;
@@ -633,6 +629,28 @@ void TstShellTextFit::codecButtonsAtTheFoot()
     }
 }
 
+void TstShellTextFit::roomyWindowsKeepTheirSize()
+{
+    // The room a window leaves between what it shows costs it no size its
+    // content does not need: the trace window and the board window (without
+    // the hash and the programming stamp of the firmware and service modes)
+    // keep the size they are built with.
+    TZ740 w;
+    startIn(w, ModeUser);
+    for (int kind : {int(KindTrace), int(KindBoard)}) {
+        const int id = TZ740::makeId(kind);
+        w.slWinOpen(id);
+        WWinSub *sub = w.window(id);
+        QVERIFY(sub);
+        w.documentArea()->setActiveSubWindow(sub);
+        const QStringList bad = shownProblems(sub);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        QCOMPARE(sub->size(), QSize(410, 385));
+        w.slWinClose(id);
+        settleClosed();
+    }
+}
+
 void TstShellTextFit::connectionDialog()
 {
     TLinkCfg cfg;
@@ -643,14 +661,17 @@ void TstShellTextFit::connectionDialog()
     QList<QComboBox *> combos = dialog.findChildren<QComboBox *>();
     QVERIFY(!combos.isEmpty());
     // Every choice of every combo box, one after the other: each page the
-    // dialog switches to must fit as well.
+    // dialog switches to must fit as well, and keep its room.
+    gapsChecked = true;
+    QStringList cut;
     for (QComboBox *combo : combos) {
         for (int i = 0; i < combo->count(); ++i) {
             combo->setCurrentIndex(i);
-            const QStringList cut = shownProblems(&dialog);
-            QVERIFY2(cut.isEmpty(), qPrintable(combo->itemText(i) + ":\n" + cut.join('\n')));
+            addNew(cut, shownProblems(&dialog), combo->itemText(i));
         }
     }
+    gapsChecked = false;
+    QVERIFY2(cut.isEmpty(), qPrintable(listed(cut)));
 }
 
 void TstShellTextFit::serviceDialog()
@@ -658,7 +679,9 @@ void TstShellTextFit::serviceDialog()
     TZ740 w;
     int level = 0;
     WService *dialog = new WService(&w, &level);
+    gapsChecked = true;
     const QStringList cut = shownProblems(dialog);
+    gapsChecked = false;
     dialog->close();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 }
