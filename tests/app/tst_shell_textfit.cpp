@@ -125,7 +125,9 @@ QStringList shownProblems(QWidget *w)
     // which a busy server does late: give it that time (a window that never
     // gets the room its layout needs still fails below).
     if (w->isWindow() && w->layout()) {
-        QTest::qWaitFor([w] {
+        // The result is not needed: the checks below report a window that
+        // never got its room.
+        (void)QTest::qWaitFor([w] {
             const QSize need = w->layout()->totalMinimumSize();
             return w->width() >= need.width() && w->height() >= need.height();
         }, 2000);
@@ -486,7 +488,7 @@ void TstShellTextFit::mainWindowPanels()
         w.slLog(QStringLiteral("строка %1").arg(i));
     w.tree()->expandAll();
     QCoreApplication::processEvents();
-    QTest::qWaitFor([&w] { return w.tree()->isVisible() && w.logPanel()->isVisible(); }, 2000);
+    QVERIFY(QTest::qWaitFor([&w] { return w.tree()->isVisible() && w.logPanel()->isVisible(); }, 2000));
     QCoreApplication::processEvents();
     // Also in a window low enough for the tree to scroll; every text keeps
     // a character's room before the tree's edge.
