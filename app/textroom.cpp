@@ -418,6 +418,11 @@ QRect lineEditTextRect(const QLineEdit *e)
     return r;
 }
 
+int textGap(const QWidget *w)
+{
+    return w->fontMetrics().horizontalAdvance(QLatin1Char('x'));
+}
+
 void followWindowWidth(QWidget *w)
 {
     if (w)

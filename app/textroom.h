@@ -38,6 +38,10 @@ QRect lineEditTextRect(const QLineEdit *e);
 // box's right edge.
 int groupTitleRoom(const QGroupBox *g);
 
+// The room a caption keeps from its value, and a control from its
+// neighbour: one character ("x") of `w`'s font.
+int textGap(const QWidget *w);
+
 // Marks `w` (built with a fixed width for its window's own width: a button
 // row, a separator) to widen by as much as its window is widened beyond the
 // width it was built with. Call after `w` has its width.

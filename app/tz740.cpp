@@ -436,9 +436,11 @@ void TZ740::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // Quitting would leave the controller half-written: ask first, unless the
-    // desktop session is ending (it does not wait for an answer).
-    if (!qApp->isSavingSession() && !confirmStopTasks()) {
+    // Quitting would lose the changed configuration or leave the controller
+    // half-written: ask first, unless the desktop session is ending (it does
+    // not wait for an answer). The running tasks are asked about last: their
+    // "Да" ends them, and nothing is ended before the quit is sure.
+    if (!qApp->isSavingSession() && (!confirmDropChanges() || !confirmStopTasks())) {
         event->ignore();
         return;
     }
@@ -476,8 +478,16 @@ int TZ740::runBox(QMessageBox *box, const QList<QAbstractButton *> &buttons)
 {
     QAbstractButton *chosen = nullptr;
     if (boxHook) {
+        // A box the program closes meanwhile is left unanswered, as exec()
+        // returns it.
+        bool closed = false;
+        const QMetaObject::Connection watch =
+            connect(box, &QDialog::finished, box, [&closed]() { closed = true; });
         chosen = boxHook(box);
-        if (!chosen)
+        disconnect(watch);
+        if (closed)
+            chosen = nullptr;
+        else if (!chosen)
             chosen = box->defaultButton();
     } else {
         TModalScope scope(this);
@@ -487,7 +497,8 @@ int TZ740::runBox(QMessageBox *box, const QList<QAbstractButton *> &buttons)
     return buttons.indexOf(chosen);
 }
 
-int TZ740::ask(const QString &text, const QStringList &buttons, int escape)
+int TZ740::ask(const QString &text, const QStringList &buttons, int escape,
+              const std::function<void(QMessageBox *)> &prepare)
 {
     QMessageBox box(QMessageBox::Question, windowTitle(), text, QMessageBox::NoButton, this);
     QList<QAbstractButton *> list;
@@ -500,6 +511,8 @@ int TZ740::ask(const QString &text, const QStringList &buttons, int escape)
         box.setDefaultButton(static_cast<QPushButton *>(list.first()));
     if (escape >= 0 && escape < list.size())
         box.setEscapeButton(list.at(escape));
+    if (prepare)
+        prepare(&box);
     return runBox(&box, list);
 }
 

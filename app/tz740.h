@@ -1,8 +1,12 @@
+#if !defined(Z740_SHELL)
+#error "app/tz740.h belongs to the shell (z740ui): no window and nothing of the window base may include it"
+#endif
 #ifndef TZ740_H
 #define TZ740_H
 
 #include <QMainWindow>
 #include <QList>
+#include <QByteArray>
 #include <QMap>
 #include <QPair>
 #include <QPointer>
@@ -53,7 +57,7 @@ public:
     static void setFileHook(FileHook hook);
 
     // Window id: kind in bits 0-15, index in bits 16-23, group in bits 24-31.
-    static int makeId(int kind, int index = 0, int group = 0) { return kind | index << 16 | group << 24; }
+    static int makeId(int kind, int index = 0, int group = 0) { return winIdPack(kind, index, group); }
 
     // Configuration record and files.
     void defaultConfig(TDevCfg *record);
@@ -135,7 +139,10 @@ private:
     QAction *makeAction(const QString &text, const QString &icon, const QString &tip,
                         const char *name);
     int runBox(QMessageBox *box, const QList<QAbstractButton *> &buttons);
-    int ask(const QString &text, const QStringList &buttons, int escape);
+    // `prepare`, when given, gets the box before it runs (a box closed by
+    // the program meanwhile answers -1).
+    int ask(const QString &text, const QStringList &buttons, int escape,
+            const std::function<void(QMessageBox *)> &prepare = nullptr);
     void warnFile(const QString &name, const QString &reason);
     void warnSetting(const QString &operation, const QString &error);
     QString fileDialog(bool save, const QString &caption, const QString &start, const QString &filter);
@@ -150,6 +157,16 @@ private:
     bool isRunningTask(int winId) const;
     bool hasRunningTask() const;
     bool confirmStopTasks();
+    void taskEnded(int winId);
+
+    // Whether the configuration record has changed since it was created,
+    // opened, read, saved or written: noteConfigChange compares it with the
+    // copy taken then (or at the last note) and sets the flag on a
+    // difference; markConfigClean takes a new copy and clears the flag.
+    void noteConfigChange();
+    void markConfigClean();
+    QByteArray configBytes() const;
+    bool confirmDropChanges();
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
     void takeReadResult(const QByteArray &record);
@@ -207,6 +224,9 @@ private:
     quint8 reserved[8] = {};
     int accessMode;
     bool shuttingDown = false;
+    bool cfgChanged = false;
+    QByteArray cfgShadow;  // the record as last noted
+    QByteArray cfgWriting; // the record a running write task took
     TLink *devLink = nullptr;
     TLinkPort *portInPlace = nullptr;
     TDevCfg *devCfg = nullptr;

@@ -51,11 +51,6 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-int kindOf(int winId) { return winId & 0xFFFF; }
-int indexOf(int winId) { return (winId >> 16) & 0xFF; }
-} // namespace
-
 TLinkPort *TZ740::linkPort() const
 {
     if (portInPlace)
@@ -83,8 +78,8 @@ void TZ740::slWinOpen(int winId)
         }
         slWinClose(winId);
     }
-    const int kind = kindOf(winId);
-    const int index = indexOf(winId);
+    const int kind = winIdKind(winId);
+    const int index = winIdIndex(winId);
     if (kind == KindNone || kind > KindLast)
         return;
 
@@ -98,8 +93,15 @@ void TZ740::slWinOpen(int winId)
         break;
     }
     case KindTaskWrite:
-        if (cfg)
+        if (cfg) {
+            // The task stamps the record: a stamp alone is no change of the
+            // user's. What it takes is what the controller holds once it
+            // has succeeded.
+            noteConfigChange();
             w = new WDevTaskWd(this, winId, linkPort(), cfg, accessMode);
+            cfgShadow = configBytes();
+            cfgWriting = cfgShadow;
+        }
         break;
     case KindTaskFirmware:
         w = new WDevTaskFw(this, winId, linkPort(), accessMode);
@@ -241,9 +243,10 @@ void TZ740::slWinOpen(int winId)
         return;
 
     // Tasks, the live codec trials and the trace window report to the log.
-    if (WDevTask *task = dynamic_cast<WDevTask *>(w))
+    if (WDevTask *task = dynamic_cast<WDevTask *>(w)) {
         connect(task, &WDevTask::sgLog, this, &TZ740::slLog);
-    else if (WDevCodecWin *codec = dynamic_cast<WDevCodecWin *>(w))
+        connect(task, &WDevTask::sgEnded, this, [this](int id) { taskEnded(id); });
+    } else if (WDevCodecWin *codec = dynamic_cast<WDevCodecWin *>(w))
         connect(codec, &WDevCodecWin::sgLog, this, &TZ740::slLog);
     else if (WDevTrace *trace = dynamic_cast<WDevTrace *>(w))
         connect(trace, &WDevTrace::sgLog, this, &TZ740::slLog);
@@ -279,7 +282,11 @@ void TZ740::slWinClose(int winId)
             slLog(damage);
     }
 
-    const int kind = kindOf(winId);
+    // A settings window's "Сохранить" has stored its section by now; its
+    // "Закрыть" has left the record as it was.
+    noteConfigChange();
+
+    const int kind = winIdKind(winId);
     switch (kind) {
     case KindTaskRead:
         if (WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w)) {
@@ -309,11 +316,13 @@ void TZ740::slWinClose(int winId)
             devDock->setWindowTitle(netName());
         break;
     case KindNetCh:
-        if (devCfg && accessMode != ModeService && indexOf(winId) == 8) {
+        if (devCfg && accessMode != ModeService && winIdIndex(winId) == 8) {
             quint8 *rec = devCfg->data();
             const quint8 *src = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
             for (int ch = 9; ch <= 11; ++ch)
                 std::memmove(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, src, CfgMap::NetChSize);
+            // Channels 9-11 follow channel 8 here: no change of the user's.
+            cfgShadow = configBytes();
         }
         break;
     default:
@@ -387,6 +396,7 @@ void TZ740::takeReadResult(const QByteArray &record)
     }
     devCfg = new TDevCfg();
     std::memcpy(devCfg->data(), record.constData(), CfgMap::TotalSize);
+    markConfigClean();
     buildTree(true);
 }
 
@@ -396,21 +406,24 @@ void TZ740::slDevPortMode(int winId)
     if (!port)
         return;
     const quint16 word = port->mode();
-    const int base = winId & ~0xFFFF;
-    if (WDevCodecInp *w = dynamic_cast<WDevCodecInp *>(winMap.value(base | KindCodecInp, nullptr)))
+    // The port's other windows: the same index and group, another kind.
+    const auto sibling = [this, winId](int kind) {
+        return winMap.value(winIdPack(kind, winIdIndex(winId), winIdGroup(winId)), nullptr);
+    };
+    if (WDevCodecInp *w = dynamic_cast<WDevCodecInp *>(sibling(KindCodecInp)))
         w->setPortMode(word);
-    if (WDevCodecOut *w = dynamic_cast<WDevCodecOut *>(winMap.value(base | KindCodecOut, nullptr)))
+    if (WDevCodecOut *w = dynamic_cast<WDevCodecOut *>(sibling(KindCodecOut)))
         w->setPortMode(word);
-    if (WDevCodecOutH *w = dynamic_cast<WDevCodecOutH *>(winMap.value(base | KindCodecOutH, nullptr)))
+    if (WDevCodecOutH *w = dynamic_cast<WDevCodecOutH *>(sibling(KindCodecOutH)))
         w->setPortMode(word);
-    if (WDevEncoder *w = dynamic_cast<WDevEncoder *>(winMap.value(base | KindEncoder, nullptr)))
+    if (WDevEncoder *w = dynamic_cast<WDevEncoder *>(sibling(KindEncoder)))
         w->setPortMode(word);
 }
 
 // A configuration write or firmware upload that has not ended yet.
 bool TZ740::isRunningTask(int winId) const
 {
-    if (kindOf(winId) != KindTaskWrite && kindOf(winId) != KindTaskFirmware)
+    if (winIdKind(winId) != KindTaskWrite && winIdKind(winId) != KindTaskFirmware)
         return false;
     const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
     return task && !task->isFinished();
@@ -422,19 +435,79 @@ bool TZ740::hasRunningTask() const
 }
 
 // Asks before a running write or firmware upload is ended; true when there is
-// none or the user agreed (the tasks are then closed).
+// none or the user agreed (the tasks still running are then closed).
 bool TZ740::confirmStopTasks()
 {
     if (!hasRunningTask())
         return true;
     const QString what = isRunningTask(KindTaskWrite) ? tr("Выполняется запись конфигурации в контроллер")
                                           : tr("Выполняется загрузка ПО в контроллер");
-    const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1);
+    // The question is about the tasks running now: once the last of them has
+    // ended it closes unanswered, and the step it guards is not taken (the
+    // user sees how the task ended and asks for the step again).
+    const auto closeWhenEnded = [this](QMessageBox *box) {
+        for (int kind : {KindTaskWrite, KindTaskFirmware})
+            if (WDevTask *task = dynamic_cast<WDevTask *>(winMap.value(kind, nullptr)))
+                connect(task, &WDevTask::sgEnded, box, [this, box]() {
+                    if (!hasRunningTask())
+                        box->done(QDialog::Rejected);
+                });
+    };
+    const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1,
+                           closeWhenEnded);
     if (answer != 0)
         return false;
-    slWinClose(KindTaskWrite);
-    slWinClose(KindTaskFirmware);
+    for (int kind : {KindTaskWrite, KindTaskFirmware})
+        if (isRunningTask(kind))
+            slWinClose(kind);
     return true;
+}
+
+void TZ740::taskEnded(int winId)
+{
+    // A write that succeeded with the record as it took it leaves nothing
+    // unwritten.
+    const WDevTaskWd *write = dynamic_cast<const WDevTaskWd *>(winMap.value(winId, nullptr));
+    if (!write || !write->isDone())
+        return;
+    if (devCfg && configBytes() == cfgWriting)
+        markConfigClean();
+}
+
+QByteArray TZ740::configBytes() const
+{
+    if (!devCfg)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char *>(devCfg->data()), CfgMap::TotalSize);
+}
+
+void TZ740::noteConfigChange()
+{
+    const QByteArray now = configBytes();
+    if (now == cfgShadow)
+        return;
+    if (devCfg)
+        cfgChanged = true;
+    cfgShadow = now;
+}
+
+void TZ740::markConfigClean()
+{
+    cfgChanged = false;
+    cfgShadow = configBytes();
+    cfgWriting.clear();
+}
+
+// Asks before a changed configuration is dropped by a quit; true when it is
+// unchanged or the user agreed.
+bool TZ740::confirmDropChanges()
+{
+    noteConfigChange();
+    if (!devCfg || !cfgChanged)
+        return true;
+    return ask(tr("Конфигурация изменена и не сохранена. Выйти без сохранения ?"),
+               QStringList() << tr("Да") << tr("Нет"), 1)
+           == 0;
 }
 
 // A device task window that a rebuild of the tree leaves open: a write or
@@ -444,7 +517,7 @@ bool TZ740::keepsOnRebuild(int winId) const
     const WDevTask *task = dynamic_cast<const WDevTask *>(winMap.value(winId, nullptr));
     if (!task)
         return false;
-    return kindOf(winId) == KindTaskWrite || kindOf(winId) == KindTaskFirmware || task->isFinished();
+    return winIdKind(winId) == KindTaskWrite || winIdKind(winId) == KindTaskFirmware || task->isFinished();
 }
 
 void TZ740::closeWindows(const QList<int> &ids, bool keepTasks)

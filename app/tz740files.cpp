@@ -22,9 +22,8 @@
 #include "settings/net/wdevnetdhcp.h"
 #include "settings/net/wdevnetmux.h"
 #include "settings/ports/wdevport.h"
-#include "source/math/tmd5.h"
-#include "source/math/txtea.h"
 #include "source/termsettings.h"
+#include "source/tmcdfile.h"
 #include "source/tsettingsfile.h"
 
 #include <QAction>
@@ -42,9 +41,6 @@
 #include <cstring>
 
 namespace {
-constexpr int McdSize = 16 + CfgMap::TotalSize; // 7216
-constexpr int IniPlainSize = 173;
-constexpr int IniFileSize = 176;
 const char RecentKey[] = "recentFileList";
 
 // Constructs a window in the defaults mode and deletes it again: it stores its
@@ -93,6 +89,7 @@ void TZ740::newConfig()
         dropConfig();
     devCfg = new TDevCfg();
     defaultConfig(devCfg);
+    markConfigClean();
     slLog(tr("Создана новая конфигурация контроллера ") + "Z-740");
     buildTree(true);
 }
@@ -106,6 +103,7 @@ void TZ740::closeConfig()
     curFile.clear();
     delete devCfg;
     devCfg = nullptr;
+    markConfigClean();
     saveAct->setEnabled(false);
     saveAsAct->setEnabled(false);
 }
@@ -139,7 +137,7 @@ bool TZ740::openFile(const QString &path)
     if (postponeWhileModal("open", [this, path]() { openFile(path); }))
         return false;
     QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || info.size() < McdSize) {
+    if (!info.exists() || !info.isFile() || info.size() < McdFileSize) {
         warnFile(path, tr("поврежден"));
         return false;
     }
@@ -148,9 +146,9 @@ bool TZ740::openFile(const QString &path)
         warnFile(path, tr("не удалось открыть"));
         return false;
     }
-    QByteArray bytes = file.read(McdSize);
+    QByteArray bytes = file.read(McdFileSize);
     file.close();
-    if (bytes.size() != McdSize) {
+    if (bytes.size() != McdFileSize) {
         warnFile(path, tr("поврежден"));
         return false;
     }
@@ -160,13 +158,8 @@ bool TZ740::openFile(const QString &path)
         warnSetting(tr("Файл контроллера не открыт"), error);
         return false;
     }
-    TXtea xtea(cp.key, cp.delta, cp.rounds);
-    xtea.decrypt(bytes.constData(), bytes.data(), McdSize);
-    quint8 digest[16];
-    TMd5 md5;
-    md5.update(bytes.constData() + 16, CfgMap::TotalSize);
-    md5.final(digest);
-    if (std::memcmp(digest, bytes.constData(), 16) != 0) {
+    TDevCfg record;
+    if (mcdFileDecode(bytes, cp, record) != McdDecoded) {
         warnFile(path, tr("поврежден"));
         return false;
     }
@@ -181,8 +174,8 @@ bool TZ740::openFile(const QString &path)
         dropConfig();
     }
     curFile = path;
-    devCfg = new TDevCfg();
-    std::memcpy(devCfg->data(), bytes.constData() + 16, CfgMap::TotalSize);
+    devCfg = new TDevCfg(record);
+    markConfigClean();
     buildTree(true);
     return true;
 }
@@ -206,15 +199,8 @@ bool TZ740::saveFile(const QString &path)
         warnFile(path, tr("не удалось открыть"));
         return false;
     }
-    QByteArray bytes(McdSize, '\0');
-    TMd5 md5;
-    md5.update(devCfg->data(), CfgMap::TotalSize);
-    quint8 digest[16];
-    md5.final(digest);
-    TXtea xtea(cp.key, cp.delta, cp.rounds);
-    xtea.encrypt(digest, bytes.data(), 16);
-    xtea.encrypt(devCfg->data(), bytes.data() + 16, CfgMap::TotalSize);
-    if (file.write(bytes) != McdSize || !file.commit()) {
+    const QByteArray bytes = mcdFileEncode(*devCfg, cp);
+    if (file.write(bytes) != McdFileSize || !file.commit()) {
         file.cancelWriting();
         warnFile(path, tr("не удалось записать"));
         return false;
@@ -224,6 +210,9 @@ bool TZ740::saveFile(const QString &path)
     slLog(tr("Конфигурация контроллера") + " " + "(" + "7216" + " " + tr("байт") + ") " + tr("записана в файл")
           + ": " + path);
     curFile = path;
+    // What the file holds is the record as it is now, the changes noted so
+    // far and any not yet noted alike.
+    markConfigClean();
     return true;
 }
 
@@ -352,9 +341,9 @@ bool TZ740::readIni(TLinkCfg &link, int geometry[4], quint8 *reserved, int reser
         iniError = name + tr("не удалось открыть") + ": " + fallback;
         return false;
     }
-    QByteArray read = file.read(IniFileSize);
+    QByteArray read = file.read(SettingsFileSize);
     file.close();
-    if (read.size() < IniPlainSize) {
+    if (read.size() < SettingsFilePlainSize) {
         iniError = name + tr("поврежден") + ": " + fallback;
         return false;
     }

@@ -1,3 +1,6 @@
+#if !defined(Z740_SHELL)
+#error "app/winfo.h belongs to the shell (z740ui): no window and nothing of the window base may include it"
+#endif
 #ifndef WINFO_H
 #define WINFO_H
 

@@ -40,6 +40,17 @@ enum WinKind : int {
     KindLast = KindLinkReportHNetCh
 };
 
+// A window id: the kind in bits 0-15, an index (port, channel, encoder,
+// decoder ...) in bits 16-23 and a group in bits 24-31 (the type of a network
+// channel). Each part is cut to its bits.
+constexpr int winIdPack(int kind, int index = 0, int group = 0)
+{
+    return int(unsigned(kind & 0xFFFF) | unsigned(index & 0xFF) << 16 | unsigned(group & 0xFF) << 24);
+}
+constexpr int winIdKind(int id) { return id & 0xFFFF; }
+constexpr int winIdIndex(int id) { return (id >> 16) & 0xFF; }
+constexpr int winIdGroup(int id) { return (id >> 24) & 0xFF; }
+
 // The id under which the reset request goes out: above every kind, so no
 // window receives its answer.
 constexpr int ResetRequestId = KindLast + 1;

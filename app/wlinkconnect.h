@@ -1,3 +1,6 @@
+#if !defined(Z740_SHELL)
+#error "app/wlinkconnect.h belongs to the shell (z740ui): no window and nothing of the window base may include it"
+#endif
 #ifndef WLINKCONNECT_H
 #define WLINKCONNECT_H
 

@@ -1,5 +1,6 @@
 #include "app/wservice.h"
 
+#include "app/textroom.h"
 #include "source/termsettings.h"
 
 #include <QFrame>
@@ -29,7 +30,8 @@ WService::WService(QWidget *parent, int *level)
     QWidget *row1 = new QWidget(this);
     QHBoxLayout *h1 = new QHBoxLayout(row1);
     h1->setContentsMargins(0, 0, 0, 0);
-    h1->setSpacing(2);
+    // The caption a character from its field.
+    h1->setSpacing(textGap(row1));
     h1->addWidget(new QLabel(tr("Сервисный код") + ":", row1), 1);
     code.setMinimumSize(150, 20);
     code.setMaximumSize(150, 20);

@@ -1,3 +1,6 @@
+#if !defined(Z740_SHELL)
+#error "app/wservice.h belongs to the shell (z740ui): no window and nothing of the window base may include it"
+#endif
 #ifndef WSERVICE_H
 #define WSERVICE_H
 

@@ -3,6 +3,7 @@
 #include "app/textroom.h"
 #include "app/tmodalscope.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVariant>
@@ -29,6 +31,18 @@ WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     setProperty("z740BuiltWidth", width);
     keepBuiltMinimum(this);
     this->winId = winId;
+    // The standard close key belongs to the main window's "Закрыть...": the
+    // system menu's own close action would make it ambiguous, and then do
+    // nothing, while a child window has the focus. The menu item stays.
+    if (QMenu *menu = systemMenu()) {
+        const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+        for (QAction *act : menu->actions())
+            for (const QKeySequence &key : act->shortcuts())
+                if (closeKeys.contains(key)) {
+                    act->setShortcuts(QList<QKeySequence>());
+                    break;
+                }
+    }
 }
 
 void WWinSub::detach()
@@ -194,7 +208,8 @@ QWidget *WWinSub::createGrid(QList<double> ratios)
     grid->setCursor(Qt::ArrowCursor);
     grid->setLayout(layout);
     layout->setContentsMargins(2, 2, 2, 0);
-    layout->setHorizontalSpacing(2);
+    // A caption and its field a character apart.
+    layout->setHorizontalSpacing(textGap(grid));
     layout->setVerticalSpacing(2);
     for (int i = 0; i < ratios.size(); ++i)
         layout->setColumnMinimumWidth(i, int(w * ratios.at(i)));

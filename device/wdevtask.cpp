@@ -250,11 +250,17 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
     if (port && !port->isConnected()) {
         // A request would wait for a link that may never come: the task ends
         // at once. The line is queued: a window's first request goes out in
-        // its constructor, before the main window listens to its log.
+        // its constructor, before the main window listens to its log. It
+        // says the operation was not done, which holds only while the
+        // controller is unchanged: after a damage line it would contradict it.
         if (!noLinkLogged) {
             noLinkLogged = true;
             QMetaObject::invokeMethod(
-                this, [this]() { emit sgLog(tr("Нет соединения с контроллером: операция не выполнена.")); },
+                this,
+                [this]() {
+                    if (!damageLogged)
+                        emit sgLog(tr("Нет соединения с контроллером: операция не выполнена."));
+                },
                 Qt::QueuedConnection);
         }
     } else if (port) {
@@ -292,8 +298,10 @@ void WDevTask::fail()
     failing = true;
     onFail();
     failing = false;
-    if (!damage.isEmpty())
+    if (!damage.isEmpty()) {
+        damageLogged = true;
         emit sgLog(damage);
+    }
 }
 
 void WDevTask::finish(const QString &text, int closeMs)
@@ -305,6 +313,7 @@ void WDevTask::finish(const QString &text, int closeMs)
     button->setText(tr("Закрыть"));
     if (!failing && closesWhenDone())
         closeTimer.start(closeMs);
+    emit sgEnded(winId);
 }
 
 void WDevTask::setStatus(const QString &text)
@@ -319,7 +328,9 @@ void WDevTask::setStatus(const QString &text)
     for (QWidget *w : {static_cast<QWidget *>(status), static_cast<QWidget *>(bar), static_cast<QWidget *>(line)})
         w->setFixedWidth(w->width() + lack);
     layout()->activate();
-    setFixedSize(layout()->sizeHint().expandedTo(QSize(300, 150)));
+    // The layout's margins lie inside the window's frame and title bar.
+    const QMargins frame = contentsMargins();
+    setFixedSize(layout()->sizeHint().grownBy(QMargins(frame.left(), 0, frame.right(), 0)).expandedTo(QSize(300, 150)));
 }
 
 void WDevTask::slExit()

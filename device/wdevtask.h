@@ -54,6 +54,9 @@ public:
 
 signals:
     void sgLog(QString text);
+    // The operation has just ended (success or failure); the window stays
+    // until it is closed.
+    void sgEnded(int winId);
 
 protected slots:
     void slExit();
@@ -117,6 +120,7 @@ private:
     bool finished = false;
     bool failing = false;  // onFail is running
     bool noLinkLogged = false;
+    bool damageLogged = false; // the failure left a line on what the controller holds
     bool awaiting = false; // a request is outstanding
     // Request/reply matching: the key (module, kind, index) and the reply
     // length of the outstanding request, every key asked before, and the

@@ -361,5 +361,11 @@ QString WDevTaskFw::damageText() const
                              && (sectorErased || address > 0));
     if (!touched)
         return QString();
+    // Every page programmed and the read-back not through: the flash holds
+    // the whole new firmware, only unchecked. Once the read-back has found a
+    // differing byte the flash is not to be trusted.
+    const bool unchecked = st == StVerifying ? errors == 0 : st == StFlashModeEnd && remaining == 0;
+    if (unchecked)
+        return tr("Проверка ПО не завершена: ПО MCU загружено в контроллер полностью, но не проверено.");
     return tr("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, его необходимо загрузить заново.");
 }

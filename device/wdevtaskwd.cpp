@@ -173,6 +173,13 @@ QString WDevTaskWd::damageText() const
     // no longer holds the old configuration whole.
     if (st != StWriting && st != StVerifying)
         return QString();
+    // Every piece confirmed and the read-back not through: the controller
+    // holds the whole new configuration, only unchecked. Once the read-back
+    // has found a differing byte the memory is not to be trusted.
+    const bool unchecked = st == StWriting ? remaining == 0 : errors == 0;
+    if (unchecked)
+        return tr("Проверка конфигурации не завершена: конфигурация записана в контроллер полностью, "
+                  "но не проверена.");
     return tr("Запись конфигурации не завершена: контроллер содержит неполную конфигурацию, "
               "её необходимо записать заново.");
 }

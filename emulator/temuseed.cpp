@@ -2,9 +2,8 @@
 
 #include "link/tlinkcfg.h"
 #include "source/math/fields.h"
-#include "source/math/tcrc32.h"
-#include "source/math/txtea.h"
 #include "source/termsettings.h"
+#include "source/tsettingsfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,21 +11,6 @@
 #include <QtEndian>
 
 #include <cstring>
-
-namespace {
-// Layout of the terminal's settings file: reserved field, link settings,
-// window geometry, check value; 173 plain bytes enciphered to 176.
-const int PlainSize = 173;
-const int FileSize = 176;
-const int LinkOffset = 8;
-const int GeometryOffset = 153;
-const int CheckOffset = 169;
-
-void putLe32(quint8 *p, quint32 v)
-{
-    qToLittleEndian(v, p);
-}
-} // namespace
 
 bool emuSeedTerminalLink(const QString &path, const TTermSettings &settings, const QHostAddress &address,
                          quint16 port, bool *written, QString *error)
@@ -48,28 +32,20 @@ bool emuSeedTerminalLink(const QString &path, const TTermSettings &settings, con
         || !settings.text(QStringLiteral("account/defaultPassword"), &password, error))
         return false;
 
-    TLinkCfg link;
-    std::memset(&link, 0, sizeof link);
+    TSettingsFileContent content;
+    std::memset(&content, 0, sizeof content);
+    TLinkCfg &link = content.link;
     link.kind = LinkKindRemote;
     strToField(QStringLiteral("----"), link.portName, sizeof link.portName);
     link.remote.addressing = LinkAddrByAddress;
-    putLe32(reinterpret_cast<quint8 *>(&link.remote.controllerAddr), addr);
+    qToLittleEndian(addr, reinterpret_cast<quint8 *>(&link.remote.controllerAddr));
     qToLittleEndian(port, reinterpret_cast<quint8 *>(&link.remote.port));
     strToField(QStringLiteral("Z740-0000"), link.remote.controllerName, sizeof link.remote.controllerName);
     strToField(user, link.remote.userName, sizeof link.remote.userName);
     strToField(password, link.remote.password, sizeof link.remote.password);
-
-    quint8 plain[FileSize];
-    std::memset(plain, 0, sizeof plain);
-    std::memcpy(plain + LinkOffset, &link, sizeof link);
     const qint32 geometry[4] = {60, 60, 1100, 760};
-    for (int i = 0; i < 4; ++i)
-        putLe32(plain + GeometryOffset + 4 * i, quint32(geometry[i]));
-    TCrc32 crc(0x04C11DB7);
-    putLe32(plain + CheckOffset, ~crc.calc(plain, CheckOffset));
-    TXtea xtea(cp.key, cp.delta, cp.rounds);
-    xtea.setKey(cp.key, cp.delta, cp.rounds);
-    xtea.encrypt(plain, plain, PlainSize);
+    std::memcpy(content.geometry, geometry, sizeof geometry);
+    const QByteArray bytes = settingsFileEncode(content, cp);
 
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
@@ -78,7 +54,7 @@ bool emuSeedTerminalLink(const QString &path, const TTermSettings &settings, con
         return false;
     }
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(reinterpret_cast<const char *>(plain), FileSize) != FileSize || !file.commit()) {
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
     }

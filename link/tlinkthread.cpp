@@ -191,9 +191,9 @@ QString TLinkThread::lossLine(quint16 module, int reason, quint64 count)
     if (module == LinkModTrace)
         what = tr("Потеряно кадров трассировки");
     else if (module == LinkModScope)
-        what = tr("Потеряно сообщений осциллографа");
+        what = tr("Потеряно выборок осциллографа");
     else if (module == LinkModUnknown)
-        what = tr("Потеряно сообщений потока");
+        what = tr("Потеряно кадров трассировки или выборок осциллографа");
     else
         what = tr("Потеряно ответов контроллера");
     QString why;
@@ -201,6 +201,8 @@ QString TLinkThread::lossLine(quint16 module, int reason, quint64 count)
         why = tr("длиннее, чем пропускает канал потока");
     else if (reason == LossMissing)
         why = tr("не дошли до терминала");
+    else if (reason == LossRefused)
+        why = tr("отброшены терминалом: недопустимый пакет RTP");
     else
         why = tr("очередь приема переполнена");
     return what + QStringLiteral(": ") + QString::number(count) + QStringLiteral(" (") + why + QStringLiteral(")");

@@ -67,9 +67,11 @@ public:
         LossQueueFull, // a queue on its way to the windows had no room
         LossTooLong,   // longer than the stream channel carries
         LossMissing,   // never reached the terminal (gaps in the stream)
+        LossRefused,   // reached it, but the transport refused the packet
         LossReasons
     };
-    // The module of messages that never arrived: not known.
+    // The module of stream messages that never arrived: not known (the
+    // trace's or the oscilloscope's).
     static const quint16 LinkModUnknown = 0xFFFF;
     // The loss lines of the log: lost messages are reported once per burst,
     // when none has been lost for LossQuietMs, at the latest LossReportMs

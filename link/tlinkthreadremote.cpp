@@ -253,11 +253,13 @@ void TLinkThreadRemote::slRtpReceive()
             break;
         onRtpData(buf, n);
     }
+    static_assert(TRtpLoss::UnknownHead == LinkModUnknown, "one mark for a module not known");
     for (const TRtpLoss &l : rtp->takeLosses(rtpChannel)) {
-        if (l.reason == TRtpLoss::Missing)
-            countLoss(LinkModUnknown, LossMissing, l.count);
-        else
-            countLoss(l.head, l.reason == TRtpLoss::TooLong ? LossTooLong : LossQueueFull, l.count);
+        const int reason = l.reason == TRtpLoss::Missing   ? LossMissing
+                           : l.reason == TRtpLoss::TooLong ? LossTooLong
+                           : l.reason == TRtpLoss::Refused ? LossRefused
+                                                           : LossQueueFull;
+        countLoss(l.head, reason, l.count);
     }
 }
 

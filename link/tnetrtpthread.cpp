@@ -52,6 +52,7 @@ TNetRtpThread::TNetRtpThread(const QString &localAddress, quint16 localPort)
     if (this->localAddress.isNull())
         this->localAddress = QHostAddress(QHostAddress::AnyIPv4);
     connect(this, &TNetRtpThread::sgRequest, this, &TNetRtpThread::slRequests);
+    clock.start();
     moveToThread(this);
 }
 
@@ -203,25 +204,58 @@ QList<TRtpLoss> TNetRtpThread::takeLosses(int channel)
     TRtpSession *s = sessions.value(channel, nullptr);
     if (!s)
         return out;
+    const QMap<quint16, quint32> missing = s->track.takeLost();
+    for (auto it = missing.cbegin(); it != missing.cend(); ++it)
+        s->lost[quint32(it.key()) << 2 | TRtpLoss::Missing] += it.value();
+    const QMap<quint16, quint32> far = s->track.takeDropped();
+    for (auto it = far.cbegin(); it != far.cend(); ++it)
+        s->lost[quint32(it.key()) << 2 | TRtpLoss::Refused] += it.value();
     for (auto it = s->lost.cbegin(); it != s->lost.cend(); ++it)
-        out.append(TRtpLoss{quint16(it.key() >> 1), (it.key() & 1) ? TRtpLoss::TooLong : TRtpLoss::QueueFull,
-                            it.value()});
+        out.append(TRtpLoss{quint16(it.key() >> 2), int(it.key() & 3), it.value()});
     s->lost.clear();
-    // Gaps in the sequence less the datagrams already counted as too long
-    // (a gap there may not show until the next packet comes).
-    const qint64 gaps = qint64(s->seq.lostClamped()) - qint64(s->tooLongSeen);
-    const quint32 missing = gaps > 0 ? quint32(gaps) : 0;
-    if (missing > s->missingTaken) {
-        out.append(TRtpLoss{0, TRtpLoss::Missing, missing - s->missingTaken});
-        s->missingTaken = missing;
-    }
     return out;
 }
 
-void TNetRtpThread::noteLoss(TRtpSession *s, const quint8 *payload, int n, bool tooLong)
+void TNetRtpThread::noteLoss(TRtpSession *s, quint16 head, int reason)
 {
-    const quint16 head = n >= 2 ? loadLe16(payload) : 0;
-    s->lost[quint32(head) << 1 | (tooLong ? 1u : 0u)] += 1;
+    s->lost[quint32(head) << 2 | quint32(reason)] += 1;
+}
+
+quint16 TNetRtpThread::payloadHead(const quint8 *p, int n, int channel)
+{
+    // Behind the header, its CSRC list and extension, and on channels 1 to
+    // 4 the CRC.
+    int at = 12 + 4 * (p[0] & 0x0F);
+    if (p[0] & 0x10) {
+        if (n < at + 4)
+            return TRtpLoss::UnknownHead;
+        at += 4 + 4 * loadBe16(p + at + 2);
+    }
+    if (channel >= 1 && channel <= 4)
+        at += 2;
+    return n >= at + 2 ? loadLe16(p + at) : TRtpLoss::UnknownHead;
+}
+
+bool TNetRtpThread::takeNumber(TRtpSession *s, quint16 seq, quint16 head)
+{
+    const TRtpLossTracker::Result r = s->track.add(seq, head, clock.elapsed());
+    if (!s->reorderTimer->isActive() && s->track.nextDue() >= 0)
+        s->reorderTimer->start(int(qMax<qint64>(0, s->track.nextDue() - clock.elapsed())));
+    return TRtpLossTracker::taken(r);
+}
+
+void TNetRtpThread::slReorder(int channel)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    TRtpSession *s = sessions.value(channel, nullptr);
+    if (!s)
+        return;
+    const qint64 now = clock.elapsed();
+    s->track.expire(now);
+    if (s->track.nextDue() >= 0)
+        s->reorderTimer->start(int(qMax<qint64>(0, s->track.nextDue() - now)));
+    if (s->track.hasCounts())
+        emit sgReceive();
 }
 
 bool TNetRtpThread::readMessage(int channel, QString &text)
@@ -332,6 +366,9 @@ void TNetRtpThread::slAdd(int channel)
     s->rtcpTimer->setSingleShot(true);
     s->rtcpTimer->setInterval(RtcpIntervalMs);
     connect(s->rtcpTimer, &QTimer::timeout, this, [this, channel] { slRtpcSend(channel); });
+    s->reorderTimer = new QTimer(this);
+    s->reorderTimer->setSingleShot(true);
+    connect(s->reorderTimer, &QTimer::timeout, this, [this, channel] { slReorder(channel); });
     s->rxQueue = new TFifo(ReceiveQueueSize, true);
     s->txQueue = new TFifo(QueueSize, true);
     connect(s->txQueue, &TFifo::sgData, this, [this, channel] { slRtpSend(channel); });
@@ -346,6 +383,10 @@ void TNetRtpThread::removeSession(int channel)
     if (s->rtcpTimer) {
         s->rtcpTimer->stop();
         delete s->rtcpTimer;
+    }
+    if (s->reorderTimer) {
+        s->reorderTimer->stop();
+        delete s->reorderTimer;
     }
     delete s->rxQueue;
     delete s->txQueue;
@@ -377,6 +418,8 @@ void TNetRtpThread::slStt(int channel)
 void TNetRtpThread::stopSession(TRtpSession *s)
 {
     s->rtcpTimer->stop();
+    s->reorderTimer->stop();
+    s->track.reset();
     s->txQueue->clear();
     s->rxQueue->clear();
     putMessage(s, tr("Закрыто соединение с контроллером") + QStringLiteral(" ")
@@ -463,9 +506,9 @@ void TNetRtpThread::slSockRead()
                 if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
                     // The receive statistics leave it out (a gap in the
                     // sequence); the losses count it as too long, not as missing.
-                    ++s->tooLongSeen;
-                    const int at = s->channel >= 1 && s->channel <= 4 ? 14 : 12; // behind the CRC
-                    noteLoss(s, buf + at, 16 - at, true);
+                    const quint16 head = payloadHead(buf, int(got), s->channel);
+                    if (takeNumber(s, loadBe16(buf + 2), head))
+                        noteLoss(s, head, TRtpLoss::TooLong);
                     emit sgReceive();
                     break;
                 }
@@ -494,8 +537,7 @@ void TNetRtpThread::slSockRead()
             const quint32 ssrc = loadBe32(buf + 8);
             for (TRtpSession *s : qAsConst(sessions)) {
                 if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
-                    if ((buf[0] & 0x1F) == 0)
-                        rtpReceive(s, buf, n);
+                    rtpReceive(s, buf, n);
                     break;
                 }
             }
@@ -533,33 +575,43 @@ void TNetRtpThread::rtcpReceive(TRtpSession *s, const quint8 *p, int n)
 
 void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
 {
-    s->octetsReceived += quint32(n);
-    const TRtpSeq::Result order = s->seq.update(loadBe16(p + 2));
-    if (order == TRtpSeq::Rejected)
-        return;
-    s->packetsReceived = s->seq.received();
-    s->extHighestSeq = s->seq.extHighest();
-    s->cumulativeLost = s->seq.lostClamped();
-    if (order == TRtpSeq::First) {
-        // The count starts here: the next report's interval begins with
-        // this packet.
-        s->priorExtHighest = s->extHighestSeq - 1;
-        s->priorReceived = 0;
-        s->tooLongSeen = 0;
-        s->missingTaken = 0;
+    const quint16 head = payloadHead(p, n, s->channel);
+    // A packet with an extension or CSRC list is refused and left out of
+    // the receive statistics; its number came, so it is no gap.
+    const bool plain = (p[0] & 0x1F) == 0;
+    TRtpSeq::Result order = TRtpSeq::Rejected;
+    if (plain) {
+        s->octetsReceived += quint32(n);
+        order = s->seq.update(loadBe16(p + 2));
     }
-    if (order == TRtpSeq::Repeat)
-        return;
-    if (s->channel == 0) {
-        if ((p[1] & 0x77) != 0 && (p[1] & 0x7F) != s->receivePt)
-            return;
-    } else if ((p[1] & 0x7F) != s->receivePt) {
+    if (order != TRtpSeq::Rejected) {
+        s->packetsReceived = s->seq.received();
+        s->extHighestSeq = s->seq.extHighest();
+        s->cumulativeLost = s->seq.lostClamped();
+        if (order == TRtpSeq::First) {
+            // The count starts here: the next report's interval begins with
+            // this packet.
+            s->priorExtHighest = s->extHighestSeq - 1;
+            s->priorReceived = 0;
+        }
+    }
+    if (!takeNumber(s, loadBe16(p + 2), head)) {
+        // A repeat, or far from the sequence (counted by the tracker).
+        emit sgReceive();
         return;
     }
-    const qint32 transit = qint32(rtpTimeOfDay() - loadBe32(p + 4));
+    bool typeOk = (p[1] & 0x7F) == s->receivePt;
+    if (s->channel == 0 && (p[1] & 0x77) == 0)
+        typeOk = true; // payload type 0 or 8
+    if (!plain || !typeOk) {
+        noteLoss(s, head, TRtpLoss::Refused);
+        emit sgReceive();
+        return;
+    }
     if (order == TRtpSeq::First) {
-        s->lastTransit = transit; // no earlier packet to compare with
-    } else {
+        s->lastTransit = qint32(rtpTimeOfDay() - loadBe32(p + 4)); // no earlier packet to compare with
+    } else if (order != TRtpSeq::Rejected && order != TRtpSeq::Repeat) {
+        const qint32 transit = qint32(rtpTimeOfDay() - loadBe32(p + 4));
         const qint32 delta = transit - s->lastTransit;
         s->lastTransit = transit;
         const quint32 absDelta = delta < 0 ? quint32(-qint64(delta)) : quint32(delta);
@@ -575,7 +627,7 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
             std::memcpy(packet + i, &w, 2);
         }
         if (s->rxQueue->write(packet, n, 0) == 0)
-            noteLoss(s, p + 12, n - 12, false);
+            noteLoss(s, head, TRtpLoss::QueueFull);
         emit sgReceive();
         break;
     }
@@ -585,14 +637,17 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
     case 4:
         if (n - 12 >= 3 && loadBe16(p + 12) == crc.calcXmodem(p + 14, unsigned(n - 14))) {
             if (s->rxQueue->write(p + 14, n - 14, 0) == 0)
-                noteLoss(s, p + 14, n - 14, false);
+                noteLoss(s, head, TRtpLoss::QueueFull);
+            emit sgReceive();
+        } else if (n != 12 && n != 14) { // not merely empty
+            noteLoss(s, head, TRtpLoss::Refused);
             emit sgReceive();
         }
         break;
     case 5:
         if (n > 12) {
             if (s->rxQueue->write(p + 12, n - 12, 0) == 0)
-                noteLoss(s, p + 12, n - 12, false);
+                noteLoss(s, head, TRtpLoss::QueueFull);
             emit sgReceive();
         }
         break;

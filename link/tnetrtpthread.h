@@ -2,6 +2,7 @@
 #define TNETRTPTHREAD_H
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMap>
 #include <QPair>
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include "source/math/tcrc.h"
+#include "link/trtplosstracker.h"
 #include "source/math/trtpseq.h"
 
 class QTimer;
@@ -25,14 +27,19 @@ quint32 rtpTimeOfDay();
 quint64 rtpNtpTime();
 
 // Payloads of a session lost before `read` could hand them on, of one kind
-// and reason: a datagram longer than any packet of the link, a payload that
-// found the receive queue full, or packets that never arrived (gaps in the
-// peer's sequence numbers: lost on the way or dropped by the system's socket
-// buffer). `head` is the payload's first two bytes, little-endian (on the
-// link's channel the module of the message); 0 for packets never seen.
+// and reason: a payload that found the receive queue full, a datagram longer
+// than any packet of the link, a packet that never arrived (a number the
+// peer skipped that no late packet filled: lost on the way or dropped by the
+// system's socket buffer), or a packet that arrived and was refused (an
+// extension or CSRC list, a wrong payload type or checksum, a number far
+// from the sequence). `head` is the payload's first two bytes, little-endian
+// (on the link's channel the module of the message): for a packet that never
+// arrived that of the packets on both sides of it when they agree;
+// UnknownHead when not known.
 struct TRtpLoss
 {
-    enum Reason { QueueFull, TooLong, Missing };
+    enum Reason { QueueFull, TooLong, Missing, Refused };
+    static constexpr quint16 UnknownHead = TRtpLossTracker::UnknownTag;
     quint16 head;
     int reason;
     quint32 count;
@@ -72,9 +79,11 @@ struct TRtpSession
     TFifo *rxQueue = nullptr;
     TFifo *txQueue = nullptr;
     QStringList messages;
-    QMap<quint32, quint32> lost; // head << 1 | too long -> payloads lost
-    quint32 tooLongSeen = 0;     // datagrams dropped as too long since the count started
-    quint32 missingTaken = 0;    // sequence losses already handed on
+    QMap<quint32, quint32> lost; // head << 2 | reason -> payloads lost
+    // Which numbers never came; its timer counts the gaps that waited long
+    // enough when no packet follows them.
+    TRtpLossTracker track;
+    QTimer *reorderTimer = nullptr;
 };
 
 // Stream transport of the remote link: RTP data and RTCP reports over one
@@ -148,7 +157,12 @@ private:
     void rtcpReceive(TRtpSession *s, const quint8 *p, int n);
     void rtpReceive(TRtpSession *s, const quint8 *p, int n);
     void putMessage(TRtpSession *s, const QString &text);
-    void noteLoss(TRtpSession *s, const quint8 *payload, int n, bool tooLong);
+    void noteLoss(TRtpSession *s, quint16 head, int reason);
+    // Enters the packet's number into the session's tracker: true when the
+    // packet is to be taken (neither a repeat nor far from the sequence).
+    bool takeNumber(TRtpSession *s, quint16 seq, quint16 head);
+    void slReorder(int channel);
+    static quint16 payloadHead(const quint8 *p, int n, int channel);
     bool fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const;
     static quint32 newSsrc();
 
@@ -167,6 +181,7 @@ private:
     QList<QPair<int, int>> requests;
     void postRequest(int op, int channel);
     quint16 socketPort = 0;
+    QElapsedTimer clock; // of the reorder window
 };
 
 #endif // TNETRTPTHREAD_H

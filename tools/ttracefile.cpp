@@ -90,18 +90,22 @@ QByteArray TTraceFile::pcapRecord(const QDateTime &when, const QByteArray &frame
 bool TTraceFile::open(const QString &fileName)
 {
     close();
+    openError.clear();
     const Kind k = kindOf(fileName);
     if (k == None)
         return false;
     const QByteArray path = QFile::encodeName(fileName);
     const int f = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (f < 0)
+    if (f < 0) {
+        openError = qt_error_string(errno);
         return false;
+    }
     struct stat st;
     regular = ::fstat(f, &st) == 0 && S_ISREG(st.st_mode);
     // A file that existed keeps its mode otherwise; a capture is for its
     // owner's eyes only.
     if (regular && (st.st_mode & 0077) != 0 && ::fchmod(f, 0600) != 0) {
+        openError = qt_error_string(errno);
         ::close(f);
         return false;
     }
@@ -110,6 +114,7 @@ bool TTraceFile::open(const QString &fileName)
     name = fileName;
     size = 0;
     if (k == Pcap && !append(pcapHeader())) {
+        openError = qt_error_string(writeErrno);
         close();
         return false;
     }
@@ -142,6 +147,7 @@ bool TTraceFile::append(const QByteArray &bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            writeErrno = n < 0 ? errno : EIO;
             // Take back the part of the record that went out.
             if (regular && ::ftruncate(fd, off_t(size)) == 0)
                 ::lseek(fd, off_t(size), SEEK_SET);

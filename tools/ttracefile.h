@@ -51,6 +51,9 @@ public:
     // for a name of no known kind or when the file cannot be made or written;
     // no file is open then.
     bool open(const QString &name);
+    // Why the last open() failed, as the system says it; empty when the name
+    // was of no known kind or the opening worked.
+    QString errorString() const { return openError; }
     // Writes the frame of `channel` received at `when`; `line` is its trace
     // line. A radio-port frame is skipped in a pcap file. Failed: the file
     // is closed.
@@ -69,6 +72,8 @@ private:
     QString name;
     bool regular = false;
     qint64 size = 0; // bytes of whole records written
+    int writeErrno = 0; // of the last append() that failed
+    QString openError;
 };
 
 #endif // TTRACEFILE_H

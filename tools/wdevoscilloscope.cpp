@@ -63,7 +63,8 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
     QWidget *main = new QWidget(this);
     QHBoxLayout *box = new QHBoxLayout(main);
     box->setContentsMargins(2, 2, 2, 2);
-    box->setSpacing(2);
+    // The view's labels and the controls a character apart.
+    box->setSpacing(textGap(main));
     QVBoxLayout *left = new QVBoxLayout();
     left->addWidget(buildViewPanel());
     box->addLayout(left, 1);

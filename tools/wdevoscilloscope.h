@@ -1,6 +1,7 @@
 #ifndef WDEVOSCILLOSCOPE_H
 #define WDEVOSCILLOSCOPE_H
 
+#include "app/winkind.h"
 #include "app/wwinsub.h"
 #include "link/tlinkport.h"
 #include "tools/trms.h"
@@ -57,7 +58,7 @@ private slots:
     void slGenChk(bool on);
 
 private:
-    int index() const { return (winId >> 16) & 0xFF; }
+    int index() const { return winIdIndex(winId); }
     QWidget *buildScopeGroup();
     QWidget *buildGeneratorGroup();
     QWidget *buildButtonRow();

@@ -1,6 +1,7 @@
 // The oscilloscope's plot: scene, sweep, grid, gains and the RMS text.
 #include "tools/wdevoscilloscope.h"
 
+#include "app/textroom.h"
 #include "tools/wdevgraphicsview.h"
 
 #include <QBoxLayout>
@@ -10,6 +11,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -32,9 +34,25 @@ QGraphicsLineItem *gridLine(QGraphicsScene *scene, const QLineF &line)
     return item;
 }
 
+// The plot's background.
+const QColor plotBackground(152, 240, 168);
+
+// A grid label on the plot's background: no grid line runs through its text.
+class GridLabel : public QGraphicsSimpleTextItem
+{
+public:
+    explicit GridLabel(const QString &text) : QGraphicsSimpleTextItem(text) {}
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        painter->fillRect(boundingRect(), plotBackground);
+        QGraphicsSimpleTextItem::paint(painter, option, widget);
+    }
+};
+
 QGraphicsSimpleTextItem *label(QGraphicsScene *scene, const QString &text, const QPointF &at)
 {
-    QGraphicsSimpleTextItem *item = new QGraphicsSimpleTextItem(text);
+    QGraphicsSimpleTextItem *item = new GridLabel(text);
     item->setBrush(QBrush(Qt::black));
     item->setFlag(QGraphicsItem::ItemIgnoresTransformations);
     item->setZValue(-999);
@@ -56,7 +74,7 @@ QWidget *WDevOscilloscope::buildViewPanel()
     view->setDragMode(QGraphicsView::RubberBandDrag);
     view->setRenderHints(QPainter::TextAntialiasing);
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
-    view->setBackgroundBrush(QBrush(QColor(152, 240, 168)));
+    view->setBackgroundBrush(QBrush(plotBackground));
     v->addWidget(view, 132);
     connect(view, &WDevGraphicsView::fit, this, &WDevOscilloscope::slFit);
     connect(view->horizontalScrollBar(), &QScrollBar::sliderMoved, this, &WDevOscilloscope::slMove);
@@ -70,7 +88,7 @@ QWidget *WDevOscilloscope::buildGainWidget(QDial *&dial, const QList<int> &scale
     QWidget *w = new QWidget(this);
     QHBoxLayout *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(2);
+    h->setSpacing(textGap(w));
     dial = new QDial(w);
     dial->setFixedSize(60, 60);
     dial->setRange(1, 100);
@@ -105,7 +123,7 @@ void WDevOscilloscope::setupScene()
     scene->setSceneRect(0, 0, n, 2);
     view->setSceneRect(0, 0, 0.99 * n, 1.98);
     createGrid();
-    rmsText = new QGraphicsSimpleTextItem(QStringLiteral("RMS=------ mB"));
+    rmsText = new GridLabel(QStringLiteral("RMS=------ mB"));
     rmsText->setBrush(QBrush(Qt::magenta));
     QFont font = rmsText->font();
     font.setWeight(75);
@@ -132,10 +150,9 @@ void WDevOscilloscope::createGrid()
         yLabels.append(label(scene, QString::number(1 - y, 'f', 1), QPointF(0, y)));
         if (i >= 1) {
             // An amplitude label hangs below its line from the left edge; a
-            // position label stands on the centre line, a little right of
-            // its own line, so that it never shares a row with "0.00" and
-            // keeps clear of the amplitude above.
-            QGraphicsSimpleTextItem *item = label(scene, QString::number(x, 'g', 6), QPointF(x, 1));
+            // position label stands on the foot of the plot, a little right
+            // of its own line, below the text of the lowest amplitude.
+            QGraphicsSimpleTextItem *item = label(scene, QString::number(x, 'g', 6), QPointF(x, 2));
             item->setTransform(QTransform::fromTranslate(4, -item->boundingRect().height()));
             xLabels.append(item);
         }
@@ -152,6 +169,9 @@ void WDevOscilloscope::drawGrid()
     if (!rmsText)
         return;
     const QRectF v = visibleRect();
+    // The position labels stand on the foot of what the viewport shows
+    // (inside the view's frame).
+    const double foot = view->mapToScene(view->viewport()->rect().bottomLeft()).y();
     const int d = int(std::trunc(std::log10(scaleY * gainYDial->value()) + 2));
     for (int i = 0; i <= 10; ++i) {
         const double yi = v.y() + i * v.height() / 10;
@@ -162,7 +182,7 @@ void WDevOscilloscope::drawGrid()
         yLabels[i]->setPos(v.x(), yi);
         if (i >= 1) {
             xLabels[i - 1]->setText(QString::number(xi, 'f', 0));
-            xLabels[i - 1]->setPos(xi, v.y() + v.height() / 2);
+            xLabels[i - 1]->setPos(xi, foot);
         }
     }
     placeRms();
@@ -173,17 +193,17 @@ void WDevOscilloscope::hideCrowdedLabels()
 {
     // Where the view is too small or the numbers too long for every label,
     // a label that would run into one placed before it is left out: the RMS
-    // text first, then the amplitudes from the top, then the positions from
-    // the left. So is a grid label that the view's edge would cut: a cut
-    // number reads as another one.
+    // text first, then the positions from the left (their row at the foot
+    // holds no amplitude), then the amplitudes from the top. So is a grid
+    // label that the view's edge would cut: a cut number reads as another
+    // one.
     QList<QGraphicsSimpleTextItem *> order;
-    order << rmsText << yLabels << xLabels;
+    order << rmsText << xLabels << yLabels;
     const QRectF seen(view->viewport()->rect());
     QList<QRectF> placed;
     for (QGraphicsSimpleTextItem *item : qAsConst(order)) {
         // Side by side, labels keep a gap of 3 pixels, so that two numbers
-        // never read as one; one above the other they may touch (a position
-        // label stands on the line an amplitude label hangs from).
+        // never read as one; one above the other they may touch.
         const QRectF r = item->deviceTransform(view->viewportTransform())
                              .mapRect(item->boundingRect())
                              .adjusted(-1.5, 0.5, 1.5, -0.5);

@@ -1,5 +1,6 @@
 #include "tools/wdevtrace.h"
 
+#include "app/textroom.h"
 #include "app/tmodalscope.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkstate.h"
@@ -8,6 +9,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
@@ -22,8 +24,9 @@ WDevTrace::WDevTrace(QWidget *parent, int winId, TLinkPort *l) : WWinSub(parent,
 
     QWidget *main = new QWidget(this);
     QHBoxLayout *box = new QHBoxLayout(main);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(5);
+    // Off the window's frame, and the display a character from the column.
+    box->setContentsMargins(2, 2, 2, 2);
+    box->setSpacing(textGap(main));
     display = new QTextEdit(main);
     // Trace lines never need undoing: a history of them would only grow.
     display->setUndoRedoEnabled(false);
@@ -95,7 +98,10 @@ void WDevTrace::slRun(bool on)
         startButton->setText(tr("Стоп"));
     } else {
         startButton->setText(tr("Старт"));
+        // Unticking the box closes the file; so does this, when the box
+        // was unticked already.
         fileBox->setChecked(false);
+        file.close();
     }
 }
 
@@ -136,7 +142,9 @@ void WDevTrace::slLinkTxd(bool on)
 
 void WDevTrace::sendSwitch(int channel, bool on)
 {
-    if (!link)
+    // A link that is down carries nothing; the controller's end of the
+    // trace went with it.
+    if (!link || !link->isConnected())
         return;
     const quint8 b = on ? 1 : 0;
     link->request(winId, LinkModTrace, TraceSwitch, quint8(channel), 1, 0, &b, true);
@@ -152,22 +160,35 @@ void WDevTrace::dropFile()
 void WDevTrace::slSave(bool on)
 {
     file.close();
+    const quint32 ask = ++fileAsks;
     if (!on)
         return;
     // Both dialogs below run event loops of their own inside this window.
     TModalScope scope(this);
-    const QString filter = QStringLiteral("PCAP ") + tr("файл") + QStringLiteral(" (*.pcap);;") + tr("текстовый файл")
-                           + QStringLiteral(" (*.txt)");
-    const QString name = QFileDialog::getSaveFileName(this, tr("Сохранить файл трассировки как"), QString(), filter);
+    const QString pcapFilter = QStringLiteral("PCAP ") + tr("файл") + QStringLiteral(" (*.pcap)");
+    const QString textFilter = tr("текстовый файл") + QStringLiteral(" (*.txt)");
+    QString chosen;
+    QString name = QFileDialog::getSaveFileName(this, tr("Сохранить файл трассировки как"), QString(),
+                                                pcapFilter + QStringLiteral(";;") + textFilter, &chosen);
+    // While the dialog was open the link may have stopped the trace and
+    // taken the box back, or the box changed again: what it shows now
+    // counts, and the name chosen here then opens nothing.
+    if (ask != fileAsks || !fileBox->isChecked())
+        return;
     if (name.isEmpty()) {
         dropFile();
         return;
     }
+    // A name typed without a suffix gets the chosen filter's.
+    if (QFileInfo(name).suffix().isEmpty())
+        name += chosen.contains(QLatin1String("(*.txt)")) ? QStringLiteral(".txt") : QStringLiteral(".pcap");
     if (!file.open(name)) {
-        QMessageBox::warning(this, windowTitle(),
-                             tr("Файл") + QStringLiteral(" ") + name + QStringLiteral(" ") + tr("не удалось открыть."),
-                             QMessageBox::Ok);
-        dropFile();
+        const QString reason = file.errorString();
+        const QString text = tr("Файл") + QStringLiteral(" ") + name + QStringLiteral(" ") + tr("не удалось открыть")
+                             + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QStringLiteral(".");
+        QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
+        if (ask == fileAsks)
+            dropFile();
         return;
     }
     radioSkipNoted = false;

@@ -68,6 +68,7 @@ private:
     QElapsedTimer offsetClock; // since the offset from UTC was looked up
     int utcOffset = 0;
     bool radioSkipNoted = false;
+    quint32 fileAsks = 0; // times "Файл" changed: a dialog's answer is for its own
     TLinkReceiver receiver;
 };
 

@@ -1,5 +1,6 @@
 #include "reports/common/wdevreportpage.h"
 
+#include "app/textroom.h"
 #include "reports/common/treportfmt.h"
 
 #include "app/wwinsub.h"
@@ -107,7 +108,8 @@ QWidget *WDevReportPage::createGrid(const QVector<double> &ratios)
 
     QGridLayout *layout = new QGridLayout(grid);
     layout->setContentsMargins(2, 2, 2, 0);
-    layout->setHorizontalSpacing(2);
+    // A caption and its value, and neighbouring values, a character apart.
+    layout->setHorizontalSpacing(textGap(grid));
     layout->setVerticalSpacing(1);
     for (int i = 0; i < ratios.size(); ++i)
         layout->setColumnMinimumWidth(i, int(w * ratios.at(i)));

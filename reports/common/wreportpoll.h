@@ -1,6 +1,7 @@
 #ifndef WREPORTPOLL_H
 #define WREPORTPOLL_H
 
+#include "app/winkind.h"
 #include "app/wwinsub.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkport.h"
@@ -88,7 +89,7 @@ public:
     void setPollInterval(int ms);
     int accessMode() const { return mode; }
     // Bits 16-23 of the window id: the port, channel or decoder.
-    quint8 windowIndex() const { return quint8((winId >> 16) & 0xFF); }
+    quint8 windowIndex() const { return quint8(winIdIndex(winId)); }
     TReportView *pageAt(quint32 key) const { return pages.value(key, nullptr); }
     int pageCount() const { return pages.size(); }
 

@@ -1,5 +1,7 @@
 #include "settings/audio/wcodecoutform.h"
 
+#include "app/textroom.h"
+
 #include <QCoreApplication>
 #include <QDial>
 #include <QGridLayout>
@@ -20,7 +22,8 @@ void placeOutKnob(QGroupBox *group, QWidget *value, QDial *dial, const QString &
 {
     QGridLayout *g = new QGridLayout(group);
     g->setContentsMargins(2, 2, 2, 2);
-    g->setSpacing(1);
+    g->setVerticalSpacing(1);
+    g->setHorizontalSpacing(textGap(group));
     g->addWidget(value, 0, 0, Qt::AlignRight);
     g->addWidget(new QLabel(outTr("дБ"), group), 0, 1, Qt::AlignLeft);
     g->addWidget(dial, 1, 0, 1, 2, Qt::AlignCenter);
@@ -33,7 +36,8 @@ WCodecOutForm::WCodecOutForm(QWidget *parent, int width, const QString titles[4]
 {
     QGridLayout *grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(0);
+    // The check box titles of neighbouring groups stay a character apart.
+    grid->setHorizontalSpacing(textGap(this));
     grid->setVerticalSpacing(5);
     for (int c = 0; c < 4; ++c)
         grid->setColumnMinimumWidth(c, width / 4);

@@ -8,6 +8,7 @@
 
 #include <QIcon>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 WDevCodecInp::WDevCodecInp(QWidget *parent, int winId, TLinkPort *link, TCodecInpCfg *inp, int mode)
     : WDevCodecWin(parent, winId, link, mode), record(inp)
@@ -26,7 +27,12 @@ WDevCodecInp::WDevCodecInp(QWidget *parent, int winId, TLinkPort *link, TCodecIn
         page->setPortMode(0x0908);
         tabs->addTab(page, page->objectName());
     }
-    addFixedWidget(tabs);
+    // The tab bar keeps off the window's edge.
+    QWidget *holder = new QWidget(this);
+    QVBoxLayout *hold = new QVBoxLayout(holder);
+    hold->setContentsMargins(2, 2, 2, 0);
+    hold->addWidget(tabs);
+    addFixedWidget(holder);
     addButtonRow(true);
     slDefault();
     finishConstruction();

@@ -1,5 +1,7 @@
 #include "settings/audio/wdevcodecinpagc.h"
 
+#include "app/textroom.h"
+
 #include "device/tdevcfg.h"
 
 #include <QCheckBox>
@@ -34,6 +36,8 @@ QFrame *agcGroup(QWidget *parent, const QString &title, QGridLayout **inner)
     f->setFrameStyle(QFrame::Box | QFrame::Raised);
     QGridLayout *g = new QGridLayout(f);
     g->setContentsMargins(2, 2, 2, 2);
+    // The range ends of neighbouring dials stay a character apart.
+    g->setHorizontalSpacing(textGap(f));
     g->addWidget(new QLabel(title, f), 0, 0, 1, 2, Qt::AlignCenter);
     *inner = g;
     return f;
@@ -45,7 +49,7 @@ WDevCodecInpAgc::WDevCodecInpAgc(QTabWidget *tabs, int level, quint8 port) : WDe
     QWidget *form = new QWidget(this);
     QGridLayout *grid = new QGridLayout(form);
     grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(0);
+    grid->setHorizontalSpacing(textGap(form));
     grid->setVerticalSpacing(5);
     grid->setColumnMinimumWidth(0, width() / 2);
     grid->setColumnMinimumWidth(1, width() / 2);
@@ -64,6 +68,7 @@ WDevCodecInpAgc::WDevCodecInpAgc(QTabWidget *tabs, int level, quint8 port) : WDe
     QWidget *hyst = new QWidget(gate);
     QGridLayout *h = new QGridLayout(hyst);
     h->setContentsMargins(0, 0, 0, 0);
+    h->setHorizontalSpacing(textGap(hyst));
     h->addWidget(new QLabel(tr("Порог"), hyst), 0, 0, 1, 2, Qt::AlignCenter);
     const QString labels[4] = {"1 " + tr("дБ"), "2 " + tr("дБ"), "3 " + tr("дБ"), tr("Откл.")};
     for (int i = 0; i < 4; ++i) {
@@ -93,7 +98,8 @@ QWidget *WDevCodecInpAgc::knob(QWidget *parent, int i)
     QWidget *w = new QWidget(parent);
     QGridLayout *g = new QGridLayout(w);
     g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(1);
+    g->setVerticalSpacing(1);
+    g->setHorizontalSpacing(textGap(w));
     g->addWidget(new QLabel(tr(k.label), w), 0, 0, 1, 2, Qt::AlignCenter);
     QLineEdit *r = new QLineEdit(w);
     r->setFixedSize(45, 20);

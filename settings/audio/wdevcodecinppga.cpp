@@ -1,5 +1,7 @@
 #include "settings/audio/wdevcodecinppga.h"
 
+#include "app/textroom.h"
+
 #include "device/tdevcfg.h"
 
 #include <QCheckBox>
@@ -46,7 +48,7 @@ WDevCodecInpPga::WDevCodecInpPga(QTabWidget *tabs, int level, quint8 port) : WDe
     QWidget *form = new QWidget(this);
     QGridLayout *grid = new QGridLayout(form);
     grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(0);
+    grid->setHorizontalSpacing(textGap(form));
     grid->setVerticalSpacing(5);
     for (int c = 0; c < 4; ++c)
         grid->setColumnMinimumWidth(c, width() / 4);
@@ -63,6 +65,7 @@ WDevCodecInpPga::WDevCodecInpPga(QTabWidget *tabs, int level, quint8 port) : WDe
         QFrame *f = pgaGroup(form);
         QGridLayout *g = new QGridLayout(f);
         g->setContentsMargins(2, 2, 2, 2);
+        g->setHorizontalSpacing(textGap(f));
         QLabel *title = new QLabel("<b><bold>" + tr("Вход") + (in == 0 ? " 1" : " 2") + "</b>", f);
         title->setTextFormat(Qt::RichText);
         g->addWidget(title, 0, 0, 1, 3);
@@ -80,6 +83,7 @@ WDevCodecInpPga::WDevCodecInpPga(QTabWidget *tabs, int level, quint8 port) : WDe
     QFrame *ampFrame = pgaGroup(form);
     QGridLayout *ga = new QGridLayout(ampFrame);
     ga->setContentsMargins(2, 2, 2, 2);
+    ga->setHorizontalSpacing(textGap(ampFrame));
     ga->addWidget(new QLabel(tr("Усилитель"), ampFrame), 0, 0, 1, 2, Qt::AlignCenter);
     for (int k = 3; k < 6; ++k) {
         boxes[k]->setParent(ampFrame);
@@ -126,7 +130,8 @@ QWidget *WDevCodecInpPga::knob(QWidget *parent, int ch)
     QWidget *w = new QWidget(parent);
     QGridLayout *g = new QGridLayout(w);
     g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(1);
+    g->setVerticalSpacing(1);
+    g->setHorizontalSpacing(textGap(w));
     QDoubleSpinBox *s = new QDoubleSpinBox(w);
     s->setFixedSize(50, 22);
     s->setRange(c.min, c.max);

@@ -1,5 +1,6 @@
 #include "settings/audio/wdevcodecreg.h"
 
+#include "app/textroom.h"
 #include "device/tdevcfg.h"
 #include "source/audio/codecregs.h"
 
@@ -15,7 +16,7 @@ WDevCodecReg::WDevCodecReg(QWidget *parent, int winId, TCodecRegsCfg *regs, int 
     QWidget *form = new QWidget(this);
     QGridLayout *grid = new QGridLayout(form);
     grid->setContentsMargins(2, 2, 2, 2);
-    grid->setHorizontalSpacing(0);
+    grid->setHorizontalSpacing(textGap(form));
     grid->setVerticalSpacing(5);
     const int width = contentsRect().width() - 10;
     const double ratios[7] = {0.15, 0.05, 0.15, 0.15, 0.15, 0.05, 0.3};

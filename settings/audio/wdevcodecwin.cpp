@@ -1,5 +1,6 @@
 #include "settings/audio/wdevcodecwin.h"
 
+#include "app/winkind.h"
 #include "link/tlinkstate.h"
 #include "settings/audio/wcodecoutform.h"
 
@@ -7,7 +8,7 @@
 #include <QPushButton>
 
 WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode)
-    : WDevCfgWin(parent, winId, mode), link(link), port((winId >> 16) & 0xFF)
+    : WDevCfgWin(parent, winId, mode), link(link), port(winIdIndex(winId))
 {
     testTimer.setSingleShot(true);
     testTimer.setInterval(250);

@@ -1,5 +1,6 @@
 #include "settings/audio/wdevencoder.h"
 
+#include "app/textroom.h"
 #include "device/tdevcfg.h"
 #include "settings/common/mycombobox.h"
 #include "source/accessmode.h"
@@ -49,6 +50,7 @@ WDevEncoder::WDevEncoder(QWidget *parent, int winId, TLinkPort *link, TEncoderCf
     QWidget *flagRow = new QWidget(grid);
     QGridLayout *fl = new QGridLayout(flagRow);
     fl->setContentsMargins(0, 0, 0, 0);
+    fl->setHorizontalSpacing(textGap(flagRow));
     const char *names[3] = {"VAD", "VBR", "ANC"};
     for (int i = 0; i < 3; ++i) {
         fl->addWidget(new QLabel(QString::fromLatin1(names[i]), flagRow), 0, i, Qt::AlignCenter);

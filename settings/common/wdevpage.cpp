@@ -67,7 +67,8 @@ QWidget *createPageGrid(QWidget *page, int width, const QVector<double> &ratios)
     grid->setCursor(Qt::ArrowCursor);
     QGridLayout *g = new QGridLayout(grid);
     g->setContentsMargins(2, 2, 2, 0);
-    g->setHorizontalSpacing(2);
+    // A caption and its value, and neighbouring fields, a character apart.
+    g->setHorizontalSpacing(textGap(grid));
     g->setVerticalSpacing(1);
     for (int i = 0; i < ratios.size(); ++i)
         g->setColumnMinimumWidth(i, int(width * ratios.at(i)));

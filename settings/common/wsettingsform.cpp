@@ -16,7 +16,8 @@ QWidget *createFormGrid(QWidget *parent, int width, const QVector<double> &ratio
     grid->setFixedWidth(width);
     QGridLayout *g = new QGridLayout(grid);
     g->setContentsMargins(2, 2, 2, 2);
-    g->setHorizontalSpacing(0);
+    // A caption and its field a character apart.
+    g->setHorizontalSpacing(textGap(grid));
     g->setVerticalSpacing(5);
     for (int i = 0; i < ratios.size(); ++i)
         g->setColumnMinimumWidth(i, int(width * ratios.at(i)));

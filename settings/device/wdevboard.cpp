@@ -1,5 +1,6 @@
 #include "settings/device/wdevboard.h"
 
+#include "app/textroom.h"
 #include "device/tdevcfg.h"
 #include "device/tdevdsc.h"
 #include "settings/common/textlimit.h"
@@ -22,11 +23,23 @@
 #include <cstring>
 
 namespace {
-QFrame *boardLine(QWidget *parent, int width)
+// A dividing line across the window's room.
+QFrame *boardLine(QWidget *parent)
 {
     QFrame *line = createFormLine(parent);
-    line->setFixedSize(width, 2);
+    line->setFixedHeight(2);
     return line;
+}
+
+// A grid of captions and values: close to the window's edges, its columns a
+// character apart.
+QGridLayout *boardGrid(QWidget *w)
+{
+    QGridLayout *g = new QGridLayout(w);
+    g->setContentsMargins(2, 2, 2, 0);
+    g->setHorizontalSpacing(textGap(w));
+    g->setVerticalSpacing(2);
+    return g;
 }
 
 QString twoDigits(int v)
@@ -43,7 +56,9 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     QVBoxLayout *v = new QVBoxLayout(body);
     v->setContentsMargins(7, 2, 7, 2);
     v->setSpacing(2);
-    const int w = WinWidth - 14 - 10;
+    // The room of a grid's columns: the window's room less its margins and
+    // the grid's own.
+    const int w = WinWidth - 10 - 14 - 4;
     auto fixed = [v](QWidget *x) {
         x->setFixedHeight(x->sizeHint().height());
         v->addWidget(x);
@@ -51,9 +66,10 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
 
     // Header: logo and title.
     QWidget *head = new QWidget(body);
-    QGridLayout *hg = new QGridLayout(head);
-    hg->setColumnMinimumWidth(0, int(w * 0.35));
-    hg->setColumnMinimumWidth(1, int(w * 0.65));
+    QGridLayout *hg = boardGrid(head);
+    const int headRoom = w - hg->horizontalSpacing();
+    hg->setColumnMinimumWidth(0, int(headRoom * 0.35));
+    hg->setColumnMinimumWidth(1, headRoom - int(headRoom * 0.35));
     QLabel *logo = new QLabel(head);
     logo->setFixedSize(128, 58);
     logo->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -66,22 +82,38 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     title->setFont(f);
     hg->addWidget(title, 0, 1, Qt::AlignCenter);
     fixed(head);
-    fixed(boardLine(body, WinWidth - 10));
+    fixed(boardLine(body));
 
-    // Descriptor values.
+    // Descriptor values: captions in columns 0 and 2, values right of them.
+    const bool showHash = accessMode == ModeFirmware || accessMode == ModeService;
     QWidget *dsc = new QWidget(body);
-    QGridLayout *dg = new QGridLayout(dsc);
-    const double ratios[4] = {0.2, 0.15, 0.1, 0.55};
+    QGridLayout *dg = boardGrid(dsc);
+    QStringList captions[2] = {{tr("Модель") + ":", tr("Сер. ном") + ".:", "BOOT " + tr("ПО") + ":",
+                                "MCU " + tr("ПО") + ":", QStringLiteral("MCU UID:")},
+                               {tr("Дата") + ":", QStringLiteral("MAC:")}};
+    if (showHash)
+        captions[0] << "MCU " + tr("ПО") + " HASH:";
+    // The columns take their share of the room, a caption column at least
+    // its widest caption; the value columns share what is left.
+    const int gap = dg->horizontalSpacing();
+    const int room = w - 3 * gap;
+    int cols[4] = {int(room * 0.2), 0, int(room * 0.1), 0};
+    for (int i = 0; i < 2; ++i)
+        for (const QString &c : captions[i])
+            cols[2 * i] = qMax(cols[2 * i], dsc->fontMetrics().horizontalAdvance(c));
+    const int valueRoom = room - cols[0] - cols[2];
+    cols[1] = valueRoom * 15 / 70;
+    cols[3] = valueRoom - cols[1];
     for (int i = 0; i < 4; ++i)
-        dg->setColumnMinimumWidth(i, int(w * ratios[i]));
+        dg->setColumnMinimumWidth(i, cols[i]);
     auto valueLabel = [&](const char *name, int col, int span) {
         QLabel *l = new QLabel(QStringLiteral("-"), dsc);
         l->setObjectName(QLatin1String(name));
         l->setTextFormat(Qt::PlainText);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        int width = 0;
+        int width = (span - 1) * gap;
         for (int c = col; c < col + span; ++c)
-            width += int(w * ratios[c]);
+            width += cols[c];
         l->setFixedWidth(width - 2);
         return l;
     };
@@ -91,37 +123,44 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
         if (row > 0)
             dg->setRowMinimumHeight(row, 24);
     };
-    put(0, 0, tr("Модель") + ":", valueLabel("model", 1, 1), 1);
-    put(1, 0, tr("Сер. ном") + ".:", valueLabel("serial", 1, 1), 1);
-    put(1, 2, tr("Дата") + ":", valueLabel("date", 3, 1), 1);
-    put(2, 0, "BOOT " + tr("ПО") + ":", valueLabel("boot", 1, 1), 1);
-    put(2, 2, QStringLiteral("MAC:"), valueLabel("mac", 3, 1), 1);
-    put(3, 0, "MCU " + tr("ПО") + ":", valueLabel("sw", 1, 1), 1);
-    put(3, 2, tr("Дата") + ":", valueLabel("swDate", 3, 1), 1);
+    put(0, 0, captions[0].at(0), valueLabel("model", 1, 1), 1);
+    put(1, 0, captions[0].at(1), valueLabel("serial", 1, 1), 1);
+    put(1, 2, captions[1].at(0), valueLabel("date", 3, 1), 1);
+    put(2, 0, captions[0].at(2), valueLabel("boot", 1, 1), 1);
+    put(2, 2, captions[1].at(1), valueLabel("mac", 3, 1), 1);
+    put(3, 0, captions[0].at(3), valueLabel("sw", 1, 1), 1);
+    put(3, 2, captions[1].at(0), valueLabel("swDate", 3, 1), 1);
     int row = 4;
     QLabel *hash = valueLabel("hash", 1, 3);
-    if (accessMode == ModeFirmware || accessMode == ModeService)
-        put(row++, 0, "MCU " + tr("ПО") + " HASH:", hash, 3);
+    if (showHash)
+        put(row++, 0, captions[0].at(5), hash, 3);
     else
         hash->hide();
-    put(row, 0, QStringLiteral("MCU UID:"), valueLabel("uid", 1, 3), 3);
+    put(row, 0, captions[0].at(4), valueLabel("uid", 1, 3), 3);
     fixed(dsc);
-    fixed(boardLine(body, WinWidth - 10));
+    fixed(boardLine(body));
 
-    // Programming date and time, and the description switch.
+    // Programming date and time, and the description switch; the values
+    // column takes what the widest caption leaves.
     QWidget *prog = new QWidget(body);
-    QGridLayout *pg = new QGridLayout(prog);
-    pg->setColumnMinimumWidth(0, int(w * 0.55));
-    pg->setColumnMinimumWidth(1, int(w * 0.45));
+    QGridLayout *pg = boardGrid(prog);
+    const QString progCaptions[3] = {tr("Дата программирования") + ":", tr("Время программирования") + ":",
+                                     tr("Редактировать текст описания") + ":"};
+    const int progRoom = w - pg->horizontalSpacing();
+    int progCaption = int(progRoom * 0.55);
+    for (int i = accessMode == ModeService ? 0 : 2; i < 3; ++i)
+        progCaption = qMax(progCaption, prog->fontMetrics().horizontalAdvance(progCaptions[i]));
+    pg->setColumnMinimumWidth(0, progCaption);
+    pg->setColumnMinimumWidth(1, progRoom - progCaption);
     QLabel *progDate = new QLabel(QStringLiteral("-"), prog);
     QLabel *progTime = new QLabel(QStringLiteral("-"), prog);
     progDate->setObjectName(QStringLiteral("progDate"));
     progTime->setObjectName(QStringLiteral("progTime"));
     int prow = 0;
     if (accessMode == ModeService) {
-        pg->addWidget(new QLabel(tr("Дата программирования") + ":", prog), prow, 0, Qt::AlignLeft);
+        pg->addWidget(new QLabel(progCaptions[0], prog), prow, 0, Qt::AlignLeft);
         pg->addWidget(progDate, prow++, 1, Qt::AlignLeft);
-        pg->addWidget(new QLabel(tr("Время программирования") + ":", prog), prow, 0, Qt::AlignLeft);
+        pg->addWidget(new QLabel(progCaptions[1], prog), prow, 0, Qt::AlignLeft);
         pg->addWidget(progTime, prow, 1, Qt::AlignLeft);
         pg->setRowMinimumHeight(prow++, 24);
     } else {
@@ -130,7 +169,7 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     }
     editOn = new QCheckBox(prog);
     editOn->setFixedSize(20, 20);
-    pg->addWidget(new QLabel(tr("Редактировать текст описания") + ":", prog), prow, 0, Qt::AlignLeft);
+    pg->addWidget(new QLabel(progCaptions[2], prog), prow, 0, Qt::AlignLeft);
     pg->addWidget(editOn, prow, 1, Qt::AlignLeft);
     if (prow > 0)
         pg->setRowMinimumHeight(prow, 24);
@@ -141,7 +180,7 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     edit->setReadOnly(true);
     edit->setContentsMargins(7, 5, 7, 5);
     v->addWidget(edit, 1);
-    fixed(boardLine(body, WinWidth - 10));
+    fixed(boardLine(body));
 
     QWidget *row2 = new QWidget(body);
     QHBoxLayout *bl = new QHBoxLayout(row2);

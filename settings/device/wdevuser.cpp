@@ -60,13 +60,9 @@ WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
     connect(name, &QLineEdit::textChanged, this, &WDevUser::slLimit);
     connect(password, &QLineEdit::textChanged, this, &WDevUser::slLimit);
     // Any edit of the account makes what the window shows the account.
-    const auto edited = [this]() {
-        keptName.clear();
-        keptPassword.clear();
-    };
-    connect(name, &QLineEdit::textChanged, this, edited);
-    connect(password, &QLineEdit::textChanged, this, edited);
-    connect(enable, &QCheckBox::stateChanged, this, edited);
+    connect(name, &QLineEdit::textChanged, this, &WDevUser::dropKept);
+    connect(password, &QLineEdit::textChanged, this, &WDevUser::dropKept);
+    connect(enable, &QCheckBox::stateChanged, this, &WDevUser::dropKept);
 
     slDefault();
     finishConstruction();
@@ -105,8 +101,17 @@ void WDevUser::slShow(int state)
     password->setEchoMode(state == Qt::Checked ? QLineEdit::Normal : QLineEdit::Password);
 }
 
+void WDevUser::dropKept()
+{
+    keptName.clear();
+    keptPassword.clear();
+}
+
+// The defaults become the account even where they equal what is shown, so
+// no change signal drops the kept bytes.
 void WDevUser::slDefault()
 {
+    dropKept();
     enable->setChecked(true);
     name->setText(QStringLiteral("admin"));
     password->setText(defaultPassword());

@@ -20,8 +20,10 @@ public:
     WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode);
 
     // Widgets to record; false (nothing written) when the account cipher is
-    // not set up in the terminal settings. A field that did not load as text
-    // and has not been edited since is written back as it was stored.
+    // not set up in the terminal settings. Fields that did not load as text
+    // are written back as they were stored until the account is edited (name,
+    // password or the enable box) or reset: from then on both fields are
+    // written from the edits.
     bool storeUser(quint8 *rec);
     // A field whose deciphered bytes are not text (never written, or written
     // with other keys) is shown empty.
@@ -43,14 +45,15 @@ private:
     void slUser(int state);
     void slShow(int state);
     void slLimit();
+    void dropKept();
 
     quint8 *record;
     QLineEdit *name;
     QLineEdit *password;
     QCheckBox *enable;
     QCheckBox *show;
-    // The stored (enciphered) bytes of a field that loaded as no text; empty
-    // once the account is edited.
+    // The stored (enciphered) bytes of a field that loaded as no text; both
+    // empty once the account is edited or reset.
     QByteArray keptName;
     QByteArray keptPassword;
 };

@@ -1,5 +1,6 @@
 #include "settings/net/wdevnetch.h"
 
+#include "app/winkind.h"
 #include "device/tdevcfg.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/net/netchlinks.h"
@@ -14,8 +15,8 @@
 #include <QTabWidget>
 
 WDevNetCh::WDevNetCh(QWidget *parent, int winId, TNetChCfg *channelRecord, int level)
-    : WDevCfgWin(parent, winId, level), record(channelRecord->raw), channel(quint8((winId >> 16) & 0xFF)),
-      channelType((winId >> 24) & 0xFF)
+    : WDevCfgWin(parent, winId, level), record(channelRecord->raw), channel(quint8(winIdIndex(winId))),
+      channelType(winIdGroup(winId))
 {
     setWindowIcon(QIcon(":/images/net_channel.png"));
     tabs = setPagesBody(QTabWidget::Rounded);

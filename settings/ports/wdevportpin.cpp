@@ -23,7 +23,11 @@ WDevPortPin::WDevPortPin(QWidget *parent, int level, const Kind &kind)
         functionBox[i] = newPortCombo(grid, fw, i == 0 ? kind.row0 : kind.rows);
         levelBox[i] = newPortCombo(grid, lw, {{0, tr("Низкий")}, {1, tr("Высокий")}});
         addAt(grid, 0, new QLabel(connectorPins[i], grid), Qt::AlignCenter);
-        addAt(grid, 1, functionBox[i], Qt::AlignCenter);
+        // Every row's box fills the column: a row whose choices are short
+        // stands as wide as the others.
+        functionBox[i]->setMinimumWidth(fw);
+        functionBox[i]->setMaximumWidth(QWIDGETSIZE_MAX);
+        addAt(grid, 1, functionBox[i], Qt::Alignment());
         addAt(grid, 2, levelBox[i], Qt::AlignCenter);
         if (locked) {
             functionBox[i]->setEnabled(false);

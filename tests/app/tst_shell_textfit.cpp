@@ -5,9 +5,12 @@
 #include "shellhelpers.h"
 #include "tests/harness/windowharness.h"
 #include "textfit.h"
+#include "tests/harness/gapcheck.h"
 
 #include "app/appsetup.h"
 #include "app/cdevtree.h"
+#include "app/clogedit.h"
+#include "app/winkind.h"
 #include "app/wservice.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
@@ -37,7 +40,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidgetItemIterator>
+
+#include <cmath>
 
 #include <cstring>
 
@@ -100,6 +108,11 @@ QStringList followProblems(QWidget *top)
     return out;
 }
 
+// Whether the windows looked at now are held to leaving a character between
+// what stands side by side and keeping off their edges (gapcheck.h): every
+// child window and dialog of the terminal is; a message box is Qt's own.
+bool gapsChecked = false;
+
 // Shows a window, lets its layout run and returns what does not fit.
 QStringList shownProblems(QWidget *w)
 {
@@ -112,14 +125,19 @@ QStringList shownProblems(QWidget *w)
     // which a busy server does late: give it that time (a window that never
     // gets the room its layout needs still fails below).
     if (w->isWindow() && w->layout()) {
-        QTest::qWaitFor([w] {
+        // The result is not needed: the checks below report a window that
+        // never got its room.
+        (void)QTest::qWaitFor([w] {
             const QSize need = w->layout()->totalMinimumSize();
             return w->width() >= need.width() && w->height() >= need.height();
         }, 2000);
         w->layout()->activate();
         QCoreApplication::processEvents();
     }
-    return textFitProblems(w) + followProblems(w);
+    QStringList out = textFitProblems(w) + followProblems(w);
+    if (gapsChecked && !qobject_cast<QMessageBox *>(w))
+        out << gapProblems(w);
+    return out;
 }
 
 void addNew(QStringList &out, const QStringList &found, const QString &state = QString())
@@ -220,9 +238,12 @@ private slots:
     void fontIsInstalled();
     void everyWindowKind_data();
     void everyWindowKind();
+    void mainWindowPanels_data();
+    void mainWindowPanels();
     void statisticsWindows_data();
     void statisticsWindows();
     void codecButtonsAtTheFoot();
+    void roomyWindowsKeepTheirSize();
     void connectionDialog();
     void serviceDialog();
     void questionBoxes();
@@ -411,6 +432,7 @@ void TstShellTextFit::everyWindowKind()
             continue;
         opened.insert(kind);
         w.documentArea()->setActiveSubWindow(sub);
+        gapsChecked = true;
         // Every page, every choice of every combo box and what those choices
         // bring (a port mode's model list, a model's pages).
         QStringList cut;
@@ -428,6 +450,7 @@ void TstShellTextFit::everyWindowKind()
                 addNew(cut, everyPageProblems(again), QStringLiteral("after Сохранить"));
             }
         }
+        gapsChecked = false;
         closeWindow(w, id, cut, problems);
     }
     QVERIFY2(problems.isEmpty(), qPrintable(listed(problems)));
@@ -446,6 +469,59 @@ void TstShellTextFit::everyWindowKind()
     }
 }
 
+
+void TstShellTextFit::mainWindowPanels_data()
+{
+    everyWindowKind_data();
+}
+
+void TstShellTextFit::mainWindowPanels()
+{
+    // As the main window comes up (and once more after its layout and
+    // scroll bars have settled): every item of the controller tree, all
+    // opened, reads whole; the log panel shows whole lines, none cut at its
+    // foot, with a few lines of the log in it.
+    QFETCH(int, mode);
+    TZ740 w;
+    startIn(w, mode);
+    for (int i = 0; i < 12; ++i)
+        w.slLog(QStringLiteral("строка %1").arg(i));
+    w.tree()->expandAll();
+    QCoreApplication::processEvents();
+    QVERIFY(QTest::qWaitFor([&w] { return w.tree()->isVisible() && w.logPanel()->isVisible(); }, 2000));
+    QCoreApplication::processEvents();
+    // Also in a window low enough for the tree to scroll; every text keeps
+    // a character's room before the tree's edge.
+    for (int height : {0, 360}) {
+        if (height) {
+            w.resize(w.width(), height);
+            QCoreApplication::processEvents();
+            QVERIFY(w.tree()->verticalScrollBar()->isVisible());
+        }
+        QStringList bad;
+        textfit::checkTree(bad, w.tree());
+        bad << treeEndProblems(w.tree());
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    }
+
+    CLogEdit *log = w.logPanel();
+    const QTextBlock first = log->document()->firstBlock();
+    QVERIFY(first.layout() && first.layout()->lineCount() > 0);
+    const qreal line = first.layout()->lineAt(0).height();
+    // As it comes up, and at any height the user drags it to.
+    for (int height : {0, 137, 151, 200}) {
+        if (height) {
+            w.resizeDocks({w.logDock()}, {height}, Qt::Vertical);
+            QCoreApplication::processEvents();
+        }
+        const qreal room = log->viewport()->height() - 2 * log->document()->documentMargin();
+        const qreal lines = room / line;
+        QVERIFY2(lines >= 3, qPrintable(QString::number(lines)));
+        // A part of a line a pixel high is no line cut in half.
+        QVERIFY2(room - std::floor(lines) * line <= 1.0,
+                 qPrintable(QStringLiteral("%1 px show %2 lines of %3 px").arg(room).arg(lines).arg(line)));
+    }
+}
 
 namespace {
 // Answers every request a statistics window sends with a record of `fill`
@@ -513,7 +589,9 @@ void TstShellTextFit::statisticsWindows()
                 const QString state = QStringLiteral("fill %1%2").arg(fill, 2, 16, QLatin1Char('0'))
                                           .arg(head.isEmpty() ? QString() : QStringLiteral(", port mode %1").arg(int(quint8(head.at(0)))));
                 QStringList cut;
+                gapsChecked = true;
                 addNew(cut, everyPageProblems(sub), state);
+                gapsChecked = false;
                 // Every tab reachable with one click: none behind arrows.
                 addNew(cut, tabsOutOfView(sub), state);
                 closeWindow(w, id, cut, problems);
@@ -553,6 +631,28 @@ void TstShellTextFit::codecButtonsAtTheFoot()
     }
 }
 
+void TstShellTextFit::roomyWindowsKeepTheirSize()
+{
+    // The room a window leaves between what it shows costs it no size its
+    // content does not need: the trace window and the board window (without
+    // the hash and the programming stamp of the firmware and service modes)
+    // keep the size they are built with.
+    TZ740 w;
+    startIn(w, ModeUser);
+    for (int kind : {int(KindTrace), int(KindBoard)}) {
+        const int id = TZ740::makeId(kind);
+        w.slWinOpen(id);
+        WWinSub *sub = w.window(id);
+        QVERIFY(sub);
+        w.documentArea()->setActiveSubWindow(sub);
+        const QStringList bad = shownProblems(sub);
+        QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+        QCOMPARE(sub->size(), QSize(410, 385));
+        w.slWinClose(id);
+        settleClosed();
+    }
+}
+
 void TstShellTextFit::connectionDialog()
 {
     TLinkCfg cfg;
@@ -563,14 +663,17 @@ void TstShellTextFit::connectionDialog()
     QList<QComboBox *> combos = dialog.findChildren<QComboBox *>();
     QVERIFY(!combos.isEmpty());
     // Every choice of every combo box, one after the other: each page the
-    // dialog switches to must fit as well.
+    // dialog switches to must fit as well, and keep its room.
+    gapsChecked = true;
+    QStringList cut;
     for (QComboBox *combo : combos) {
         for (int i = 0; i < combo->count(); ++i) {
             combo->setCurrentIndex(i);
-            const QStringList cut = shownProblems(&dialog);
-            QVERIFY2(cut.isEmpty(), qPrintable(combo->itemText(i) + ":\n" + cut.join('\n')));
+            addNew(cut, shownProblems(&dialog), combo->itemText(i));
         }
     }
+    gapsChecked = false;
+    QVERIFY2(cut.isEmpty(), qPrintable(listed(cut)));
 }
 
 void TstShellTextFit::serviceDialog()
@@ -578,7 +681,9 @@ void TstShellTextFit::serviceDialog()
     TZ740 w;
     int level = 0;
     WService *dialog = new WService(&w, &level);
+    gapsChecked = true;
     const QStringList cut = shownProblems(dialog);
+    gapsChecked = false;
     dialog->close();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
 }

@@ -13,6 +13,8 @@
 #include "device/tcfgimage.h"
 #include "device/tdevdsc.h"
 #include "device/wdevtask.h"
+#include "device/wdevtaskfw.h"
+#include "device/wdevtaskwd.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
 #include "link/tlinkmsg.h"
@@ -20,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QGridLayout>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -137,6 +141,10 @@ private slots:
 
     void connectionDialog();
     void shutdownWithDataWindowsOpen();
+    void quitWithChangedConfig_data();
+    void quitWithChangedConfig();
+    void stopQuestionClosesWhenTaskEnds();
+    void closeKeyWithChildFocused();
 };
 
 void TstShellWindows::initTestCase()
@@ -910,6 +918,181 @@ void TstShellWindows::shutdownWithDataWindowsOpen()
     QVERIFY(stat.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
+}
+
+namespace {
+const QString dropChangesQuestion = QString::fromUtf8("Конфигурация изменена и не сохранена. Выйти без сохранения ?");
+
+// Changes the cable choice of the PHY window and leaves it with `button`.
+void editPhy(TZ740 *w, const QString &button)
+{
+    w->slWinOpen(TZ740::makeId(KindPhy));
+    WWinSub *phy = w->window(TZ740::makeId(KindPhy));
+    QVERIFY(phy);
+    QComboBox *cable = phy->findChild<QComboBox *>(QStringLiteral("cable"));
+    QVERIFY(cable);
+    cable->setCurrentIndex((cable->currentIndex() + 1) % cable->count());
+    QPushButton *press = nullptr;
+    for (QPushButton *b : phy->findChildren<QPushButton *>())
+        if (b->text() == button)
+            press = b;
+    QVERIFY(press);
+    press->click();
+    QVERIFY(!w->window(TZ740::makeId(KindPhy)));
+}
+} // namespace
+
+void TstShellWindows::quitWithChangedConfig_data()
+{
+    QTest::addColumn<QString>("button"); // how the edited window is left
+    QTest::addColumn<QString>("then");   // what happens to the record after
+    QTest::addColumn<QString>("answer"); // to the question, when it comes
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("quits");
+    QTest::newRow("unchanged") << QString() << QString() << QString() << false << true;
+    QTest::newRow("edited, closed unsaved") << "Закрыть" << QString() << QString() << false << true;
+    QTest::newRow("saved into the record, Нет") << "Сохранить" << QString() << "Нет" << true << false;
+    QTest::newRow("saved into the record, the default") << "Сохранить" << QString() << QString() << true << true;
+    QTest::newRow("then saved to a file") << "Сохранить" << "file" << QString() << false << true;
+    QTest::newRow("then written to the controller") << "Сохранить" << "write" << QString() << false << true;
+    QTest::newRow("then created anew") << "Сохранить" << "create" << QString() << false << true;
+}
+
+void TstShellWindows::quitWithChangedConfig()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, then);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, quits);
+    QTemporaryDir dir;
+    harness::EmuPort port;
+    harness::prepareForTasks(port);
+    BoxAnswerer boxes;
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->setLinkPort(&port);
+    w->newConfig();
+    if (!button.isEmpty())
+        editPhy(w, button);
+    if (then == "file") {
+        QVERIFY(w->saveFile(dir.filePath("changed.mcd")));
+    } else if (then == "write") {
+        w->slWinOpen(id(KindTaskWrite));
+        WDevTaskWd *write = dynamic_cast<WDevTaskWd *>(w->window(id(KindTaskWrite)));
+        QVERIFY(write);
+        QVERIFY(harness::runTask(port, write));
+        QVERIFY(write->isDone());
+    } else if (then == "create") {
+        boxes.answers << "Да";
+        w->slCreate();
+        boxes.seen.clear();
+    }
+    if (!answer.isEmpty())
+        boxes.answers << answer;
+    QCOMPARE(w->close(), quits);
+    QCOMPARE(boxes.texts(), asked ? QStringList() << dropChangesQuestion : QStringList());
+    if (asked) {
+        const BoxRecord &r = boxes.seen.first();
+        QCOMPARE(r.title, w->windowTitle());
+        QCOMPARE(QSet<QString>(r.buttons.begin(), r.buttons.end()), QSet<QString>({"Да", "Нет"}));
+    }
+    if (!quits) {
+        // Still running, the changes kept: the next quit asks again.
+        QVERIFY(w->config());
+        boxes.answers << "Нет";
+        QVERIFY(!w->close());
+        QCOMPARE(boxes.seen.size(), 2);
+        boxes.answers << "Да";
+        QVERIFY(w->close());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+}
+
+void TstShellWindows::stopQuestionClosesWhenTaskEnds()
+{
+    // The quit question about a running upload, left open while the upload
+    // ends: it closes then, and the answer given to a question gone acts on
+    // nothing.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fw.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write(QByteArray(8192, char(0x5a))) == 8192);
+    f.close();
+    harness::EmuPort port;
+    harness::prepareForTasks(port);
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->setLinkPort(&port);
+    WDevTaskFw::setTestFile(path);
+    w->slWinOpen(id(KindTaskFirmware));
+    WDevTaskFw *task = dynamic_cast<WDevTaskFw *>(w->window(id(KindTaskFirmware)));
+    QVERIFY(task);
+    QVERIFY(port.run([task] { return task->progressValue() >= 50; }));
+
+    QStringList asked;
+    int closedWhileAsked = -1;
+    TZ740::setBoxHook([&](QMessageBox *box) -> QAbstractButton * {
+        asked << box->text();
+        QSignalSpy closed(box, &QDialog::finished);
+        port.run([task] { return task->isFinished(); });
+        closedWhileAsked = closed.count();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == "&Да")
+                return b;
+        return nullptr;
+    });
+    const bool quit = w->close();
+    TZ740::setBoxHook(nullptr);
+    QCOMPARE(asked, QStringList() << QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?"));
+    QCOMPARE(closedWhileAsked, 1);
+    QVERIFY(task->isDone());
+    // Unanswered: the program stays, with the ended upload to read.
+    QVERIFY(!quit);
+    QCOMPARE(w->window(id(KindTaskFirmware)), static_cast<WWinSub *>(task));
+    QVERIFY(!w->logPanel()->toPlainText().contains(QString::fromUtf8("не завершена")));
+    // Nothing runs now: quitting asks nothing.
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+}
+
+void TstShellWindows::closeKeyWithChildFocused()
+{
+    // The main window's "Закрыть..." keeps the standard close key while a
+    // child window has the focus: the key reaches it, and only it.
+    const QKeySequence ctrlW(Qt::CTRL | Qt::Key_W);
+    QVERIFY(QKeySequence::keyBindings(QKeySequence::Close).contains(ctrlW));
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.newConfig();
+    QAction *shut = w.action("shutAct");
+    QVERIFY(shut);
+    QCOMPARE(shut->shortcuts(), QKeySequence::keyBindings(QKeySequence::Close));
+    QSignalSpy triggered(shut, &QAction::triggered);
+    for (int kind : {int(KindPhy), int(KindInfo)}) {
+        w.slWinOpen(id(kind));
+        WWinSub *child = w.window(id(kind));
+        QVERIFY(child);
+        w.documentArea()->setActiveSubWindow(child);
+        QWidget *focus = child->widget() ? child->widget() : child;
+        focus = focus->focusProxy() ? focus->focusProxy() : focus;
+        focus->setFocusPolicy(Qt::StrongFocus);
+        focus->setFocus();
+        QTRY_VERIFY(child->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == child);
+        boxes.answers << "Отмена";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(triggered.count(), kind == KindPhy ? 1 : 2);
+        QCOMPARE(boxes.texts().last(), QString::fromUtf8("Удалить конфигурацию ?"));
+        // The child window stays: the key closed nothing else.
+        QCOMPARE(w.window(id(kind)), child);
+        QVERIFY(w.config());
+    }
 }
 
 QTEST_MAIN(TstShellWindows)

@@ -1,5 +1,6 @@
 // Device task window base: the reply dispatcher, progress, reply time limit,
 // ending and closing.
+#include "tests/harness/gapcheck.h"
 #include "tests/harness/taskport.h"
 
 #include "device/wdevtask.h"
@@ -7,6 +8,7 @@
 #include "source/accessmode.h"
 
 #include <QLabel>
+#include <QMdiArea>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -363,7 +365,12 @@ void TstDevTask::noLinkFailsAtOnce()
 
 void TstDevTask::longStatusWidens()
 {
+    // Hosted as the main window hosts it, in a document area, with its frame.
+    QMdiArea area;
+    area.resize(900, 400);
     ProbeTask t(emu.data());
+    area.addSubWindow(&t);
+    area.show();
     QLabel *status = t.findChild<QLabel *>();
     QVERIFY(status);
     const int window = t.width();
@@ -379,6 +386,12 @@ void TstDevTask::longStatusWidens()
     // The window holds the whole line within its margins.
     QVERIFY(t.width() > window);
     QVERIFY(t.width() >= need + 14);
+    // As the user sees it: the line keeps off the window's frame.
+    t.setVisible(true);
+    QCoreApplication::processEvents();
+    QVERIFY(t.contentsRect().width() < t.width());
+    const QStringList bad = gapProblems(&t);
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
     // A shorter text later does not shrink it.
     t.show(QStringLiteral("Ok"));
     QCOMPARE(status->width(), need);

@@ -18,6 +18,10 @@ using harness::replyMessage;
 namespace {
 
 const QString failText = QString::fromUtf8("Ошибка. Загрузка ПО прервана.");
+const QString damageText = QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, "
+                                             "его необходимо загрузить заново.");
+const QString uncheckedText =
+    QString::fromUtf8("Проверка ПО не завершена: ПО MCU загружено в контроллер полностью, но не проверено.");
 
 QByteArray firmware(int size, quint32 seed = 1)
 {
@@ -85,6 +89,9 @@ private slots:
     void linkFailure();
     void lateReplyAfterSuccess();
     void cancelDuringEraseSendsNothing();
+    void cancelMidway_data();
+    void cancelMidway();
+    void linkDropMidUpload();
 
 private:
     WDevTaskFw *start(const QByteArray &data);
@@ -211,8 +218,7 @@ void TstDevTaskFw::skippedEraseCaught()
     const QString check = log->lines.at(log->lines.size() - 2);
     QVERIFY(check.startsWith(QString::fromUtf8("Проверка данных выполнена, проверено 1000 байт, ошибочных ")));
     QVERIFY(!check.endsWith(QString::fromUtf8("ошибочных 0 байт")));
-    QCOMPARE(log->lines.last(), QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, "
-                                                  "его необходимо загрузить заново."));
+    QCOMPARE(log->lines.last(), damageText);
 }
 
 void TstDevTaskFw::partialProgram()
@@ -441,8 +447,7 @@ void TstDevTaskFw::silenceTimesOut()
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     // The flash had been erased: the log says what the controller now holds.
     QCOMPARE(log->lines.at(log->lines.size() - 2), QString::fromUtf8("Нет ответа от контроллера."));
-    QCOMPARE(log->lines.last(), QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, "
-                                                  "его необходимо загрузить заново."));
+    QCOMPARE(log->lines.last(), damageText);
     QCOMPARE(emu->log.size(), 7);
 }
 
@@ -483,6 +488,50 @@ void TstDevTaskFw::cancelDuringEraseSendsNothing()
     QTest::qWait(250);
     QCOMPARE(emu->log.size(), sent);
     QVERIFY(!t->isDone());
+}
+
+void TstDevTaskFw::cancelMidway_data()
+{
+    // The 300-byte trace: FM0 ID RS WE SE@0 RS WE PP@0+256 RS WE PP@256+44
+    // RS FM1 RD@0+256 RD@256+44 (requests 0-14).
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("first page unanswered") << 7 << int(WDevTaskFw::StProgramming) << damageText;
+    QTest::newRow("last status poll unanswered") << 11 << int(WDevTaskFw::StStatus) << damageText;
+    QTest::newRow("leaving flash mode unanswered") << 12 << int(WDevTaskFw::StFlashModeEnd) << uncheckedText;
+    QTest::newRow("first read-back unanswered") << 13 << int(WDevTaskFw::StVerifying) << uncheckedText;
+    QTest::newRow("last read-back unanswered") << 14 << int(WDevTaskFw::StVerifying) << uncheckedText;
+}
+
+void TstDevTaskFw::cancelMidway()
+{
+    // One reply never comes: the task waits there, and the user closes it.
+    QFETCH(int, lost);
+    QFETCH(int, state);
+    QFETCH(QString, line);
+    emu->loseAt = lost;
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    QVERIFY(emu->run([&] { return emu->log.size() > lost; }));
+    QCOMPARE(int(t->state()), state);
+    QVERIFY(!t->isFinished());
+    // What the main window logs for a window closed now.
+    QCOMPARE(t->closeDamage(), line);
+    t->detach();
+}
+
+void TstDevTaskFw::linkDropMidUpload()
+{
+    // The link goes down with part of the file programmed: the next request
+    // finds no link. The log says what the controller holds, and no line
+    // claims that nothing was done.
+    QScopedPointer<WDevTaskFw> t(start(firmware(8192)));
+    QVERIFY(emu->run([&] { return t->progressValue() >= 58; }));
+    emu->connected = false;
+    QVERIFY(harness::runTask(*emu, t.data()));
+    QCoreApplication::sendPostedEvents(t.data(), QEvent::MetaCall);
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QCOMPARE(log->lines, QStringList() << QString::fromUtf8("Процесс загрузки программы запущен") << damageText);
 }
 
 QTEST_MAIN(TstDevTaskFw)

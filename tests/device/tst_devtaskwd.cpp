@@ -22,6 +22,9 @@ namespace {
 const QString failText = QString::fromUtf8("Ошибка. Загрузка конфигурации прервана.");
 const QString damageText = QString::fromUtf8("Запись конфигурации не завершена: контроллер содержит неполную конфигурацию, "
                                                "её необходимо записать заново.");
+const QString uncheckedText = QString::fromUtf8("Проверка конфигурации не завершена: конфигурация записана в контроллер "
+                                                "полностью, но не проверена.");
+const QString noLinkText = QString::fromUtf8("Нет соединения с контроллером: операция не выполнена.");
 
 } // namespace
 
@@ -45,6 +48,10 @@ private slots:
     void duplicateConfirmations();
     void lateReplyAfterSuccess();
     void cancelStopsWriting();
+    void cancelMidway_data();
+    void cancelMidway();
+    void linkDrop_data();
+    void linkDrop();
 
 private:
     WDevTaskWd *start(int mode = ModeUser);
@@ -281,6 +288,63 @@ void TstDevTaskWd::cancelStopsWriting()
     emu->held.clear();
     QCOMPARE(emu->log.size(), sent);
     QVERIFY(emu->removes >= 1);
+}
+
+void TstDevTaskWd::cancelMidway_data()
+{
+    // Requests: the descriptor, 128 pieces (1-128), 32 reads (129-160).
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("a piece unanswered") << 20 << int(WDevTaskWd::StWriting) << damageText;
+    QTest::newRow("the last piece unanswered") << 128 << int(WDevTaskWd::StWriting) << damageText;
+    QTest::newRow("the first read-back unanswered") << 129 << int(WDevTaskWd::StVerifying) << uncheckedText;
+    QTest::newRow("a read-back midway unanswered") << 150 << int(WDevTaskWd::StVerifying) << uncheckedText;
+}
+
+void TstDevTaskWd::cancelMidway()
+{
+    // One reply never comes: the task waits there, and the user closes it.
+    QFETCH(int, lost);
+    QFETCH(int, state);
+    QFETCH(QString, line);
+    emu->loseAt = lost;
+    QScopedPointer<WDevTaskWd> t(start());
+    QVERIFY(emu->run([&] { return emu->log.size() > lost; }));
+    QCOMPARE(int(t->state()), state);
+    QVERIFY(!t->isFinished());
+    if (state == WDevTaskWd::StVerifying)
+        QVERIFY(log->lines.contains(QString::fromUtf8("Процесс загрузки конфигурации завершён.")));
+    // What the main window logs for a window closed now.
+    QCOMPARE(t->closeDamage(), line);
+    t->detach();
+}
+
+void TstDevTaskWd::linkDrop_data()
+{
+    QTest::addColumn<int>("percent");
+    QTest::newRow("before the first piece") << -1;
+    QTest::newRow("midway through the write") << 58;
+}
+
+void TstDevTaskWd::linkDrop()
+{
+    // The link goes down: the next request finds no link. One line says what
+    // happened: nothing done, or what the controller holds now.
+    QFETCH(int, percent);
+    QScopedPointer<WDevTaskWd> t(start());
+    if (percent >= 0)
+        QVERIFY(emu->run([&] { return t->progressValue() >= percent; }));
+    emu->connected = false;
+    QVERIFY(harness::runTask(*emu, t.data()));
+    QCoreApplication::sendPostedEvents(t.data(), QEvent::MetaCall);
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QStringList expected;
+    if (percent >= 0)
+        expected << QString::fromUtf8("Процесс загрузки конфигурации запущен.") << damageText;
+    else
+        expected << noLinkText;
+    QCOMPARE(log->lines, expected);
 }
 
 QTEST_MAIN(TstDevTaskWd)

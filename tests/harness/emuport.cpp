@@ -226,6 +226,12 @@ void EmuPort::deliverNext()
         w->readData(r.msg);
 }
 
+void EmuPort::setConnected(bool up)
+{
+    connected = up;
+    emit state.sgConnect();
+}
+
 QVector<PortRequest> EmuPort::of(int module) const
 {
     QVector<PortRequest> v;

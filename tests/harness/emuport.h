@@ -7,6 +7,7 @@
 // link hands them over, later, through the event loop.
 
 #include "link/tlinkport.h"
+#include "link/tlinkstate.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -71,6 +72,7 @@ public:
 
     bool isOpen() const override { return open; }
     bool isConnected() const override { return connected; }
+    TLinkState *stateNotifier() override { return &state; }
     void addReceiver(int winId, WWinData *w) override;
     void removeReceiver(int winId) override;
     bool request(int winId, quint8 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,
@@ -87,6 +89,9 @@ public:
     int refuseAfter = -1;   // take this many requests, then refuse
     int failAt = -1;        // request number (from 0) that fails
     int loseAt = -1;        // request number that is lost on the way
+    // The link goes down or comes up again and tells its windows, as the
+    // link does: the state is changed before they hear of it.
+    void setConnected(bool up);
 
     QVector<PortRequest> log;
     QVector<PortRequest> of(int module) const;
@@ -125,6 +130,7 @@ private:
 
     std::unique_ptr<TEmuDevice> dev;
     TEmuController *controller = nullptr;
+    TLinkState state;
     QHash<int, WWinData *> receivers;
     QVector<Pending> pending;
     QElapsedTimer clock;

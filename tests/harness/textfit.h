@@ -211,6 +211,13 @@ inline void checkCombo(QStringList &out, QComboBox *c)
     }
 }
 
+// Width of a tree's item icons: its own icon size, else the style's.
+inline int treeIconWidth(const QTreeWidget *t)
+{
+    return t->iconSize().isValid() ? t->iconSize().width()
+                                   : t->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, t);
+}
+
 inline void checkTree(QStringList &out, QTreeWidget *t)
 {
     t->expandAll();
@@ -229,7 +236,7 @@ inline void checkTree(QStringList &out, QTreeWidget *t)
             const QRect cell = t->visualItemRect(item);
             const int x = t->header()->sectionViewportPosition(col)
                           + (col == 0 ? cell.x() - t->header()->sectionViewportPosition(0) : 0);
-            const int iconW = item->icon(col).isNull() ? 0 : t->iconSize().width() + 2 * margin;
+            const int iconW = item->icon(col).isNull() ? 0 : treeIconWidth(t) + 2 * margin;
             const int end = qMin(room, t->header()->sectionViewportPosition(col) + t->header()->sectionSize(col));
             check(out, t, QStringLiteral("tree item"), text,
                   fm.horizontalAdvance(text) + iconW + 2 * margin, end - x);

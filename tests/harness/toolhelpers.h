@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A tool window in an MDI area on a link of its own, as the main window
@@ -83,15 +84,18 @@ T *childWithText(QWidget *w, const QString &text)
 }
 
 // Answers the modal dialogs that open while it lives, in order: a file
-// dialog gets the next name (an empty name cancels it), a message box is
-// answered Ok (or Yes) and its text kept.
+// dialog gets the next name (an empty name cancels it), typed after choosing
+// the next of `filters` when one is given (an empty one keeps the dialog's
+// choice); a message box is answered Ok (or Yes) and its text kept.
 class DialogAnswers : public QObject
 {
 public:
-    explicit DialogAnswers(const QStringList &names = QStringList())
+    explicit DialogAnswers(const QStringList &names = QStringList(), const QStringList &filters = QStringList())
     {
         for (const QString &n : names)
             fileNames.enqueue(n);
+        for (const QString &f : filters)
+            filterChoices.enqueue(f);
         timer.setInterval(10);
         connect(&timer, &QTimer::timeout, this, [this] { poll(); });
         timer.start();
@@ -101,6 +105,9 @@ public:
     QStringList dialogCaptions;
     QStringList dialogFilters;
     int dialogs = 0;
+    // Runs while each file dialog is open, before it is answered: what
+    // happens around a dialog that waits for its user.
+    std::function<void()> whileOpen;
 
 private:
     void poll()
@@ -120,6 +127,11 @@ private:
             dialogCaptions << d->windowTitle();
             dialogFilters << d->nameFilters().join(QStringLiteral(";;"));
             name = fileNames.isEmpty() ? QString() : fileNames.dequeue();
+            const QString filter = filterChoices.isEmpty() ? QString() : filterChoices.dequeue();
+            if (!filter.isEmpty())
+                d->selectNameFilter(filter);
+            if (whileOpen)
+                whileOpen();
             answer(d);
         } else if (QMessageBox *b = qobject_cast<QMessageBox *>(modal)) {
             last = b;
@@ -149,6 +161,7 @@ private:
     }
 
     QQueue<QString> fileNames;
+    QQueue<QString> filterChoices;
     QString name;
     QElapsedTimer answeredAt;
     QPointer<QWidget> last;

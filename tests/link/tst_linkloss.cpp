@@ -19,7 +19,7 @@ namespace {
 const int TraceWin = 27;
 const int ScopeWin = 26;
 const QString TraceLost = QStringLiteral("Потеряно кадров трассировки");
-const QString ScopeLost = QStringLiteral("Потеряно сообщений осциллографа");
+const QString ScopeLost = QStringLiteral("Потеряно выборок осциллографа");
 const QString Full = QStringLiteral("(очередь приема переполнена)");
 const QString DownLine = QStringLiteral("Отключено соединение с контроллером Z-740");
 
@@ -308,9 +308,15 @@ void TstLinkLoss::lossLines_data()
     QTest::newRow("trace, too long") << int(LinkModTrace) << int(TLinkThread::LossTooLong)
                                      << "Потеряно кадров трассировки: 7 (длиннее, чем пропускает канал потока)";
     QTest::newRow("scope") << int(LinkModScope) << int(TLinkThread::LossQueueFull)
-                           << "Потеряно сообщений осциллографа: 7 (очередь приема переполнена)";
-    QTest::newRow("never came") << int(TLinkThread::LinkModUnknown) << int(TLinkThread::LossMissing)
-                                << "Потеряно сообщений потока: 7 (не дошли до терминала)";
+                           << "Потеряно выборок осциллографа: 7 (очередь приема переполнена)";
+    QTest::newRow("trace, never came") << int(LinkModTrace) << int(TLinkThread::LossMissing)
+                                       << "Потеряно кадров трассировки: 7 (не дошли до терминала)";
+    QTest::newRow("scope, never came") << int(LinkModScope) << int(TLinkThread::LossMissing)
+                                       << "Потеряно выборок осциллографа: 7 (не дошли до терминала)";
+    QTest::newRow("never came, either") << int(TLinkThread::LinkModUnknown) << int(TLinkThread::LossMissing)
+                                        << "Потеряно кадров трассировки или выборок осциллографа: 7 (не дошли до терминала)";
+    QTest::newRow("scope, refused") << int(LinkModScope) << int(TLinkThread::LossRefused)
+                                    << "Потеряно выборок осциллографа: 7 (отброшены терминалом: недопустимый пакет RTP)";
     QTest::newRow("reply") << 17 << int(TLinkThread::LossQueueFull)
                            << "Потеряно ответов контроллера: 7 (очередь приема переполнена)";
 }

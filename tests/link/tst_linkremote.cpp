@@ -2,6 +2,7 @@
 // on loopback: connect sequence, routing, failures, keep-alive and reconnect,
 // open/close cycles.
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +42,41 @@ QByteArray streamMsg(quint16 module, quint8 kind, quint8 index, const QByteArray
 {
     TLinkHeader h = {module, index, kind, quint16(data.size()), quint16(data.size())};
     return QByteArray(reinterpret_cast<const char *>(&h), 8) + data;
+}
+
+// Waits at most `ms` for a log line holding `part`, from the line `from`
+// on, taking no event meanwhile: the link's replies stay in its queue.
+bool lineWhileHeld(TLink &link, LogSink &log, int from, const QString &part, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        QString text;
+        while (link.readMessage(text))
+            log.lines.append(text);
+        for (int i = from; i < log.lines.size(); ++i)
+            if (log.lines.at(i).contains(part))
+                return true;
+        if (clock.elapsed() >= ms)
+            return false;
+        QThread::msleep(10);
+    }
+}
+
+// The sum of the counts of the loss lines from the line `from` on; the
+// lines that do not start with `what` are added to `others`.
+qint64 lossesIn(const QStringList &lines, int from, const QString &what, QStringList &others)
+{
+    qint64 n = 0;
+    for (int i = from; i < lines.size(); ++i) {
+        const QString &l = lines.at(i);
+        if (!l.startsWith(QStringLiteral("Потеряно ")))
+            continue;
+        if (!l.startsWith(what))
+            others.append(l);
+        n += l.section(QStringLiteral(": "), 1).section(' ', 0, 0).toLongLong();
+    }
+    return n;
 }
 
 // A window that switched a stream on.
@@ -502,6 +538,11 @@ void TstLinkRemote::streamsReachKindZeroEntry()
 
 void TstLinkRemote::streamLossesReported()
 {
+    // This thread holds back its events below for as long as it takes:
+    // no keep-alive of the link may run out meanwhile.
+    TLinkThreadRemote::Timings patient = TLinkThreadRemote::timings();
+    patient.keepAliveFirstMs = 600000;
+    LinkTimings timings(patient);
     Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
@@ -520,32 +561,49 @@ void TstLinkRemote::streamLossesReported()
     QTRY_COMPARE(trace.msgs.size(), 3);
     QCOMPARE(trace.msgs.last(), QByteArray(1, 1) + streamMsg(25, 1, 2, "after"));
 
-    // Packets that never came: a gap of five in the sequence. The long
-    // datagrams above came, so they are not among them.
+    // Packets that never came: a gap of five in the sequence, between trace
+    // frames. The long datagrams above came, so they are not among them.
     seq += 5;
     fake.sendRtp(streamMsg(25, 1, 2, "behind the gap"), seq++);
-    QTRY_VERIFY(log.has(QStringLiteral("Потеряно сообщений потока: ")));
-    QCOMPARE(log.count(QStringLiteral("Потеряно сообщений потока: ")), 1);
-    QVERIFY(log.has(QStringLiteral("Потеряно сообщений потока: 5 (не дошли до терминала)")));
+    const QString never = QStringLiteral("(не дошли до терминала)");
+    QTRY_VERIFY(log.has(never));
+    QCOMPARE(log.count(never), 1);
+    QVERIFY(log.has(QStringLiteral("Потеряно кадров трассировки: 5 (не дошли до терминала)")));
     QTRY_COMPARE(trace.msgs.size(), 4);
 
-    // More frames than the reply queue holds while this thread takes none.
-    const int frames = 800;
-    for (int i = 0; i < frames; ++i) {
-        fake.sendRtp(streamMsg(25, 1, 2, QByteArray(500, char(i))), seq++);
-        if (i % 10 == 9)
-            QThread::usleep(1000);
+    // More frames than the reply queue holds while this thread takes none:
+    // they go out in batches until the log tells that the queue overflowed.
+    // Whatever else loses one on the way (the socket's buffer on a busy
+    // machine, the channel's queue), every frame sent is taken or in
+    // exactly one loss line.
+    const QString full = QStringLiteral("(очередь приема переполнена)");
+    const int from = log.lines.size();
+    int sent = 0;
+    bool overflowed = false;
+    for (int batch = 0; batch < 20 && !overflowed; ++batch) {
+        for (int i = 0; i < 200; ++i, ++sent) {
+            fake.sendRtp(streamMsg(25, 1, 2, QByteArray(500, char(sent))), seq++);
+            if (i % 10 == 9)
+                QThread::usleep(1000);
+        }
+        overflowed = lineWhileHeld(link, log, from, full, 1000);
     }
-    const QString full = QStringLiteral("Потеряно кадров трассировки: ");
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("(очередь приема переполнена)")), 10000);
-    qint64 lost = 0;
-    for (const QString &l : qAsConst(log.lines))
-        if (l.startsWith(full) && l.endsWith(QStringLiteral("(очередь приема переполнена)")))
-            lost += l.mid(full.size()).section(' ', 0, 0).toLongLong();
-    const qint64 got = trace.msgs.size() - 4;
-    // Loopback may drop a datagram of its own; none goes uncounted in the
-    // terminal.
-    QVERIFY2(lost > 0 && got > 0 && got + lost <= frames, qPrintable(QString("%1 %2").arg(got).arg(lost)));
+    QVERIFY2(overflowed, qPrintable(log.lines.mid(from).join('\n')));
+    // A lost frame shows only when a later one comes: the last frame is
+    // sent again and again until one arrives.
+    const QByteArray last = QByteArray(1, 1) + streamMsg(25, 1, 2, "last");
+    bool arrived = false;
+    for (int i = 0; i < 20 && !arrived; ++i, ++sent) {
+        fake.sendRtp(streamMsg(25, 1, 2, "last"), seq++);
+        arrived = QTest::qWaitFor([&] { return trace.msgs.contains(last); }, 1000);
+    }
+    QVERIFY(arrived);
+    QStringList others;
+    QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size() - 4 + lossesIn(log.lines, from, QString(), others), qint64(sent),
+                              20000);
+    // All of them trace frames, named as such.
+    lossesIn(log.lines, from, QStringLiteral("Потеряно кадров трассировки: "), others);
+    QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
 }
 
 void TstLinkRemote::keepAliveRepliesNeverRouted()

@@ -1,7 +1,8 @@
 // The RTP stream channel against a plain UDP peer on loopback: the sender
 // report's layout and period, no data before the peer's report, what is
 // ignored (wrong SSRC, version, payload type, sender, over-long datagrams),
-// duplicate and gap counting, and the session's stop and renewal.
+// duplicate and gap counting, every frame delivered or counted lost once,
+// and the session's stop and renewal.
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -82,6 +83,34 @@ QList<QByteArray> readAll(TNetRtpThread &t)
     return out;
 }
 
+// A running channel thread with channel 5 connected to a peer on loopback;
+// the thread ends with it.
+struct Connected
+{
+    TNetRtpThread t{QStringLiteral("127.0.0.1"), 0};
+    Peer peer;
+    quint32 own = 0;
+
+    bool connect(quint32 peerSsrc)
+    {
+        t.start();
+        if (!QTest::qWaitFor([&] { return t.boundPort() != 0; }, 3000) || !t.addChannel(5, 101))
+            return false;
+        t.localParams(5, nullptr, &own);
+        if (!peer.sock.bind(QHostAddress(QHostAddress::LocalHost), 0)
+            || !t.startChannel(5, QStringLiteral("127.0.0.1"), peerSsrc, peer.sock.localPort(), 96)
+            || !peer.waitReports(1, 3000)) // tells the peer where to send
+            return false;
+        peer.send(rtcp(201, own));
+        return QTest::qWaitFor([&] { return t.isConnected(5); }, 3000);
+    }
+    ~Connected()
+    {
+        t.quit();
+        t.wait(5000);
+    }
+};
+
 QStringList messages(TNetRtpThread &t)
 {
     QStringList l;
@@ -102,6 +131,7 @@ private slots:
     void freshSessionEachAdd();
     void refusedStarts();
     void sequenceFromZeroReordered();
+    void lossesCountedOnce();
 };
 
 void TstRtpChannel::session()
@@ -225,27 +255,11 @@ void TstRtpChannel::sequenceFromZeroReordered()
 {
     // The peer's numbering starts at 0 and two packets swap places on the
     // way: all are delivered, nothing counts as lost.
-    TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
-    t.start();
-    struct Ender
-    {
-        TNetRtpThread &t;
-        ~Ender()
-        {
-            t.quit();
-            t.wait(5000);
-        }
-    } ender{t};
-    QVERIFY(QTest::qWaitFor([&] { return t.boundPort() != 0; }, 3000));
-    QVERIFY(t.addChannel(5, 101));
-    quint32 own = 0;
-    t.localParams(5, nullptr, &own);
-    Peer peer;
-    QVERIFY(peer.sock.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    QVERIFY(t.startChannel(5, QStringLiteral("127.0.0.1"), 0xC0FFEE02, peer.sock.localPort(), 96));
-    QVERIFY(peer.waitReports(1, 3000)); // tells the peer where to send
-    peer.send(rtcp(201, own));
-    QVERIFY(QTest::qWaitFor([&] { return t.isConnected(5); }, 3000));
+    Connected c;
+    QVERIFY(c.connect(0xC0FFEE02));
+    TNetRtpThread &t = c.t;
+    Peer &peer = c.peer;
+    const quint32 own = c.own;
 
     peer.send(rtp(0, own, "zero"));
     peer.send(rtp(2, own, "two"));
@@ -259,8 +273,46 @@ void TstRtpChannel::sequenceFromZeroReordered()
     QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 3; }, 4000));
     QCOMPARE(be32(peer.reports.last(), 32), 0u); // fraction and cumulative lost
     QCOMPARE(be32(peer.reports.last(), 36), 3u); // no cycle counted for the late 1
+    QCOMPARE(t.takeLosses(5).size(), 0);
     t.stopChannel(5);
     t.deleteChannel(5);
+}
+
+void TstRtpChannel::lossesCountedOnce()
+{
+    // Trace frames: a late one, a repeat, two that never come, and three the
+    // terminal refuses (an extension, a CSRC list, a wrong payload type).
+    // Each frame sent is delivered or in exactly one loss, named by its
+    // module; the lost ones by the frames around them.
+    Connected c;
+    QVERIFY(c.connect(0xC0FFEE03));
+    const QByteArray frame("\x19\x00trace frame", 13); // module 25, little-endian
+    QList<int> seqs{1, 2, 4, 3, 5, 7, 8, 8, 10};
+    for (int n = 11; n <= 40; ++n)
+        seqs << n;
+    for (int n : seqs) {
+        const quint8 first = n == 31 ? 0x90 : n == 32 ? 0x81 : 0x80;
+        QByteArray payload = frame;
+        if (n == 31) // an extension header of one word in front of the payload
+            payload = QByteArray("\xBE\xDE\x00\x01\x00\x00\x00\x00", 8) + frame;
+        else if (n == 32) // one CSRC
+            payload = QByteArray("\x00\x00\x00\x07", 4) + frame;
+        c.peer.send(rtp(quint16(n), c.own, payload, n == 33 ? 100 : 101, first));
+    }
+    QMap<int, quint32> lost; // reason << 16 | head -> count
+    int got = 0;
+    const auto collect = [&] {
+        got += readAll(c.t).size();
+        for (const TRtpLoss &l : c.t.takeLosses(5))
+            lost[l.reason << 16 | l.head] += l.count;
+    };
+    const QMap<int, quint32> expected{{TRtpLoss::Missing << 16 | 25, 2}, {TRtpLoss::Refused << 16 | 25, 3}};
+    QVERIFY(QTest::qWaitFor([&] { collect(); return got == 35 && lost == expected; }, 5000));
+    // Nothing more comes of them.
+    QTest::qWait(3 * TRtpLossTracker::ReorderMs);
+    collect();
+    QCOMPARE(got, 35);
+    QCOMPARE(lost, expected);
 }
 
 void TstRtpChannel::freshSessionEachAdd()

@@ -7,6 +7,7 @@
 // looked at makes the window refit without the user changing tabs; the
 // button row stays in the middle of a widened window.
 #include "tests/reports/reporttest.h"
+#include "tests/harness/gapcheck.h"
 #include "tests/harness/wholecheck.h"
 #include "tests/harness/windowharness.h"
 
@@ -223,11 +224,11 @@ void TstReportWhole::everyWindow()
         pagesSeen = qMax(pagesSeen, tabs->count());
         // The page in view refits without a tab change.
         const QString shown = tabs->count() ? tabs->tabText(tabs->currentIndex()) : QString();
-        addProblems(problems, record.first + ", shown page " + shown, wholeProblems(w));
+        addProblems(problems, record.first + ", shown page " + shown, wholeProblems(w) + gapProblems(w));
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             settle();
-            addProblems(problems, record.first + ", page " + tabs->tabText(i), wholeProblems(w));
+            addProblems(problems, record.first + ", page " + tabs->tabText(i), wholeProblems(w) + gapProblems(w));
         }
         tabs->setCurrentIndex(0);
         settle();

@@ -8,22 +8,17 @@
 #include "source/math/fields.h"
 #include "source/termsettings.h"
 #include "source/tsettingsfile.h"
+#include "tests/harness/shippedcipher.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 const TCipherParams &cipher()
 {
-    static const TCipherParams params = [] {
-        TCipherParams p;
-        if (!TTermSettings(QStringLiteral(SETTINGS_PATH)).cipher(TTermSettings::UseSettings, &p))
-            std::abort();
-        return p;
-    }();
+    static const TCipherParams params = shippedCipher(TTermSettings::UseSettings);
     return params;
 }
 

@@ -7,6 +7,7 @@
 #include "app/appsetup.h"
 #include "link/tlink.h"
 #include "source/accessmode.h"
+#include "tests/harness/gapcheck.h"
 #include "tests/harness/wholecheck.h"
 #include "tests/harness/toolhelpers.h"
 
@@ -113,6 +114,42 @@ QStringList crowdedLabels(WDevOscilloscope *w)
             if (both.width() > 0 && both.height() > 1)
                 out << QStringLiteral("\"%1\" runs into \"%2\"").arg(shown.at(i).first, shown.at(j).first);
         }
+    return out;
+}
+
+// The grid as the user reads it: the position labels stand below the text
+// of every amplitude label (no row holds both), and no grid line runs
+// through a label (looked at in the drawn view: no pixel of a grid line's
+// colour inside a label).
+QStringList axisProblems(WDevOscilloscope *w)
+{
+    QStringList out;
+    const QList<QPair<QString, QRectF>> shown = shownLabels(w);
+    QList<QPair<QString, QRectF>> amplitudes, positions;
+    for (const auto &l : shown) {
+        if (l.first.startsWith(QLatin1String("RMS")))
+            continue;
+        (l.first.contains(QLatin1Char('.')) ? amplitudes : positions) << l;
+    }
+    for (const auto &p : positions)
+        for (const auto &a : amplitudes)
+            if (p.second.top() < a.second.bottom())
+                out << QStringLiteral("position \"%1\" (top %2) is not below amplitude \"%3\" (bottom %4)")
+                           .arg(p.first).arg(p.second.top()).arg(a.first).arg(a.second.bottom());
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    const QImage drawn = view->viewport()->grab().toImage();
+    const QRgb line = QColor(Qt::darkGray).rgb();
+    for (const auto &l : shown) {
+        // A line along the label's edge (the one it hangs from) does not
+        // cross its text.
+        const QRect r = l.second.toAlignedRect().adjusted(1, 1, -1, -1).intersected(drawn.rect());
+        int crossed = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                crossed += (drawn.pixel(x, y) & 0xFFFFFF) == (line & 0xFFFFFF);
+        if (crossed)
+            out << QStringLiteral("a grid line runs through \"%1\" (%2 pixels)").arg(l.first).arg(crossed);
+    }
     return out;
 }
 } // namespace
@@ -477,7 +514,7 @@ void TstOscilloscope::shownWhole()
     QVERIFY(edit("0.707"));
     QCoreApplication::processEvents();
 
-    const QStringList bad = wholeProblems(w) + crowdedLabels(w);
+    const QStringList bad = wholeProblems(w) + gapProblems(w) + crowdedLabels(w) + axisProblems(w);
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
     if (count == 320 && yDial == 1 && xDial == 1) {
         QStringList texts;

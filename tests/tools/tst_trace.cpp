@@ -1,10 +1,11 @@
 // The trace window on its own: acceptance and the channel mask, the lines on
-// the display, its bound, the output files chosen through the dialog, and
-// random messages.
+// the display, its bound, the output files chosen through the dialog, the
+// link going down (also while the dialog waits), and random messages.
 #include "tools/wdevtrace.h"
 
 #include "link/tlink.h"
 #include "source/accessmode.h"
+#include "tests/harness/emuport.h"
 #include "tests/harness/toolhelpers.h"
 
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 namespace {
 constexpr int TraceKind = 27;
 const QString Radio = QString::fromUtf8("Радио");
+const QString PcapFilter = QString::fromUtf8("PCAP файл (*.pcap)");
+const QString TextFilter = QString::fromUtf8("текстовый файл (*.txt)");
 
 // The display once the lines on their way to it have arrived.
 QStringList displayLines(WDevTrace *w)
@@ -92,16 +95,24 @@ private slots:
     void radioFramesIntoPcapNotedOnce();
     void writeErrorReportedOnce();
     void linkDownStops();
+    void linkDownWhileAskingForFile();
+    void switchesOnlyOnALiveLink();
     void randomMessages();
 
 private:
     WDevTrace *make();
+    // The window on the emulated controller, whose link can go down.
+    WDevTrace *makeOnEmu();
+    // The trace switches the emulated controller's link took, in order:
+    // "channel:on".
+    QStringList switches() const;
     QCheckBox *box(const QString &text) { return childWithText<QCheckBox>(w, text); }
     QPushButton *startButton();
     void setChannels(quint8 mask);
     void feed(int index, const QByteArray &frame, int kind = 1);
 
     QTemporaryDir dir;
+    std::unique_ptr<harness::EmuPort> emu;
 };
 
 void TstTrace::init()
@@ -112,11 +123,30 @@ void TstTrace::init()
 void TstTrace::cleanup()
 {
     release();
+    emu.reset();
 }
 
 WDevTrace *TstTrace::make()
 {
     return add(new WDevTrace(nullptr, TraceKind, link.get()));
+}
+
+WDevTrace *TstTrace::makeOnEmu()
+{
+    emu.reset(new harness::EmuPort);
+    return add(new WDevTrace(nullptr, TraceKind, emu.get()));
+}
+
+QStringList TstTrace::switches() const
+{
+    QStringList list;
+    for (const harness::PortRequest &r : emu->of(25)) {
+        if (r.kind == 0 && r.data.size() == 1)
+            list << QStringLiteral("%1:%2").arg(r.index).arg(int(r.data[0]));
+        else
+            list << QStringLiteral("not a switch");
+    }
+    return list;
 }
 
 QPushButton *TstTrace::startButton()
@@ -335,30 +365,44 @@ void TstTrace::resetClearsDisplay()
 
 void TstTrace::files_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("name");   // as typed
+    QTest::addColumn<QString>("filter"); // chosen in the dialog; empty: the first
+    QTest::addColumn<QString>("made");   // the file written
     QTest::addColumn<bool>("pcap");
-    QTest::newRow("text") << "a.txt" << false;
-    QTest::newRow("pcap") << "a.pcap" << true;
-    QTest::newRow("upper-case pcap") << "trace.PCAP" << true;
-    QTest::newRow("pcap under a folder named .txt") << "logs.txt/run.pcap" << true;
+    QTest::newRow("text") << "a.txt" << TextFilter << "a.txt" << false;
+    QTest::newRow("pcap") << "a.pcap" << QString() << "a.pcap" << true;
+    QTest::newRow("upper-case pcap") << "trace.PCAP" << QString() << "trace.PCAP" << true;
+    QTest::newRow("pcap under a folder named .txt") << "logs.txt/run.pcap" << QString() << "logs.txt/run.pcap" << true;
+    // A name typed without a suffix takes the chosen filter's.
+    QTest::newRow("no suffix, first filter") << "trace" << QString() << "trace.pcap" << true;
+    QTest::newRow("no suffix, pcap filter") << "trace" << PcapFilter << "trace.pcap" << true;
+    QTest::newRow("no suffix, text filter") << "trace" << TextFilter << "trace.txt" << false;
+    QTest::newRow("no suffix, folder with a dot") << "logs.v1/trace" << QString() << "logs.v1/trace.pcap" << true;
+    // A suffix typed is kept whatever the filter.
+    QTest::newRow("text name, pcap filter") << "b.txt" << PcapFilter << "b.txt" << false;
 }
 
 void TstTrace::files()
 {
     QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, made);
     QFETCH(bool, pcap);
-    const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + "/" + name);
+    const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + "/");
+    const QString typed = folder + name;
+    const QString path = folder + made;
     QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
     make();
     setChannels(0x5);
     startButton()->setChecked(true);
-    DialogAnswers answers({path});
+    DialogAnswers answers({typed}, {filter});
     box(QStringLiteral("Файл"))->setChecked(true);
     QCOMPARE(answers.dialogs, 1);
     QCOMPARE(answers.dialogCaptions.value(0), QStringLiteral("Сохранить файл трассировки как"));
     QCOMPARE(answers.dialogFilters.value(0), QStringLiteral("PCAP файл (*.pcap);;текстовый файл (*.txt)"));
-    QVERIFY(answers.boxTexts.isEmpty());
+    QVERIFY2(answers.boxTexts.isEmpty(), qPrintable(answers.boxTexts.join('\n')));
     QVERIFY(box(QStringLiteral("Файл"))->isChecked());
+    QVERIFY(typed == path || !QFileInfo::exists(typed));
     feed(2, QByteArray::fromHex("0102"));
     feed(0, QByteArray::fromHex("0a"));
     feed(2, QByteArray::fromHex("0304"));
@@ -380,30 +424,51 @@ void TstTrace::files()
 
 void TstTrace::fileRefused_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("warned");
-    QTest::newRow("cancelled") << QString() << false;
-    QTest::newRow("no known suffix") << dir.filePath("trace.dat") << true;
-    QTest::newRow("no folder") << dir.filePath("missing/trace.pcap") << true;
+    QTest::addColumn<QString>("name");  // as typed; empty: cancelled
+    QTest::addColumn<QString>("tried"); // the name the window opens
+    QTest::addColumn<int>("warning");
+    enum { None, Plain, WithReason };
+    QTest::newRow("cancelled") << QString() << QString() << int(None);
+    QTest::newRow("no known suffix") << dir.filePath("trace.dat") << dir.filePath("trace.dat") << int(Plain);
+    // What cannot be made is refused with the system's reason.
+    QTest::newRow("no folder") << dir.filePath("missing/trace.pcap") << dir.filePath("missing/trace.pcap")
+                               << int(WithReason);
+    QTest::newRow("no folder, no suffix") << dir.filePath("missing/trace") << dir.filePath("missing/trace.pcap")
+                                          << int(WithReason);
+    QTest::newRow("a folder") << dir.filePath("folder.txt") << dir.filePath("folder.txt") << int(WithReason);
 }
 
 void TstTrace::fileRefused()
 {
     QFETCH(QString, name);
-    QFETCH(bool, warned);
+    QFETCH(QString, tried);
+    QFETCH(int, warning);
+    if (QTest::currentDataTag() == QLatin1String("a folder"))
+        QVERIFY(QDir().mkpath(tried));
+    QString reason;
+    if (warning == 2) {
+        // As Qt's own file reports it.
+        QFile probe(tried);
+        QVERIFY(!probe.open(QIODevice::WriteOnly));
+        reason = probe.errorString();
+        QVERIFY(!reason.isEmpty());
+    }
     make();
     setChannels(0x4);
     startButton()->setChecked(true);
     DialogAnswers answers({name});
     box(QStringLiteral("Файл"))->setChecked(true);
     QCOMPARE(answers.dialogs, 1);
-    if (warned)
-        QCOMPARE(answers.boxTexts, QStringList{QStringLiteral("Файл ") + name + QStringLiteral(" не удалось открыть.")});
-    else
+    const QString head = QStringLiteral("Файл ") + tried + QStringLiteral(" не удалось открыть");
+    if (warning == 0)
         QVERIFY(answers.boxTexts.isEmpty());
+    else if (warning == 1)
+        QCOMPARE(answers.boxTexts, QStringList{head + QStringLiteral(".")});
+    else
+        QCOMPARE(answers.boxTexts, QStringList{head + QStringLiteral(": ") + reason + QStringLiteral(".")});
     // The box shows the state the window is in: no file.
     QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
-    QVERIFY(!QFileInfo::exists(name) || name.isEmpty());
+    QVERIFY(tried.isEmpty() || !QFileInfo(tried).isFile());
 }
 
 void TstTrace::stopClosesFile()
@@ -484,6 +549,62 @@ void TstTrace::linkDownStops()
     QVERIFY(box("LAN (RX)")->isChecked());
     feed(2, "a");
     QCOMPARE(fileBytes(path), QByteArray());
+}
+
+void TstTrace::linkDownWhileAskingForFile()
+{
+    makeOnEmu();
+    setChannels(0x4);
+    startButton()->setChecked(true);
+    const QString path = dir.filePath("asked.txt");
+    {
+        DialogAnswers answers({path});
+        answers.whileOpen = [this] { emu->setConnected(false); };
+        box(QStringLiteral("Файл"))->setChecked(true);
+        QCOMPARE(answers.dialogs, 1);
+    }
+    // The link stopped the trace and took "Файл" back while the user chose:
+    // the name chosen opens nothing.
+    QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
+    QVERIFY(!QFileInfo::exists(path));
+    // Up again and started: the frames go to no file, before and after Stop.
+    emu->setConnected(true);
+    QVERIFY(startButton()->isEnabled());
+    startButton()->setChecked(true);
+    feed(2, "a");
+    startButton()->setChecked(false);
+    feed(2, "b");
+    QVERIFY(!QFileInfo::exists(path));
+    // The box works as before.
+    startButton()->setChecked(true);
+    DialogAnswers answers({path});
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QVERIFY(box(QStringLiteral("Файл"))->isChecked());
+    feed(2, "c");
+    startButton()->setChecked(false);
+    feed(2, "d");
+    QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
+    QCOMPARE(fileBytes(path).count('\n'), 1);
+}
+
+void TstTrace::switchesOnlyOnALiveLink()
+{
+    makeOnEmu();
+    setChannels(0x5);
+    startButton()->setChecked(true);
+    startButton()->setChecked(false);
+    QCOMPARE(switches(), (QStringList{"0:1", "2:1", "0:0", "2:0"}));
+    startButton()->setChecked(true);
+    box("LAN (TX)")->setChecked(true);
+    QCOMPARE(switches().size(), 7);
+    // Down: the trace stops, with no switches the link could not carry.
+    emu->setConnected(false);
+    QVERIFY(!startButton()->isChecked());
+    QCOMPARE(switches().size(), 7);
+    // Nor when the window closes on the down link.
+    release();
+    QCOMPARE(switches().size(), 7);
+    QCOMPARE(emu->refused, 0);
 }
 
 void TstTrace::randomMessages()

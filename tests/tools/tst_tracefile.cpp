@@ -10,6 +10,7 @@
 
 #include "tests/harness/pcapread.h"
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -210,13 +211,20 @@ void TstTraceFile::openFailures()
     TTraceFile f;
     QVERIFY(!f.open(dir.filePath("no-kind.dat")));
     QVERIFY(!QFileInfo::exists(dir.filePath("no-kind.dat")));
+    // Not the system's doing: no reason from it.
+    QCOMPARE(f.errorString(), QString());
     QVERIFY(!f.open(dir.filePath("missing/folder/x.pcap")));
     QVERIFY(!f.isOpen());
+    QCOMPARE(f.errorString(), qt_error_string(ENOENT));
     // A pcap file whose header cannot be written is no capture.
     const QString full = dir.filePath("full.pcap");
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
     QVERIFY(!f.open(full));
     QVERIFY(!f.isOpen());
+    QCOMPARE(f.errorString(), qt_error_string(ENOSPC));
+    // An opening that works leaves no reason behind.
+    QVERIFY(f.open(dir.filePath("fine.txt")));
+    QCOMPARE(f.errorString(), QString());
 }
 
 void TstTraceFile::writeErrorClosesText()

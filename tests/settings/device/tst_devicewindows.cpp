@@ -15,9 +15,11 @@
 #include "tests/harness/devdefaults.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 using harness::ByteCheck;
@@ -56,6 +58,33 @@ QByteArray field32(const QByteArray &head)
 {
     return head + QByteArray(32 - head.size(), '\0');
 }
+
+// The terminal settings in use with the default account password line
+// replaced, while the object lives.
+class DefaultPasswordLine
+{
+public:
+    explicit DefaultPasswordLine(const QByteArray &line) : oldPath(TTermSettings::global().path())
+    {
+        QFile in(oldPath);
+        QByteArray text;
+        if (in.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &l : in.readAll().split('\n'))
+                text += (l.startsWith("defaultPassword=") ? line : l) + '\n';
+        }
+        const QString path = dir.filePath(QStringLiteral("z740-terminal.ini"));
+        QFile out(path);
+        written = !text.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(text) == text.size();
+        out.close();
+        TTermSettings::setGlobalPath(path);
+    }
+    ~DefaultPasswordLine() { TTermSettings::setGlobalPath(oldPath); }
+    bool written = false;
+
+private:
+    QString oldPath;
+    QTemporaryDir dir;
+};
 } // namespace
 
 class TstDeviceWindows : public QObject
@@ -76,6 +105,8 @@ private slots:
     void userTextLimitedByBytes();
     void userFieldNotText_data();
     void userFieldNotText();
+    void userResetStoresDefaults_data();
+    void userResetStoresDefaults();
     void boardDefaults();
     void boardRowsFollowMode_data();
     void boardRowsFollowMode();
@@ -319,6 +350,40 @@ void TstDeviceWindows::userFieldNotText()
     QCOMPARE(int(*f.at(CfgMap::UserOffset)), 0);
     QCOMPARE(strFromField(decipher(f.at(CfgMap::UserOffset + 1)).constData(), 32), name);
     QVERIFY(f.bytes(CfgMap::UserOffset + 33, 32) != passwordField);
+}
+
+void TstDeviceWindows::userResetStoresDefaults_data()
+{
+    QTest::addColumn<QByteArray>("passwordLine");
+    QTest::newRow("no default password") << QByteArray("; no default password");
+    QTest::newRow("empty default password") << QByteArray("defaultPassword=\"\"");
+}
+
+// "Сброс" makes the defaults the account even where they equal what the
+// window already shows: a never-written password field saves as an
+// enciphered empty password, not as the zero bytes it held.
+void TstDeviceWindows::userResetStoresDefaults()
+{
+    QFETCH(QByteArray, passwordLine);
+    DefaultPasswordLine settings(passwordLine);
+    QVERIFY(settings.written);
+    const QByteArray zero(32, '\0');
+    CfgFixture f;
+    f.setBytes(CfgMap::UserOffset, QByteArray(1, '\x01') + encipher(field32("admin")) + zero);
+    harness::WindowHost host;
+    WDevUser *w = new WDevUser(&host, UserId, userCfg(f.cfg()), 1);
+    host.show(w);
+    QCOMPARE(w->nameEdit()->text(), QStringLiteral("admin"));
+    QCOMPARE(w->passwordEdit()->text(), QString());
+    QVERIFY(harness::click(w, QStringLiteral("Сброс")));
+    QCOMPARE(w->nameEdit()->text(), QStringLiteral("admin"));
+    QCOMPARE(w->passwordEdit()->text(), QString());
+    QVERIFY(harness::click(w, QStringLiteral("Сохранить")));
+    QCOMPARE(host.closed, QList<int>{UserId});
+    QCOMPARE(int(*f.at(CfgMap::UserOffset)), 1);
+    QCOMPARE(decipher(f.at(CfgMap::UserOffset + 1)).left(8), QByteArray("admin\0\0\0", 8));
+    QVERIFY(f.bytes(CfgMap::UserOffset + 33, 32) != zero);
+    QCOMPARE(decipher(f.at(CfgMap::UserOffset + 33)).left(8), QByteArray(8, '\0'));
 }
 
 void TstDeviceWindows::boardDefaults()

@@ -16,6 +16,7 @@
 #include "tests/harness/netchtest.h"
 #include "tests/harness/portfixture.h"
 #include "tests/harness/textfit.h"
+#include "tests/harness/gapcheck.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -112,6 +113,7 @@ class TstPortWindow : public QObject
 
 private slots:
     void initTestCase() { harness::initApp(); }
+    void contactRowsAligned();
     void defaultsGolden();
     void newConfigurationHoldsBothPorts();
     void modeWord_data();
@@ -660,8 +662,42 @@ void TstPortWindow::windowFollowsModeChange()
             QVERIFY2(w->height() == qMax(385, w->sizeHint().height()),
                      qPrintable(where + QStringLiteral(": %1, contents take %2")
                                             .arg(w->height()).arg(w->sizeHint().height())));
-            const QStringList cut = textFitProblems(w);
+            const QStringList cut = textFitProblems(w) + gapProblems(w);
             QVERIFY2(cut.isEmpty(), qPrintable(where + ":\n" + cut.join('\n')));
+        }
+    }
+}
+
+void TstPortWindow::contactRowsAligned()
+{
+    // On every "Контакты" page the function boxes of all rows stand in one
+    // column, equally wide, the first row's (fewer, shorter choices) too.
+    CfgFixture f;
+    harness::WindowHost host;
+    host.QMdiArea::show();
+    WDevPort *w = new WDevPort(nullptr, PortId, portCfgOf(f), 58314);
+    host.show(w);
+    QTabWidget *tabs = w->tabWidget();
+    for (int mode : {int(PortIo), int(PortRep), int(PortDm), int(PortMic)}) {
+        w->modePage()->modeBox->setCurrentValue(mode);
+        settleWindow();
+        QWidget *pins = nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == QStringLiteral("Контакты"))
+                pins = tabs->widget(i);
+        QVERIFY2(pins, qPrintable(QString::number(mode)));
+        tabs->setCurrentWidget(pins);
+        settleWindow();
+        QList<MyComboBox *> functions;
+        for (MyComboBox *c : pins->findChildren<MyComboBox *>())
+            if (c->isVisibleTo(pins) && c->itemText(0) != QStringLiteral("Низкий"))
+                functions << c;
+        QCOMPARE(functions.size(), 8);
+        for (MyComboBox *c : functions) {
+            const QString where = QStringLiteral("mode %1: %2,%3 wide %4, row 1 at %5 wide %6")
+                                      .arg(mode).arg(c->x()).arg(c->y()).arg(c->width())
+                                      .arg(functions.first()->x()).arg(functions.first()->width());
+            QVERIFY2(c->x() == functions.first()->x() && c->width() == functions.first()->width(), qPrintable(where));
         }
     }
 }
