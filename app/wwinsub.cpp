@@ -3,6 +3,7 @@
 #include "app/textroom.h"
 #include "app/tmodalscope.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -15,8 +16,10 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVariant>
 
 WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
@@ -96,6 +99,23 @@ bool backToBuilt(QWidget *w)
     w->setMaximumSize(hi);
     return true;
 }
+
+// Lets the layouts under `top` take in what changed inside them. A layout
+// request posted while the pending ones are handled waits for the next
+// round, so a change deep inside (a statistics page's table) climbs one
+// level a round: as many rounds as `top` is deep.
+void settleLayouts(QWidget *top)
+{
+    int depth = 1;
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        int d = 0;
+        for (QWidget *p = w; p && p != top; p = p->parentWidget())
+            ++d;
+        depth = qMax(depth, d);
+    }
+    for (int round = 0; round <= depth; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
 } // namespace
 
 QSize WWinSub::pageRoom(QWidget *host)
@@ -135,6 +155,31 @@ void WWinSub::fitTabWidgets()
         min.setWidth(qMax(min.width(), tabs->tabBar()->sizeHint().width()));
         if (min != tabs->minimumSize())
             tabs->setMinimumSize(min);
+        // A tab widget built with a fixed size keeps no maximum below it.
+        if (tabs->maximumWidth() < min.width() || tabs->maximumHeight() < min.height())
+            tabs->setMaximumSize(tabs->maximumSize().expandedTo(min));
+        // What holds the tab widget with a minimum set by hand (a fixed
+        // height) takes what its layout needs now; it starts from its own
+        // size again at the next fit.
+        for (QWidget *a = tabs->parentWidget(); a && a != this; a = a->parentWidget()) {
+            QLayout *l = a->layout();
+            if (!l)
+                continue;
+            l->invalidate();
+            const QSize need = l->totalMinimumSize();
+            QSize lo = a->minimumSize();
+            if (lo.width() > 0)
+                lo.setWidth(qMax(lo.width(), need.width()));
+            if (lo.height() > 0)
+                lo.setHeight(qMax(lo.height(), need.height()));
+            const QSize hi = a->maximumSize().expandedTo(need);
+            if (lo == a->minimumSize() && hi == a->maximumSize())
+                continue;
+            if (!a->property("z740BuiltMin").isValid())
+                keepBuiltMinimum(a);
+            a->setMaximumSize(hi);
+            a->setMinimumSize(lo);
+        }
     }
 }
 
@@ -160,7 +205,25 @@ void WWinSub::fitToContents()
     }
     fitTabWidgets();
     const QSize built = property("z740BuiltMin").toSize();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A text field or list asks for a stock size whatever it holds: while
+    // the window is measured it asks for its least size only, and the room
+    // it gets beyond that is what the window has to spare.
+    QList<QPair<QWidget *, QSize>> stock;
+    for (QAbstractScrollArea *w : findChildren<QAbstractScrollArea *>()) {
+        const bool stockHint = qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
+                               || qobject_cast<QAbstractItemView *>(w);
+        if (!stockHint || w->sizeAdjustPolicy() != QAbstractScrollArea::AdjustIgnored || !w->isVisibleTo(this))
+            continue;
+        const QSize hint = w->minimumSizeHint();
+        const QSize least(w->minimumWidth() > 0 ? w->minimumWidth() : hint.width(),
+                          w->minimumHeight() > 0 ? w->minimumHeight() : hint.height());
+        const QSize cap = least.expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+        if (cap == w->maximumSize())
+            continue;
+        stock.append({w, w->maximumSize()});
+        w->setMaximumSize(cap);
+    }
+    settleLayouts(this);
     QSize need = built;
     // Below its layout's minimum the contents would overlap: only what
     // scrolls (a statistics page) may get less than it asks for.
@@ -171,6 +234,10 @@ void WWinSub::fitToContents()
         least = least.expandedTo(l->totalMinimumSize());
         need = need.expandedTo(l->totalSizeHint()).expandedTo(least);
     }
+    for (const auto &s : qAsConst(stock))
+        s.first->setMaximumSize(s.second);
+    if (!stock.isEmpty())
+        settleLayouts(this);
     QRect room;
     QMdiArea *area = mdiArea();
     if (area && area->isVisible())

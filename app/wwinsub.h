@@ -42,7 +42,8 @@ public:
     // part of the document area; where the window must grow it first moves
     // left and up to stay inside. The minimums marked with keepBuiltMinimum
     // go back to their built values first, so that a window whose contents
-    // shrank (another mode, emptied tables) shrinks as well.
+    // shrank (another mode, emptied tables) shrinks as well. A text field or
+    // list counts with its least size: its stock size hint is no need.
     void fitToContents();
     // Marks the least and greatest size `w` has now (in the directions
     // given) as those fitToContents starts from: fitting may raise them for
