@@ -551,12 +551,7 @@ void TZ740::slService()
 {
     int level = 0;
     WService *dialog = new WService(this, &level);
-    int result;
-    {
-        TModalScope scope(this);
-        result = dialog->exec();
-    }
-    if (result == QDialog::Accepted && level != 0)
+    if (runModalDialog(this, dialog) == QDialog::Accepted && level != 0)
         setMode(level);
     serviceAct->setChecked(accessMode != ModeUser);
 }

@@ -256,7 +256,7 @@ void TstShellTextFit::init()
 
 void TstShellTextFit::watchBoxes()
 {
-    TZ740::setBoxHook([this](QMessageBox *box) -> QAbstractButton * {
+    setMainBoxHook([this](QMessageBox *box) -> QAbstractButton * {
         boxTexts << box->text();
         const QStringList cut = shownProblems(box);
         for (const QString &c : cut)

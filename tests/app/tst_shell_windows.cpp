@@ -1034,7 +1034,7 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
 
     QStringList asked;
     int closedWhileAsked = -1;
-    TZ740::setBoxHook([&](QMessageBox *box) -> QAbstractButton * {
+    setMainBoxHook([&](QMessageBox *box) -> QAbstractButton * {
         asked << box->text();
         QSignalSpy closed(box, &QDialog::finished);
         port.run([task] { return task->isFinished(); });
@@ -1045,7 +1045,7 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
         return nullptr;
     });
     const bool quit = w->close();
-    TZ740::setBoxHook(nullptr);
+    setMainBoxHook(nullptr);
     QCOMPARE(asked, QStringList() << QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?"));
     QCOMPARE(closedWhileAsked, 1);
     QVERIFY(task->isDone());
