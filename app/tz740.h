@@ -155,6 +155,8 @@ private:
     bool confirmDropChanges();
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
+    // The record of a read that succeeded, from its window's close path.
+    void readEnded(const TDevCfg &record);
     void takeReadResult(const QByteArray &record);
     quint16 portModeWord(int index) const;
 
