@@ -28,9 +28,9 @@ private:
 };
 
 // Marks a nested event loop of the terminal: a modal dialog, message box or
-// file dialog run with exec() or one of the static QFileDialog / QMessageBox
-// calls. It is declared on the stack around the call, naming the window the
-// dialog belongs to. While a loop runs, its window's code is still on the
+// file dialog run with exec() or one of the static QFileDialog calls. The
+// functions below declare it on the stack around the call, naming the window
+// the dialog belongs to. While a loop runs, its window's code is still on the
 // stack below it: the main window then destroys no window a loop runs in,
 // and replaces, drops or switches nothing that such code works on; it takes
 // those steps once the last loop has returned.
