@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QShowEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -125,6 +124,5 @@ void WWinSub::addFixedWidget(QWidget *w)
 
 QString WWinSub::askOpenFileName(const QString &caption, const QString &filter)
 {
-    TModalScope scope(this);
-    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
+    return askFileName(this, TFileAsk::Open, caption, QString(), filter.split(QStringLiteral(";;")));
 }
