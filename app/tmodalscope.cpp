@@ -1,9 +1,13 @@
 #include "app/tmodalscope.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QList>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -16,6 +20,27 @@ QList<QPointer<QWidget>> &owners()
 }
 
 int depth = 0;
+
+TModalHook &hook()
+{
+    static TModalHook h;
+    return h;
+}
+
+// Hands `r` to the hook; true when the hook answered. `finished` is set
+// when the dialog of the request was ended while the hook ran.
+bool askHook(TModalRequest &r, bool *finished = nullptr)
+{
+    if (!hook())
+        return false;
+    QMetaObject::Connection watch;
+    if (r.dialog && finished)
+        watch = QObject::connect(r.dialog, &QDialog::finished, r.dialog, [finished]() { *finished = true; });
+    const bool answered = hook()(r);
+    if (watch)
+        QObject::disconnect(watch);
+    return answered;
+}
 
 bool inside(const QWidget *w, const QWidget *outer)
 {
@@ -74,4 +99,65 @@ TModalNotifier *TModalScope::notifier()
     // connection to it outlives it.
     static TModalNotifier *n = new TModalNotifier();
     return n;
+}
+
+void setModalHook(TModalHook hook)
+{
+    ::hook() = std::move(hook);
+}
+
+QAbstractButton *runModalBox(QWidget *owner, QMessageBox *box)
+{
+    TModalScope scope(owner);
+    TModalRequest r;
+    r.kind = TModalRequest::Box;
+    r.owner = owner;
+    r.dialog = box;
+    bool closed = false;
+    if (askHook(r, &closed)) {
+        // A box the program closes meanwhile is left unanswered, as exec()
+        // returns it.
+        if (closed)
+            return nullptr;
+        return r.button ? r.button : box->defaultButton();
+    }
+    box->exec();
+    return box->clickedButton();
+}
+
+int runModalDialog(QWidget *owner, QDialog *dialog)
+{
+    TModalScope scope(owner);
+    TModalRequest r;
+    r.kind = TModalRequest::Dialog;
+    r.owner = owner;
+    r.dialog = dialog;
+    r.result = QDialog::Rejected;
+    bool ended = false;
+    if (askHook(r, &ended))
+        return ended ? dialog->result() : r.result;
+    return dialog->exec();
+}
+
+QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const QString &start,
+                    const QStringList &filters, QString *selectedFilter)
+{
+    TModalScope scope(owner);
+    TModalRequest r;
+    r.kind = TModalRequest::File;
+    r.owner = owner;
+    r.save = mode == TFileAsk::Save;
+    r.caption = caption;
+    r.start = start;
+    r.filters = filters;
+    r.selectedFilter = selectedFilter && !selectedFilter->isEmpty() ? *selectedFilter : filters.value(0);
+    if (askHook(r)) {
+        if (selectedFilter)
+            *selectedFilter = r.selectedFilter;
+        return r.fileName;
+    }
+    const QString filter = filters.join(QStringLiteral(";;"));
+    if (r.save)
+        return QFileDialog::getSaveFileName(owner, caption, start, filter, selectedFilter);
+    return QFileDialog::getOpenFileName(owner, caption, start, filter, selectedFilter);
 }

@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
@@ -32,21 +31,6 @@
 #include <QToolBar>
 
 #include <cstring>
-
-namespace {
-TZ740::BoxHook boxHook;
-TZ740::FileHook fileHook;
-} // namespace
-
-void TZ740::setBoxHook(BoxHook hook)
-{
-    boxHook = std::move(hook);
-}
-
-void TZ740::setFileHook(FileHook hook)
-{
-    fileHook = std::move(hook);
-}
 
 TZ740::TZ740()
     : QMainWindow(nullptr, Qt::WindowFlags())
@@ -412,12 +396,7 @@ void TZ740::slConnectMode()
     TLinkCfg cfg;
     devLink->getSettings(cfg);
     WLinkConnect dialog(this, &cfg);
-    int result;
-    {
-        TModalScope scope(this);
-        result = dialog.exec();
-    }
-    if (result != QDialog::Accepted)
+    if (runModalDialog(this, &dialog) != QDialog::Accepted)
         return;
     // Reopening the link ends every request under way: a running write or
     // firmware upload is not ended without the user's consent.
@@ -476,25 +455,7 @@ void TZ740::closeEvent(QCloseEvent *event)
 
 int TZ740::runBox(QMessageBox *box, const QList<QAbstractButton *> &buttons)
 {
-    QAbstractButton *chosen = nullptr;
-    if (boxHook) {
-        // A box the program closes meanwhile is left unanswered, as exec()
-        // returns it.
-        bool closed = false;
-        const QMetaObject::Connection watch =
-            connect(box, &QDialog::finished, box, [&closed]() { closed = true; });
-        chosen = boxHook(box);
-        disconnect(watch);
-        if (closed)
-            chosen = nullptr;
-        else if (!chosen)
-            chosen = box->defaultButton();
-    } else {
-        TModalScope scope(this);
-        box->exec();
-        chosen = box->clickedButton();
-    }
-    return buttons.indexOf(chosen);
+    return buttons.indexOf(runModalBox(this, box));
 }
 
 int TZ740::ask(const QString &text, const QStringList &buttons, int escape,
@@ -533,12 +494,8 @@ void TZ740::warnSetting(const QString &operation, const QString &error)
 
 QString TZ740::fileDialog(bool save, const QString &caption, const QString &start, const QString &filter)
 {
-    if (fileHook)
-        return fileHook(save, caption, start, filter);
-    TModalScope scope(this);
-    if (save)
-        return QFileDialog::getSaveFileName(this, caption, start, filter);
-    return QFileDialog::getOpenFileName(this, caption, start, filter);
+    return askFileName(this, save ? TFileAsk::Save : TFileAsk::Open, caption, start,
+                       filter.split(QStringLiteral(";;")));
 }
 
 // Log panel and link messages.

@@ -45,17 +45,6 @@ public:
     TZ740();
     ~TZ740() override;
 
-    // Every message box of the main window runs through one place. A hook set
-    // here answers in place of the user (it returns the button to take, or
-    // null for the default button); without a hook the box runs modally.
-    using BoxHook = std::function<QAbstractButton *(QMessageBox *box)>;
-    static void setBoxHook(BoxHook hook);
-    // The same for the open and save file dialogs: the hook gets whether a
-    // file is to be saved, the caption, the start path and the filter.
-    using FileHook = std::function<QString(bool save, const QString &caption, const QString &start,
-                                           const QString &filter)>;
-    static void setFileHook(FileHook hook);
-
     // Window id: kind in bits 0-15, index in bits 16-23, group in bits 24-31.
     static int makeId(int kind, int index = 0, int group = 0) { return winIdPack(kind, index, group); }
 
@@ -169,6 +158,8 @@ private:
     bool confirmDropChanges();
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
+    // The record of a read that succeeded, from its window's close path.
+    void readEnded(const TDevCfg &record);
     void takeReadResult(const QByteArray &record);
     quint16 portModeWord(int index) const;
 

@@ -83,13 +83,24 @@ void TZ740::slWinOpen(int winId)
     if (kind == KindNone || kind > KindLast)
         return;
 
+    // A device task reports its end.
+    const auto watched = [this](WDevTask *task) {
+        connect(task, &WDevTask::sgEnded, this, [this](int id) { taskEnded(id); });
+        return task;
+    };
+
     TDevCfg *cfg = devCfg;
     WWinSub *w = nullptr;
     switch (kind) {
     case KindTaskRead: {
         std::unique_ptr<TDevCfg> defaults(new TDevCfg());
         defaultConfig(defaults.get());
-        w = new WDevTaskRd(this, winId, linkPort(), defaults.get(), accessMode);
+        WDevTaskRd *read = new WDevTaskRd(this, winId, linkPort(), defaults.get(), accessMode);
+        // The record comes from the window's detach(), when the main window
+        // has already disconnected from it: the window itself is the context
+        // of this connection.
+        connect(read, &WDevTaskRd::sgRead, read, [this](const TDevCfg &record) { readEnded(record); });
+        w = watched(read);
         break;
     }
     case KindTaskWrite:
@@ -98,13 +109,13 @@ void TZ740::slWinOpen(int winId)
             // user's. What it takes is what the controller holds once it
             // has succeeded.
             noteConfigChange();
-            w = new WDevTaskWd(this, winId, linkPort(), cfg, accessMode);
+            w = watched(new WDevTaskWd(this, winId, linkPort(), cfg, accessMode));
             cfgShadow = configBytes();
             cfgWriting = cfgShadow;
         }
         break;
     case KindTaskFirmware:
-        w = new WDevTaskFw(this, winId, linkPort(), accessMode);
+        w = watched(new WDevTaskFw(this, winId, linkPort(), accessMode));
         break;
     case KindReset: {
         QMessageBox box(QMessageBox::Warning, windowTitle(), tr("Выполнить сброс контроллера") + " ?",
@@ -130,8 +141,11 @@ void TZ740::slWinOpen(int winId)
             w = new WDevNetDhcp(this, winId, netCfg(cfg), cfgSerialNumber(cfg), accessMode);
         break;
     case KindNetCh:
-        if (cfg && netChCfg(cfg, index))
-            w = new WDevNetCh(this, winId, netChCfg(cfg, index), accessMode);
+        if (cfg && netChCfg(cfg, index)) {
+            WDevNetCh *channel = new WDevNetCh(this, winId, netChCfg(cfg, index), accessMode);
+            channel->followOnClose(cfg, [this]() { return accessMode; });
+            w = channel;
+        }
         break;
     case KindNetMux:
         if (cfg)
@@ -242,14 +256,8 @@ void TZ740::slWinOpen(int winId)
     if (!w)
         return;
 
-    // Tasks, the live codec trials and the trace window report to the log.
-    if (WDevTask *task = dynamic_cast<WDevTask *>(w)) {
-        connect(task, &WDevTask::sgLog, this, &TZ740::slLog);
-        connect(task, &WDevTask::sgEnded, this, [this](int id) { taskEnded(id); });
-    } else if (WDevCodecWin *codec = dynamic_cast<WDevCodecWin *>(w))
-        connect(codec, &WDevCodecWin::sgLog, this, &TZ740::slLog);
-    else if (WDevTrace *trace = dynamic_cast<WDevTrace *>(w))
-        connect(trace, &WDevTrace::sgLog, this, &TZ740::slLog);
+    // Any window may report to the log panel.
+    connect(w, &WWinSub::sgLog, this, &TZ740::slLog);
 
     if (QTreeWidgetItem *item = itemOf(winId)) {
         w->setWindowIcon(item->icon(0));
@@ -288,19 +296,6 @@ void TZ740::slWinClose(int winId)
 
     const int kind = winIdKind(winId);
     switch (kind) {
-    case KindTaskRead:
-        if (WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w)) {
-            std::unique_ptr<TDevCfg> result(new TDevCfg());
-            if (task->takeResult(*result)) {
-                statusBar()->showMessage(tr("Прочитана конфигурация"), 2000);
-                // The result is taken over after the current call chain (which
-                // may be a tree rebuild) has ended.
-                const QByteArray bytes(reinterpret_cast<const char *>(result->data()), CfgMap::TotalSize);
-                QMetaObject::invokeMethod(this, [this, bytes]() { takeReadResult(bytes); },
-                                          Qt::QueuedConnection);
-            }
-        }
-        break;
     case KindTaskWrite:
         if (WDevTaskWd *task = dynamic_cast<WDevTaskWd *>(w))
             if (task->isDone())
@@ -315,21 +310,15 @@ void TZ740::slWinClose(int winId)
         if (devCfg)
             devDock->setWindowTitle(netName());
         break;
-    case KindNetCh:
-        if (devCfg && accessMode != ModeService && winIdIndex(winId) == 8) {
-            quint8 *rec = devCfg->data();
-            const quint8 *src = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
-            for (int ch = 9; ch <= 11; ++ch)
-                std::memmove(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, src, CfgMap::NetChSize);
-            // Channels 9-11 follow channel 8 here: no change of the user's.
-            cfgShadow = configBytes();
-        }
-        break;
     default:
         break;
     }
 
+    // The window's own close path: a read hands over its record (readEnded),
+    // the channel 8 window copies it over channels 9-11 below the full
+    // service mode. What it writes into the record is no change of the user's.
     w->detach();
+    cfgShadow = configBytes();
     if (TModalScope::runsIn(w)) {
         // A dialog of the window runs its own event loop, and the window's
         // code waits below it: the dialog is ended, and the window goes once
@@ -373,6 +362,15 @@ void TZ740::runPostponed()
         const std::function<void()> run = postponed.takeFirst().second;
         run();
     }
+}
+
+void TZ740::readEnded(const TDevCfg &record)
+{
+    statusBar()->showMessage(tr("Прочитана конфигурация"), 2000);
+    // The result is taken over after the current call chain (which may be a
+    // tree rebuild) has ended.
+    const QByteArray bytes(reinterpret_cast<const char *>(record.data()), CfgMap::TotalSize);
+    QMetaObject::invokeMethod(this, [this, bytes]() { takeReadResult(bytes); }, Qt::QueuedConnection);
 }
 
 void TZ740::takeReadResult(const QByteArray &record)
@@ -551,12 +549,7 @@ void TZ740::slService()
 {
     int level = 0;
     WService *dialog = new WService(this, &level);
-    int result;
-    {
-        TModalScope scope(this);
-        result = dialog->exec();
-    }
-    if (result == QDialog::Accepted && level != 0)
+    if (runModalDialog(this, dialog) == QDialog::Accepted && level != 0)
         setMode(level);
     serviceAct->setChecked(accessMode != ModeUser);
 }

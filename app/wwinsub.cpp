@@ -8,7 +8,6 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QShowEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -331,6 +330,5 @@ void WWinSub::addFixedWidget(QWidget *w)
 
 QString WWinSub::askOpenFileName(const QString &caption, const QString &filter)
 {
-    TModalScope scope(this);
-    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
+    return askFileName(this, TFileAsk::Open, caption, QString(), filter.split(QStringLiteral(";;")));
 }

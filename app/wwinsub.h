@@ -56,6 +56,8 @@ public:
 
 signals:
     void sgClose(int winId);
+    // A line for the main window's log panel.
+    void sgLog(QString text);
 
 public slots:
     // Asks the main window to close this window (emits sgClose).

@@ -323,6 +323,15 @@ inline TNetChCfg *netChCfg(TDevCfg *c, int channel)
 {
     return (c && channel >= 0 && channel < CfgMap::NetChCount) ? &c->netCh[channel] : nullptr;
 }
+// Below the full service mode the four service channels are edited as one,
+// channel 8: channels 9, 10 and 11 then take its record.
+inline void copyServiceChannel8(TDevCfg *c)
+{
+    if (!c)
+        return;
+    for (int ch = 9; ch <= 11; ++ch)
+        std::memmove(&c->netCh[ch], &c->netCh[8], CfgMap::NetChSize);
+}
 inline TMuxCfg *muxCfg(TDevCfg *c) { return c ? &c->mux : nullptr; }
 inline TPhyCfg *phyCfg(TDevCfg *c) { return c ? &c->phy : nullptr; }
 inline TUserCfg *userCfg(TDevCfg *c) { return c ? &c->user : nullptr; }

@@ -53,7 +53,6 @@ public:
     static int replyLimit();
 
 signals:
-    void sgLog(QString text);
     // The operation has just ended (success or failure); the window stays
     // until it is closed.
     void sgEnded(int winId);

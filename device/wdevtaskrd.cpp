@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include <cstring>
+#include <memory>
 
 WDevTaskRd::WDevTaskRd(QWidget *parent, int winId, TLinkPort *link, const TDevCfg *defaults, int mode)
     : WDevTask(parent, winId, link, mode)
@@ -24,6 +25,14 @@ WDevTaskRd::WDevTaskRd(QWidget *parent, int winId, TLinkPort *link, const TDevCf
     }
     setStatus(tr("Запрос идентификатора устройства"));
     st = StDescriptor;
+}
+
+void WDevTaskRd::detach()
+{
+    std::unique_ptr<TDevCfg> result(new TDevCfg());
+    if (takeResult(*result))
+        emit sgRead(*result);
+    WDevTask::detach();
 }
 
 bool WDevTaskRd::takeResult(TDevCfg &out) const

@@ -8,7 +8,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -163,13 +162,11 @@ void WDevTrace::slSave(bool on)
     const quint32 ask = ++fileAsks;
     if (!on)
         return;
-    // Both dialogs below run event loops of their own inside this window.
-    TModalScope scope(this);
     const QString pcapFilter = QStringLiteral("PCAP ") + tr("файл") + QStringLiteral(" (*.pcap)");
     const QString textFilter = tr("текстовый файл") + QStringLiteral(" (*.txt)");
     QString chosen;
-    QString name = QFileDialog::getSaveFileName(this, tr("Сохранить файл трассировки как"), QString(),
-                                                pcapFilter + QStringLiteral(";;") + textFilter, &chosen);
+    QString name = askFileName(this, TFileAsk::Save, tr("Сохранить файл трассировки как"), QString(),
+                               QStringList() << pcapFilter << textFilter, &chosen);
     // While the dialog was open the link may have stopped the trace and
     // taken the box back, or the box changed again: what it shows now
     // counts, and the name chosen here then opens nothing.
@@ -186,7 +183,8 @@ void WDevTrace::slSave(bool on)
         const QString reason = file.errorString();
         const QString text = tr("Файл") + QStringLiteral(" ") + name + QStringLiteral(" ") + tr("не удалось открыть")
                              + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + QStringLiteral(".");
-        QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        runModalBox(this, &box);
         if (ask == fileAsks)
             dropFile();
         return;

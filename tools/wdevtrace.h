@@ -35,9 +35,6 @@ public:
     // Lines received but not yet on the display.
     bool displayPending() const { return lines->pending(); }
 
-signals:
-    void sgLog(QString text);
-
 private slots:
     void slRst();
     void slRun(bool on);

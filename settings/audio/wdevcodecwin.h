@@ -30,9 +30,6 @@ public:
     bool isTrialPending() const { return testTimer.isActive(); }
     const QTimer &trialTimer() const { return testTimer; }
 
-signals:
-    void sgLog(QString text);
-
 public slots:
     void slConnect();
     // Marks a record pair as changed (only while "Контроль" is checked).

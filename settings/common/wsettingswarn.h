@@ -4,19 +4,13 @@
 #include <QtGlobal>
 
 #include <cstring>
-#include <functional>
 
-class QMessageBox;
 class QWidget;
 
 // The warning of a settings window whose page refused a value: a box titled
-// with the window's title, "Недопустимое значение параметров", one OK button.
+// with the window's title, "Недопустимое значение параметров", one OK button,
+// run modally as a loop of that window (runModalBox).
 void warnInvalidParams(QWidget *window);
-
-// With a hook set the box is handed to it instead of being run modally (tests
-// record the warning this way); nullptr restores the modal box.
-using SettingsWarnHook = std::function<void(QMessageBox *box)>;
-void setSettingsWarnHook(SettingsWarnHook hook);
 
 // Stores a section through a copy: `store` writes the copy and says whether
 // every value was accepted; only then is the copy written back, so a refused

@@ -2,6 +2,7 @@
 
 #include "app/winkind.h"
 #include "device/tdevcfg.h"
+#include "source/accessmode.h"
 #include "settings/common/wsettingswarn.h"
 #include "settings/net/netchlinks.h"
 #include "settings/net/wdevnetchaddr.h"
@@ -41,6 +42,21 @@ WDevNetCh::WDevNetCh(QWidget *parent, int winId, TNetChCfg *channelRecord, int l
     for (WDevPage *p : pages)
         p->setDefault();
     finishConstruction();
+}
+
+void WDevNetCh::followOnClose(TDevCfg *cfg, std::function<int()> currentMode)
+{
+    config = cfg;
+    modeNow = std::move(currentMode);
+}
+
+void WDevNetCh::detach()
+{
+    WDevCfgWin::detach();
+    // The mode counts as it is when the window goes: a switch of the mode
+    // closes the window after the switch.
+    if (channel == 8 && config && modeNow && modeNow() != ModeService)
+        copyServiceChannel8(config);
 }
 
 void WDevNetCh::loadRecord()

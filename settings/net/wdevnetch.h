@@ -4,6 +4,9 @@
 #include "settings/common/wdevcfgwin.h"
 #include "source/netchcfg.h"
 
+#include <functional>
+
+struct TDevCfg;
 struct TNetChCfg;
 class QTabWidget;
 class WDevNetChAddr;
@@ -28,6 +31,13 @@ public:
     ~WDevNetCh() override;
 
     void slDefault() override;
+
+    // Below the full service mode the tree offers the four service channels
+    // as one, channel 8. Given the configuration the channel belongs to and
+    // the access mode in force, the window of channel 8 copies its record
+    // over channels 9-11 when it closes below that mode, saved or not.
+    void followOnClose(TDevCfg *config, std::function<int()> currentMode);
+    void detach() override;
 
 public slots:
     void slProtocol(NetProtocol p);
@@ -65,6 +75,8 @@ private:
     WDevNetChTcp *tcp;
     int mode = -1;
     int protocol = -1;
+    TDevCfg *config = nullptr;
+    std::function<int()> modeNow;
 };
 
 #endif // WDEVNETCH_H

@@ -163,8 +163,8 @@ void TstShellFiles::init()
 
 void TstShellFiles::cleanup()
 {
-    TZ740::setFileHook(nullptr);
-    TZ740::setBoxHook(nullptr);
+    setMainFileHook(nullptr);
+    setMainBoxHook(nullptr);
 }
 
 QString TstShellFiles::iniFile() const
@@ -422,7 +422,7 @@ void TstShellFiles::saveAsNames()
     QString caption, start, filter;
     const QString base = dir.filePath("names/");
     QDir().mkpath(base);
-    TZ740::setFileHook([&](bool save, const QString &c, const QString &s, const QString &f) {
+    setMainFileHook([&](bool save, const QString &c, const QString &s, const QString &f) {
         if (!save)
             return QString();
         caption = c;

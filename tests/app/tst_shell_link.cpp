@@ -94,7 +94,7 @@ void TstShellLink::init()
 void TstShellLink::cleanup()
 {
     emu.stop();
-    TZ740::setBoxHook(nullptr);
+    setMainBoxHook(nullptr);
 }
 
 void TstShellLink::writeLinkSettings()

@@ -96,14 +96,14 @@ struct Questions
 {
     Questions()
     {
-        TZ740::setBoxHook([this](QMessageBox *box) -> QAbstractButton * {
+        setMainBoxHook([this](QMessageBox *box) -> QAbstractButton * {
             texts << box->text();
             if (QApplication::activeModalWidget())
                 ++overDialog;
             return nullptr;
         });
     }
-    ~Questions() { TZ740::setBoxHook(nullptr); }
+    ~Questions() { setMainBoxHook(nullptr); }
     QStringList texts;
     int overDialog = 0;
 };

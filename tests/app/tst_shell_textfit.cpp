@@ -277,7 +277,7 @@ void TstShellTextFit::init()
 
 void TstShellTextFit::watchBoxes()
 {
-    TZ740::setBoxHook([this](QMessageBox *box) -> QAbstractButton * {
+    setMainBoxHook([this](QMessageBox *box) -> QAbstractButton * {
         boxTexts << box->text();
         const QStringList cut = shownProblems(box);
         for (const QString &c : cut)

@@ -14,6 +14,7 @@
 #include "device/tdevdsc.h"
 #include "device/wdevtask.h"
 #include "device/wdevtaskfw.h"
+#include "device/wdevtaskrd.h"
 #include "device/wdevtaskwd.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
@@ -111,7 +112,12 @@ private slots:
     void closeOnlyThroughMainWindow();
     void closeEvaluationNetName();
     void closeEvaluationServiceChannels();
+    void serviceChannelsModeAtClose_data();
+    void serviceChannelsModeAtClose();
+    void serviceChannelsFollowUnnoticed_data();
+    void serviceChannelsFollowUnnoticed();
     void closeEvaluationReadWithoutResult();
+    void readResultTakenOnClose();
     void rebuildClosesTreeWindows();
     void taskWindowLifecycle();
     void endedTaskStaysUntilClosed();
@@ -355,6 +361,108 @@ void TstShellWindows::closeEvaluationServiceChannels()
     }
 }
 
+namespace {
+// Channels `from`-11 each filled with a byte of their own (0x10 + channel).
+void markChannels(TZ740 &w, int from)
+{
+    quint8 *rec = w.config()->data();
+    for (int ch = from; ch < 12; ++ch)
+        std::memset(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, 0x10 + ch, CfgMap::NetChSize);
+}
+
+// Channels 9-11 as markChannels left them.
+bool channelsUntouched(TZ740 &w)
+{
+    const quint8 *rec = w.config()->data();
+    for (int ch = 9; ch < 12; ++ch)
+        for (int i = 0; i < CfgMap::NetChSize; ++i)
+            if (rec[CfgMap::NetChOffset + CfgMap::NetChSize * ch + i] != 0x10 + ch)
+                return false;
+    return true;
+}
+
+// Channels 9-11 each a copy of channel 8.
+bool channelsFollow(TZ740 &w)
+{
+    const quint8 *rec = w.config()->data();
+    const quint8 *ch8 = rec + CfgMap::NetChOffset + CfgMap::NetChSize * 8;
+    for (int ch = 9; ch < 12; ++ch)
+        if (std::memcmp(rec + CfgMap::NetChOffset + CfgMap::NetChSize * ch, ch8, CfgMap::NetChSize) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+// A switch of the mode closes the window of channel 8 after the switch: the
+// mode then in force decides whether channels 9-11 take its record.
+void TstShellWindows::serviceChannelsModeAtClose_data()
+{
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<int>("switched");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("user, then service") << int(ModeUser) << int(ModeService) << false;
+    QTest::newRow("service, then user") << int(ModeService) << int(ModeUser) << true;
+    QTest::newRow("user, then firmware") << int(ModeUser) << int(ModeFirmware) << true;
+    QTest::newRow("firmware, then service") << int(ModeFirmware) << int(ModeService) << false;
+}
+
+void TstShellWindows::serviceChannelsModeAtClose()
+{
+    QFETCH(int, opened);
+    QFETCH(int, switched);
+    QFETCH(bool, copied);
+    TZ740 w;
+    w.newConfig();
+    w.setMode(opened);
+    markChannels(w, 7);
+    w.slWinOpen(id(7, 8, 2));
+    QVERIFY(w.window(id(7, 8, 2)));
+    w.setMode(switched);
+    QVERIFY(!w.window(id(7, 8, 2)));
+    QCOMPARE(channelsFollow(w), copied);
+    QCOMPARE(channelsUntouched(w), !copied);
+}
+
+// Channels 9-11 taking the record of channel 8 is no change of the user's:
+// quitting after it asks nothing.
+void TstShellWindows::serviceChannelsFollowUnnoticed_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Закрыть") << "Закрыть";
+    QTest::newRow("Сохранить") << "Сохранить";
+}
+
+void TstShellWindows::serviceChannelsFollowUnnoticed()
+{
+    QFETCH(QString, button);
+    QTemporaryDir dir;
+    BoxAnswerer boxes;
+    boxes.answers << "Нет";
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->newConfig();
+    // Channel 8 as the defaults have it: "Сохранить" stores it unchanged.
+    markChannels(*w, 9);
+    // Saved as it is: nothing changed since.
+    QVERIFY(w->saveFile(dir.filePath("channels.mcd")));
+    w->slWinOpen(id(7, 8, 2));
+    WWinSub *channel = w->window(id(7, 8, 2));
+    QVERIFY(channel);
+    QPushButton *press = nullptr;
+    for (QPushButton *b : channel->findChildren<QPushButton *>())
+        if (b->text() == button)
+            press = b;
+    QVERIFY(press);
+    press->click();
+    QVERIFY(!w->window(id(7, 8, 2)));
+    QVERIFY(channelsFollow(*w));
+    const bool quit = w->close();
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(quit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+}
+
 void TstShellWindows::closeEvaluationReadWithoutResult()
 {
     BoxAnswerer boxes;
@@ -368,6 +476,51 @@ void TstShellWindows::closeEvaluationReadWithoutResult()
     QVERIFY(w.config());
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(w.config()->data()), CfgMap::TotalSize), before);
     QVERIFY(w.statusBar()->currentMessage().isEmpty());
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+// The record read reaches the main window when the window of the read
+// closes, not when the read ends: the window stays meanwhile, and the
+// record stays with it.
+void TstShellWindows::readResultTakenOnClose()
+{
+    TDevCfg controllerCfg;
+    {
+        TZ740 builder;
+        builder.defaultConfig(&controllerCfg);
+    }
+    controllerCfg.mux.raw[3] = 0xA5;
+    harness::EmuPort controller;
+    harness::prepareForTasks(controller);
+    controller.setMemory(TCfgImage::build(controllerCfg.data(), QDateTime::currentDateTime()));
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.setLinkPort(&controller);
+    w.slWinOpen(id(1));
+    WDevTaskRd *read = dynamic_cast<WDevTaskRd *>(w.window(id(1)));
+    QVERIFY(read);
+    int handed = 0;
+    QByteArray record;
+    connect(read, &WDevTaskRd::sgRead, this, [&](const TDevCfg &r) {
+        ++handed;
+        record = QByteArray(reinterpret_cast<const char *>(r.data()), CfgMap::TotalSize);
+    });
+    QVERIFY(harness::runTask(controller, read));
+    QCOMPARE(int(read->state()), int(WDevTaskRd::StRead));
+    QCoreApplication::processEvents();
+    QCOMPARE(handed, 0);
+    QVERIFY(!w.config());
+    QVERIFY(w.statusBar()->currentMessage().isEmpty());
+
+    w.slWinClose(id(1));
+    QCOMPARE(handed, 1);
+    QCOMPARE(w.statusBar()->currentMessage(), QString("Прочитана конфигурация"));
+    // Taken once the call that closed the window has returned.
+    QVERIFY(!w.config());
+    QTRY_VERIFY(w.config());
+    QCOMPARE(int(w.config()->mux.raw[3]), 0xA5);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(w.config()->data()), CfgMap::TotalSize), record);
+    QCOMPARE(record.left(109), controller.descriptor());
     QVERIFY(boxes.seen.isEmpty());
 }
 
@@ -1034,7 +1187,7 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
 
     QStringList asked;
     int closedWhileAsked = -1;
-    TZ740::setBoxHook([&](QMessageBox *box) -> QAbstractButton * {
+    setMainBoxHook([&](QMessageBox *box) -> QAbstractButton * {
         asked << box->text();
         QSignalSpy closed(box, &QDialog::finished);
         port.run([task] { return task->isFinished(); });
@@ -1045,7 +1198,7 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
         return nullptr;
     });
     const bool quit = w->close();
-    TZ740::setBoxHook(nullptr);
+    setMainBoxHook(nullptr);
     QCOMPARE(asked, QStringList() << QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?"));
     QCOMPARE(closedWhileAsked, 1);
     QVERIFY(task->isDone());

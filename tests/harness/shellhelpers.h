@@ -2,8 +2,10 @@
 #define SHELLHELPERS_H
 
 // Shared set-up of the shell tests: application names, icons, terminal
-// settings, and a message-box answerer that records what was asked.
+// settings, answers to the main window's message boxes and file dialogs,
+// and a message-box answerer that records what was asked.
 
+#include "app/tmodalscope.h"
 #include "app/tz740.h"
 #include "link/tlinkcfg.h"
 #include "source/resources.h"
@@ -14,6 +16,64 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QStringList>
+
+#include <functional>
+
+// Answers in place of the user to the dialogs the main window itself runs,
+// through the one modal hook: a message box gets the button `box` returns
+// (null: the default button), a file dialog the name `file` returns for
+// (save, caption, start path, filters joined by ";;"). A kind without an
+// answer function, and every dialog of another window, runs as it is.
+using MainBoxAnswer = std::function<QAbstractButton *(QMessageBox *box)>;
+using MainFileAnswer = std::function<QString(bool save, const QString &caption, const QString &start,
+                                             const QString &filter)>;
+
+struct MainDialogAnswers
+{
+    MainBoxAnswer box;
+    MainFileAnswer file;
+
+    static MainDialogAnswers &current()
+    {
+        static MainDialogAnswers answers;
+        return answers;
+    }
+
+    static void install()
+    {
+        const MainDialogAnswers &a = current();
+        if (!a.box && !a.file) {
+            setModalHook(nullptr);
+            return;
+        }
+        setModalHook([](TModalRequest &r) {
+            const MainDialogAnswers &now = current();
+            if (!qobject_cast<TZ740 *>(r.owner))
+                return false;
+            if (r.kind == TModalRequest::Box && now.box) {
+                r.button = now.box(static_cast<QMessageBox *>(r.dialog));
+                return true;
+            }
+            if (r.kind == TModalRequest::File && now.file) {
+                r.fileName = now.file(r.save, r.caption, r.start, r.filters.join(QStringLiteral(";;")));
+                return true;
+            }
+            return false;
+        });
+    }
+};
+
+inline void setMainBoxHook(MainBoxAnswer answer)
+{
+    MainDialogAnswers::current().box = std::move(answer);
+    MainDialogAnswers::install();
+}
+
+inline void setMainFileHook(MainFileAnswer answer)
+{
+    MainDialogAnswers::current().file = std::move(answer);
+    MainDialogAnswers::install();
+}
 
 struct BoxRecord
 {
@@ -30,7 +90,7 @@ class BoxAnswerer
 public:
     BoxAnswerer()
     {
-        TZ740::setBoxHook([this](QMessageBox *box) -> QAbstractButton * {
+        setMainBoxHook([this](QMessageBox *box) -> QAbstractButton * {
             BoxRecord r;
             r.icon = box->icon();
             r.title = box->windowTitle();
@@ -47,7 +107,7 @@ public:
             return nullptr;
         });
     }
-    ~BoxAnswerer() { TZ740::setBoxHook(nullptr); }
+    ~BoxAnswerer() { setMainBoxHook(nullptr); }
 
     QStringList texts() const
     {

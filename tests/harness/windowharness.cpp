@@ -1,5 +1,6 @@
 #include "tests/harness/windowharness.h"
 
+#include "app/tmodalscope.h"
 #include "app/wwinsub.h"
 #include "link/tlink.h"
 #include "settings/common/wsettingswarn.h"
@@ -111,15 +112,18 @@ QString ByteCheck::diff(const quint8 *actual) const
 
 WarnCatcher::WarnCatcher()
 {
-    setSettingsWarnHook([this](QMessageBox *box) {
-        texts << box->text();
-        titles << box->windowTitle();
+    setModalHook([this](TModalRequest &r) {
+        if (r.kind != TModalRequest::Box)
+            return false;
+        texts << static_cast<QMessageBox *>(r.dialog)->text();
+        titles << r.dialog->windowTitle();
+        return true;
     });
 }
 
 WarnCatcher::~WarnCatcher()
 {
-    setSettingsWarnHook(nullptr);
+    setModalHook(nullptr);
 }
 
 WindowHost::WindowHost()

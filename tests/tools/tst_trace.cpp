@@ -3,6 +3,7 @@
 // link going down (also while the dialog waits), and random messages.
 #include "tools/wdevtrace.h"
 
+#include "app/tmodalscope.h"
 #include "link/tlink.h"
 #include "source/accessmode.h"
 #include "tests/harness/emuport.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -91,6 +93,7 @@ private slots:
     void files();
     void fileRefused_data();
     void fileRefused();
+    void dialogsThroughModalHook();
     void stopClosesFile();
     void radioFramesIntoPcapNotedOnce();
     void writeErrorReportedOnce();
@@ -469,6 +472,62 @@ void TstTrace::fileRefused()
     // The box shows the state the window is in: no file.
     QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
     QVERIFY(tried.isEmpty() || !QFileInfo(tried).isFile());
+}
+
+// Both dialogs of the window run through the modal helpers, as loops of the
+// window: the file dialog (its filters, and the filter chosen giving a name
+// typed without a suffix its suffix) and the refusal box.
+void TstTrace::dialogsThroughModalHook()
+{
+    make();
+    setChannels(0x5);
+    startButton()->setChecked(true);
+    QList<TModalRequest> seen;
+    QList<bool> inScope;
+    QStringList boxTexts;
+    QString answer;
+    setModalHook([&](TModalRequest &r) {
+        seen << r;
+        inScope << TModalScope::runsIn(w);
+        if (r.kind == TModalRequest::Box) {
+            boxTexts << static_cast<QMessageBox *>(r.dialog)->text();
+            return true;
+        }
+        r.fileName = answer;
+        r.selectedFilter = TextFilter;
+        return true;
+    });
+    const struct Unhook
+    {
+        ~Unhook() { setModalHook(nullptr); }
+    } unhook;
+
+    answer = dir.filePath("hooked");
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QCOMPARE(seen.size(), 1);
+    const TModalRequest &file = seen.first();
+    QCOMPARE(int(file.kind), int(TModalRequest::File));
+    QCOMPARE(file.owner, static_cast<QWidget *>(w));
+    QVERIFY(file.save);
+    QCOMPARE(file.caption, QStringLiteral("Сохранить файл трассировки как"));
+    QCOMPARE(file.filters, QStringList() << PcapFilter << TextFilter);
+    QCOMPARE(file.selectedFilter, PcapFilter);
+    QCOMPARE(inScope, QList<bool>() << true);
+    QVERIFY(box(QStringLiteral("Файл"))->isChecked());
+    feed(0, QByteArray::fromHex("0a"));
+    QVERIFY(fileBytes(answer + ".txt").endsWith("; Port Rx=>0x0A, \n"));
+    QVERIFY(!TModalScope::active());
+
+    box(QStringLiteral("Файл"))->setChecked(false);
+    answer = dir.filePath("missing/hooked.txt");
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(int(seen.at(2).kind), int(TModalRequest::Box));
+    QCOMPARE(seen.at(2).owner, static_cast<QWidget *>(w));
+    QCOMPARE(inScope.at(2), true);
+    QCOMPARE(boxTexts.size(), 1);
+    QVERIFY(boxTexts.first().startsWith(QStringLiteral("Файл ") + answer + QStringLiteral(" не удалось открыть")));
+    QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
 }
 
 void TstTrace::stopClosesFile()
