@@ -386,7 +386,7 @@ void fitTextRoom(QWidget *top)
         focus->setFocus();
 }
 
-int groupTitleRoom(const QGroupBox *g)
+QStyleOptionGroupBox groupTitleOption(const QGroupBox *g)
 {
     QStyleOptionGroupBox opt;
     opt.initFrom(g);
@@ -395,6 +395,12 @@ int groupTitleRoom(const QGroupBox *g)
     if (g->isCheckable())
         opt.subControls |= QStyle::SC_GroupBoxCheckBox;
     opt.textAlignment = g->alignment();
+    return opt;
+}
+
+int groupTitleRoom(const QGroupBox *g)
+{
+    const QStyleOptionGroupBox opt = groupTitleOption(g);
     const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
     return qMin(label.width(), g->width() - label.x());
 }

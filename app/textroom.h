@@ -4,6 +4,7 @@
 class QGroupBox;
 class QLineEdit;
 class QRect;
+class QStyleOptionGroupBox;
 class QWidget;
 
 // Gives every text of a shown window the room it needs to be read whole, and
@@ -37,6 +38,8 @@ QRect lineEditTextRect(const QLineEdit *e);
 // Width a group box gives its title: the style's label room, cut at the
 // box's right edge.
 int groupTitleRoom(const QGroupBox *g);
+// The style option a group box draws its frame, title and check box with.
+QStyleOptionGroupBox groupTitleOption(const QGroupBox *g);
 
 // The room a caption keeps from its value, and a control from its
 // neighbour: one character ("x") of `w`'s font.

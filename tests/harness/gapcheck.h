@@ -137,13 +137,7 @@ inline QRect groupTitle(const QGroupBox *g)
     const QString text = textfit::plain(g->title());
     if (text.isEmpty() && !g->isCheckable())
         return QRect();
-    QStyleOptionGroupBox opt;
-    opt.initFrom(g);
-    opt.text = g->title();
-    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    if (g->isCheckable())
-        opt.subControls |= QStyle::SC_GroupBoxCheckBox;
-    opt.textAlignment = g->alignment();
+    const QStyleOptionGroupBox opt = groupTitleOption(g);
     QStyle *s = g->style();
     QRect label = s->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
     label.setWidth(qMin(label.width(), g->fontMetrics().horizontalAdvance(text)));
