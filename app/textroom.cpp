@@ -57,13 +57,7 @@ int labelShort(const QLabel *l)
 {
     if (l->text().isEmpty() || l->wordWrap())
         return 0;
-    QString text = l->text();
-    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
-        QTextDocument doc;
-        doc.setDefaultFont(l->font());
-        doc.setHtml(text);
-        text = doc.toPlainText();
-    }
+    const QString text = labelPlainText(l);
     int room = l->contentsRect().width() - 2 * l->margin();
     int indent = l->indent();
     if (indent < 0 && l->frameWidth() > 0)
@@ -384,6 +378,18 @@ void fitTextRoom(QWidget *top)
     settle(top);
     if (focus && focus->isVisible() && top->isAncestorOf(focus))
         focus->setFocus();
+}
+
+QString labelPlainText(const QLabel *l)
+{
+    QString text = l->text();
+    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
+        QTextDocument doc;
+        doc.setDefaultFont(l->font());
+        doc.setHtml(text);
+        text = doc.toPlainText();
+    }
+    return text;
 }
 
 QStyleOptionGroupBox groupTitleOption(const QGroupBox *g)

@@ -2,7 +2,9 @@
 #define TEXTROOM_H
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QString;
 class QRect;
 class QStyleOptionGroupBox;
 class QWidget;
@@ -37,6 +39,8 @@ void refitTextRoom(QWidget *inside);
 QRect lineEditTextRect(const QLineEdit *e);
 // Width a group box gives its title: the style's label room, cut at the
 // box's right edge.
+// The text of a label as the user reads it (rich text without its tags).
+QString labelPlainText(const QLabel *l);
 int groupTitleRoom(const QGroupBox *g);
 // The style option a group box draws its frame, title and check box with.
 QStyleOptionGroupBox groupTitleOption(const QGroupBox *g);

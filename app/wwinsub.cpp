@@ -74,11 +74,20 @@ void WWinSub::keepBuiltMinimum(QWidget *w, Qt::Orientations which)
 }
 
 namespace {
+// A mark set on `o` at run time (setProperty), or an invalid value. Asked
+// by name alone, QObject::property first looks through every declared
+// property of the class, which over the hundreds of widgets of a window
+// costs more than the whole fit.
+QVariant markOf(const QObject *o, const char *name)
+{
+    return o->dynamicPropertyNames().contains(name) ? o->property(name) : QVariant();
+}
+
 // Puts the least and greatest size of `w` back to those it was built with,
 // in the directions it was marked for; true when anything changed.
 bool backToBuilt(QWidget *w)
 {
-    const QVariant min = w->property("z740BuiltMin");
+    const QVariant min = markOf(w, "z740BuiltMin");
     if (!min.isValid())
         return false;
     const Qt::Orientations which(w->property("z740BuiltDir").toInt());
@@ -99,14 +108,14 @@ bool backToBuilt(QWidget *w)
     return true;
 }
 
-// Lets the layouts under `top` take in what changed inside them. A layout
-// request posted while the pending ones are handled waits for the next
-// round, so a change deep inside (a statistics page's table) climbs one
-// level a round: as many rounds as `top` is deep.
-void settleLayouts(QWidget *top)
+// Lets the layouts under `top` (whose widgets are `inside`) take in what
+// changed inside them. A layout request posted while the pending ones are
+// handled waits for the next round, so a change deep inside (a statistics
+// page's table) climbs one level a round: as many rounds as `top` is deep.
+void settleLayouts(QWidget *top, const QList<QWidget *> &inside)
 {
     int depth = 1;
-    for (QWidget *w : top->findChildren<QWidget *>()) {
+    for (QWidget *w : inside) {
         int d = 0;
         for (QWidget *p = w; p && p != top; p = p->parentWidget())
             ++d;
@@ -129,9 +138,12 @@ QSize WWinSub::pageRoom(QWidget *host)
     return room;
 }
 
-void WWinSub::fitTabWidgets()
+void WWinSub::fitTabWidgets(const QList<QWidget *> &inside)
 {
-    for (QTabWidget *tabs : findChildren<QTabWidget *>()) {
+    for (QWidget *w : inside) {
+        QTabWidget *tabs = qobject_cast<QTabWidget *>(w);
+        if (!tabs)
+            continue;
         // A page is made as tall as its whole tab widget, tab bar included;
         // it asks only for what its rows need, the tab widget's own minimum
         // keeping the window's built size.
@@ -187,8 +199,10 @@ void WWinSub::fitToContents()
     // What earlier contents raised goes back to the built minimums; what the
     // contents hold now raises them again through the layouts.
     // A part of fixed size (a page) widened for its texts is fitted anew.
+    // Every widget of the window, looked up once for all the steps below.
+    const QList<QWidget *> inside = findChildren<QWidget *>();
     bool refit = false;
-    for (QWidget *w : findChildren<QWidget *>())
+    for (QWidget *w : inside)
         refit |= backToBuilt(w) && w->minimumWidth() == w->maximumWidth();
     backToBuilt(this);
     if (refit)
@@ -196,19 +210,22 @@ void WWinSub::fitToContents()
     // What follows the window's width (followWindowWidth) asks for the width
     // it was built with while the window is measured, and follows it after.
     QList<QWidget *> following;
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (w->property("z740FollowsWidth").isValid() && w->isVisibleTo(this)) {
+    for (QWidget *w : inside) {
+        if (markOf(w, "z740FollowsWidth").isValid() && w->isVisibleTo(this)) {
             following << w;
             w->setFixedWidth(w->property("z740FollowsWidth").toInt());
         }
     }
-    fitTabWidgets();
+    fitTabWidgets(inside);
     const QSize built = property("z740BuiltMin").toSize();
     // A text field or list asks for a stock size whatever it holds: while
     // the window is measured it asks for its least size only, and the room
     // it gets beyond that is what the window has to spare.
     QList<QPair<QWidget *, QSize>> stock;
-    for (QAbstractScrollArea *w : findChildren<QAbstractScrollArea *>()) {
+    for (QWidget *c : inside) {
+        QAbstractScrollArea *w = qobject_cast<QAbstractScrollArea *>(c);
+        if (!w)
+            continue;
         const bool stockHint = qobject_cast<QTextEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)
                                || qobject_cast<QAbstractItemView *>(w);
         if (!stockHint || w->sizeAdjustPolicy() != QAbstractScrollArea::AdjustIgnored || !w->isVisibleTo(this))
@@ -222,7 +239,7 @@ void WWinSub::fitToContents()
         stock.append({w, w->maximumSize()});
         w->setMaximumSize(cap);
     }
-    settleLayouts(this);
+    settleLayouts(this, inside);
     QSize need = built;
     // Below its layout's minimum the contents would overlap: only what
     // scrolls (a statistics page) may get less than it asks for.
@@ -236,7 +253,7 @@ void WWinSub::fitToContents()
     for (const auto &s : qAsConst(stock))
         s.first->setMaximumSize(s.second);
     if (!stock.isEmpty())
-        settleLayouts(this);
+        settleLayouts(this, inside);
     QRect room;
     QMdiArea *area = mdiArea();
     if (area && area->isVisible())

@@ -66,7 +66,7 @@ public slots:
 private:
     // The tab widgets ask for what their shown page and their tabs need;
     // the pages only for what their rows need.
-    void fitTabWidgets();
+    void fitTabWidgets(const QList<QWidget *> &inside);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -250,11 +250,11 @@ TReportView *WReportPoll::pageFor(quint32 key)
 void WReportPoll::fitPage(QWidget *w)
 {
     // Children before their parent: a grid made as wide as the page widens
-    // the page in turn. The shown widgets are looked into, those of a
-    // scrolling view included.
+    // the page in turn. The shown widgets that hold others are looked
+    // into, those of a scrolling view included (its viewport has no layout).
     for (QObject *o : w->children()) {
         QWidget *c = o->isWidgetType() ? static_cast<QWidget *>(o) : nullptr;
-        if (c && !c->isHidden() && !c->isWindow())
+        if (c && !c->isHidden() && !c->isWindow() && (c->layout() || !c->children().isEmpty()))
             fitPage(c);
     }
     const QSize need = w->layout() ? w->layout()->totalMinimumSize() : QSize();

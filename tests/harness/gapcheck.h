@@ -42,7 +42,6 @@
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -77,19 +76,6 @@ inline bool container(const QWidget *w)
     return false;
 }
 
-// The plain text of a label as drawn.
-inline QString labelText(const QLabel *l)
-{
-    QString text = l->text();
-    if (l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))) {
-        QTextDocument doc;
-        doc.setDefaultFont(l->font());
-        doc.setHtml(text);
-        text = doc.toPlainText();
-    }
-    return text;
-}
-
 // The part of `w` (in its own coordinates) the user sees drawn; empty when
 // it draws nothing (an empty label).
 inline QRect drawn(const QWidget *w)
@@ -97,7 +83,7 @@ inline QRect drawn(const QWidget *w)
     if (const QLabel *l = qobject_cast<const QLabel *>(w)) {
         if (!l->pixmap(Qt::ReturnByValue).isNull())
             return l->contentsRect();
-        const QString text = labelText(l);
+        const QString text = labelPlainText(l);
         if (text.trimmed().isEmpty())
             return QRect();
         const QRect room = l->contentsRect().adjusted(l->margin(), 0, -l->margin(), 0);
@@ -190,7 +176,7 @@ inline QString named(const Shown &s)
 {
     QString text;
     if (const QLabel *l = qobject_cast<const QLabel *>(s.w))
-        text = labelText(l);
+        text = labelPlainText(l);
     else if (const QAbstractButton *b = qobject_cast<const QAbstractButton *>(s.w))
         text = textfit::plain(b->text());
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
