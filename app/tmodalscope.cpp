@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -160,4 +162,24 @@ QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const
     if (r.save)
         return QFileDialog::getSaveFileName(owner, caption, start, filter, selectedFilter);
     return QFileDialog::getOpenFileName(owner, caption, start, filter, selectedFilter);
+}
+
+bool confirmReplace(QWidget *owner, const QString &asked, const QString &final)
+{
+    const QFileInfo target(final);
+    if (QDir::cleanPath(QFileInfo(asked).absoluteFilePath()) == QDir::cleanPath(target.absoluteFilePath()))
+        return true;
+    if (!target.exists() && !target.isSymLink())
+        return true;
+    const QString title = owner ? owner->window()->windowTitle() : QString();
+    QMessageBox box(QMessageBox::Question, title,
+                    QObject::tr("Файл") + QStringLiteral(" ") + QDir::toNativeSeparators(final) + QStringLiteral(" ")
+                        + QObject::tr("уже существует. Заменить ?"),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setButtonText(QMessageBox::Yes, QObject::tr("Да"));
+    box.setButtonText(QMessageBox::No, QObject::tr("Нет"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    QAbstractButton *answer = runModalBox(owner, &box);
+    return answer && answer == box.button(QMessageBox::Yes);
 }

@@ -97,4 +97,11 @@ enum class TFileAsk { Open, Save };
 QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const QString &start,
                     const QStringList &filters, QString *selectedFilter = nullptr);
 
+// A save dialog asks before replacing the file it was given, but a window
+// that completes the name afterwards (adds a suffix) writes to another one.
+// `asked` is the name the dialog returned, `final` the name the file will be
+// written under. When they differ and `final` exists, asks whether to replace
+// it ("Нет" is the default and the Escape answer). True: go on and write.
+bool confirmReplace(QWidget *owner, const QString &asked, const QString &final);
+
 #endif // TMODALSCOPE_H

@@ -269,8 +269,11 @@ void TZ740::slSaveAs()
     QString name = fileDialog(true, "Coхранить файл", start, tr("файл контроллера (*.mcd)"));
     if (name.isEmpty())
         return;
+    const QString asked = name;
     if (!name.contains(".mcd"))
         name += ".mcd";
+    if (!confirmReplace(this, asked, name))
+        return;
     saveFile(name);
 }
 

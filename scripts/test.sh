@@ -24,12 +24,16 @@ build build all -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBIN
 ctest --test-dir build -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
-# No debug information: the reports name the functions from the symbols; for
-# file and line, build again with -DCMAKE_CXX_FLAGS_DEBUG=-g1. Line tables
-# cost a tenth or more of the compile time of these builds.
-build build-asan all -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DZ740_SANITIZE=address,undefined -DZ740_BUILD_BENCH=OFF
+# At -O1, as AddressSanitizer's documentation advises for reasonable speed:
+# unoptimised, the window walks take several times as long and come near
+# their timeouts on a loaded machine. No debug information: the reports name
+# the functions from the symbols; for file and line, build again with
+# -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1". Line tables cost a tenth or more of the
+# compile time of these builds.
+sanitized="-O1 -g0"
+build build-asan all -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=$sanitized" -DZ740_SANITIZE=address,undefined -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-asan -j "$jobs" --output-on-failure --no-tests=error
 
 echo "== ThreadSanitizer (link tests)"
-build build-tsan z740_link_tests -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g0 -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF -DZ740_BUILD_BENCH=OFF
+build build-tsan z740_link_tests -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=$sanitized" -DZ740_SANITIZE=thread -DZ740_BUILD_UI=OFF -DZ740_BUILD_BENCH=OFF
 ctest --test-dir build-tsan -j "$jobs" -L link --output-on-failure --no-tests=ignore

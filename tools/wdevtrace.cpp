@@ -177,8 +177,14 @@ void WDevTrace::slSave(bool on)
         return;
     }
     // A name typed without a suffix gets the chosen filter's.
+    const QString asked = name;
     if (QFileInfo(name).suffix().isEmpty())
         name += chosen.contains(QLatin1String("(*.txt)")) ? QStringLiteral(".txt") : QStringLiteral(".pcap");
+    if (!confirmReplace(this, asked, name) || ask != fileAsks || !fileBox->isChecked()) {
+        if (ask == fileAsks)
+            dropFile();
+        return;
+    }
     if (!file.open(name)) {
         const QString reason = file.errorString();
         const QString text = tr("Файл") + QStringLiteral(" ") + name + QStringLiteral(" ") + tr("не удалось открыть")

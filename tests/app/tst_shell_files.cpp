@@ -125,6 +125,8 @@ private slots:
     void recentFiles();
     void saveAsNames_data();
     void saveAsNames();
+    void saveAsAsksBeforeReplacing_data();
+    void saveAsAsksBeforeReplacing();
 
     void iniRoundTrip();
     void iniRejected_data();
@@ -441,6 +443,64 @@ void TstShellFiles::saveAsNames()
     QCOMPARE(QFileInfo(base + written).size(), qint64(7216));
     QCOMPARE(w.currentFile(), base + written);
     QFile::remove(base + written);
+}
+
+void TstShellFiles::saveAsAsksBeforeReplacing_data()
+{
+    // typed: the name the dialog hands back (it asked about that one itself);
+    // answer: the reply to the terminal's own question, empty when none may come.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("suffix added, kept") << "c1" << "Нет" << false;
+    QTest::newRow("suffix added, default kept") << "c1" << "" << false;
+    QTest::newRow("suffix added, replaced") << "c1" << "Да" << true;
+    QTest::newRow("dialog asked already") << "c1.mcd" << "" << true;
+}
+
+void TstShellFiles::saveAsAsksBeforeReplacing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(bool, replaced);
+    const QString base = dir.filePath("replace/");
+    QDir().mkpath(base);
+    const QString target = base + "c1.mcd";
+    const QByteArray old("an earlier configuration, not to be lost");
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+    }
+    BoxAnswerer boxes;
+    if (!answer.isEmpty())
+        boxes.answers << answer;
+    setMainFileHook([&](bool save, const QString &, const QString &, const QString &) {
+        return save ? base + typed : QString();
+    });
+    TZ740 w;
+    w.newConfig();
+    w.slSaveAs();
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray now = f.readAll();
+    f.close();
+    if (typed.endsWith(".mcd")) {
+        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.texts().join('|')));
+    } else {
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen.first().icon, QMessageBox::Question);
+        QCOMPARE(boxes.seen.first().text, "Файл " + QDir::toNativeSeparators(target) + " уже существует. Заменить ?");
+        QCOMPARE(boxes.seen.first().buttons, QStringList() << "Да" << "Нет");
+    }
+    if (replaced) {
+        QCOMPARE(now.size(), 7216);
+        QCOMPARE(w.currentFile(), target);
+    } else {
+        QCOMPARE(now, old);
+        QVERIFY(w.currentFile().isEmpty());
+    }
+    QFile::remove(target);
 }
 
 void TstShellFiles::iniRoundTrip()

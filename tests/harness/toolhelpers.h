@@ -105,6 +105,8 @@ public:
     QStringList dialogCaptions;
     QStringList dialogFilters;
     int dialogs = 0;
+    // Buttons for the next message boxes that have them, in order.
+    QQueue<QMessageBox::StandardButton> boxAnswers;
     // Runs while each file dialog is open, before it is answered: what
     // happens around a dialog that waits for its user.
     std::function<void()> whileOpen;
@@ -136,8 +138,11 @@ private:
         } else if (QMessageBox *b = qobject_cast<QMessageBox *>(modal)) {
             last = b;
             boxTexts << b->text();
-            // Ok, or Yes to replacing a file that exists.
-            if (QAbstractButton *ok = b->button(QMessageBox::Ok))
+            // The next queued answer, else Ok, or Yes to replacing a file
+            // that exists.
+            if (!boxAnswers.isEmpty() && b->button(boxAnswers.head()))
+                b->button(boxAnswers.dequeue())->click();
+            else if (QAbstractButton *ok = b->button(QMessageBox::Ok))
                 ok->click();
             else if (QAbstractButton *yes = b->button(QMessageBox::Yes))
                 yes->click();

@@ -93,6 +93,8 @@ private slots:
     void files();
     void fileRefused_data();
     void fileRefused();
+    void replaceAskedForCompletedName_data();
+    void replaceAskedForCompletedName();
     void dialogsThroughModalHook();
     void stopClosesFile();
     void radioFramesIntoPcapNotedOnce();
@@ -472,6 +474,49 @@ void TstTrace::fileRefused()
     // The box shows the state the window is in: no file.
     QVERIFY(!box(QStringLiteral("Файл"))->isChecked());
     QVERIFY(tried.isEmpty() || !QFileInfo(tried).isFile());
+}
+
+// A name typed without a suffix names another file than the one the dialog
+// asked about: replacing that one is asked here, and "Нет" keeps it whole.
+void TstTrace::replaceAskedForCompletedName_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("pcap kept") << PcapFilter << "b1.pcap" << false;
+    QTest::newRow("text kept") << TextFilter << "b1.txt" << false;
+    QTest::newRow("pcap replaced") << PcapFilter << "b1.pcap" << true;
+}
+
+void TstTrace::replaceAskedForCompletedName()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, existing);
+    QFETCH(bool, replace);
+    const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + "/");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + existing;
+    const QByteArray old(7776, '\x5a');
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(old), qint64(old.size()));
+    }
+    make();
+    setChannels(0x5);
+    startButton()->setChecked(true);
+    DialogAnswers answers({folder + "b1"}, {filter});
+    answers.boxAnswers.enqueue(replace ? QMessageBox::Yes : QMessageBox::No);
+    box(QStringLiteral("Файл"))->setChecked(true);
+    QCOMPARE(answers.dialogs, 1);
+    QCOMPARE(answers.boxTexts, QStringList{QStringLiteral("Файл ") + QDir::toNativeSeparators(path)
+                                           + QStringLiteral(" уже существует. Заменить ?")});
+    QCOMPARE(box(QStringLiteral("Файл"))->isChecked(), replace);
+    feed(2, QByteArray::fromHex("0102"));
+    if (replace)
+        QVERIFY(fileBytes(path).size() < old.size());
+    else
+        QCOMPARE(fileBytes(path), old);
 }
 
 // Both dialogs of the window run through the modal helpers, as loops of the
