@@ -68,6 +68,7 @@ private:
     void setupScene();
     void createGrid();
     void drawGrid();
+    void placeAmplitude(QGraphicsSimpleTextItem *item, const QPointF &at);
     void placeRms();
     void hideCrowdedLabels();
     void addSample(double v);

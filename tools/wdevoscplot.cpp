@@ -147,11 +147,13 @@ void WDevOscilloscope::createGrid()
         const double x = i * n / 10;
         hLines.append(gridLine(scene, QLineF(0, y, n, y)));
         vLines.append(gridLine(scene, QLineF(x, 0, x, 2)));
-        yLabels.append(label(scene, QString::number(1 - y, 'f', 1), QPointF(0, y)));
+        // An amplitude label stands at the left edge, its text centred on
+        // its line; a position label stands on the foot of the plot, a
+        // little right of its own line.
+        QGraphicsSimpleTextItem *amplitude = label(scene, QString::number(1 - y, 'f', 1), QPointF(0, y));
+        amplitude->setTransform(QTransform::fromTranslate(0, -amplitude->boundingRect().height() / 2));
+        yLabels.append(amplitude);
         if (i >= 1) {
-            // An amplitude label hangs below its line from the left edge; a
-            // position label stands on the foot of the plot, a little right
-            // of its own line, below the text of the lowest amplitude.
             QGraphicsSimpleTextItem *item = label(scene, QString::number(x, 'g', 6), QPointF(x, 2));
             item->setTransform(QTransform::fromTranslate(4, -item->boundingRect().height()));
             xLabels.append(item);
@@ -179,7 +181,7 @@ void WDevOscilloscope::drawGrid()
         hLines[i]->setLine(v.x(), yi, v.x() + v.width(), yi);
         vLines[i]->setLine(xi, v.y(), xi, v.y() + v.height());
         yLabels[i]->setText(QString::number(1 - yi, 'f', d));
-        yLabels[i]->setPos(v.x(), yi);
+        placeAmplitude(yLabels[i], QPointF(v.x(), yi));
         if (i >= 1) {
             xLabels[i - 1]->setText(QString::number(xi, 'f', 0));
             xLabels[i - 1]->setPos(xi, foot);
@@ -193,12 +195,12 @@ void WDevOscilloscope::hideCrowdedLabels()
 {
     // Where the view is too small or the numbers too long for every label,
     // a label that would run into one placed before it is left out: the RMS
-    // text first, then the positions from the left (their row at the foot
-    // holds no amplitude), then the amplitudes from the top. So is a grid
-    // label that the view's edge would cut: a cut number reads as another
-    // one.
+    // text first, then the amplitudes from the top, then the positions from
+    // the left (the lowest amplitude shares the foot's bottom left corner
+    // with them and keeps it). So is a grid label that the view's edge would
+    // cut: a cut number reads as another one.
     QList<QGraphicsSimpleTextItem *> order;
-    order << rmsText << xLabels << yLabels;
+    order << rmsText << yLabels << xLabels;
     const QRectF seen(view->viewport()->rect());
     QList<QRectF> placed;
     for (QGraphicsSimpleTextItem *item : qAsConst(order)) {
@@ -214,6 +216,25 @@ void WDevOscilloscope::hideCrowdedLabels()
         if (free)
             placed << r;
     }
+}
+
+void WDevOscilloscope::placeAmplitude(QGraphicsSimpleTextItem *item, const QPointF &at)
+{
+    // The text's middle on the line, so that the line it names reads at
+    // once. A line at the top or the foot of the viewport (at most under
+    // the view's frame) would leave half the text outside: there the text
+    // lies along that edge, inside. A line farther out, under a scroll bar,
+    // keeps its label centred, cut, and so left out. The text starts on
+    // the viewport's first pixel column, not a rounding error left of it.
+    item->setPos(at);
+    const QPointF p = view->viewportTransform().map(at);
+    const double height = item->boundingRect().height();
+    const double bottom = view->viewport()->height();
+    const double edge = 2 * view->frameWidth();
+    double top = p.y() - height / 2;
+    if (p.y() >= -edge && p.y() <= bottom + edge)
+        top = qMax(0.0, qMin(top, bottom - height));
+    item->setTransform(QTransform::fromTranslate(std::round(p.x()) - p.x(), top - p.y()));
 }
 
 void WDevOscilloscope::placeRms()

@@ -35,18 +35,21 @@ WDevReportPortUsbXnl::WDevReportPortUsbXnl(QWidget *tabs, int mode) : WDevReport
     addRow(grid, tr("Количество ошибок при приеме") + QLatin1Char(':'), labels[RxErrors]);
     addRow(grid, tr("Количество ошибок при подтверждении") + QLatin1Char(':'), labels[AckErrors]);
     addRow(grid, tr("Количество повторных передач") + QLatin1Char(':'), labels[Retries]);
-    // A caption wider than its column takes a second line rather than
-    // being cut.
-    const int room = width() - 6 - int(width() * 0.3);
+    // Every caption on one line: the caption column is at least as wide as
+    // its widest caption, and the grid as wide as its columns then need.
+    // Where that is more than the page was made with, the window grows for
+    // it as far as the document area lets it, and the page scrolls beyond.
     if (auto *g = qobject_cast<QGridLayout *>(grid->layout())) {
+        int widest = 0;
         for (int row = 0; row < g->rowCount(); ++row) {
             QLayoutItem *item = g->itemAtPosition(row, 0);
-            auto *caption = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
-            if (caption && caption->fontMetrics().horizontalAdvance(caption->text()) > room) {
-                caption->setWordWrap(true);
-                caption->setMinimumHeight(caption->heightForWidth(room));
-            }
+            if (auto *caption = item ? qobject_cast<QLabel *>(item->widget()) : nullptr)
+                widest = qMax(widest, caption->minimumSizeHint().width());
         }
+        g->setColumnMinimumWidth(0, qMax(g->columnMinimumWidth(0), widest));
+        const int need = g->totalMinimumSize().width();
+        if (need > grid->maximumWidth())
+            grid->setFixedWidth(need);
     }
     addSection(grid);
     setObjectName(QStringLiteral("XNL"));

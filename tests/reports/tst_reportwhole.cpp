@@ -128,6 +128,8 @@ private slots:
     void growingValueRefitsTheShownPage();
     void portWindowKeepsItsFirstPageWhole();
     void rebuiltTableKeepsItsWidth();
+    void xnlCaptionsOnOneLine_data();
+    void xnlCaptionsOnOneLine();
 };
 
 void TstReportWhole::initTestCase()
@@ -341,6 +343,55 @@ void TstReportWhole::rebuiltTableKeepsItsWidth()
     settle();
     const QStringList found = wholeProblems(w);
     QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    open.close();
+}
+
+// The XNL page of a port window (an APX or a DM radio, the full service
+// mode), as the window is built: every caption on one line, whole, beside
+// its value, the page whole in the window.
+void TstReportWhole::xnlCaptionsOnOneLine_data()
+{
+    QTest::addColumn<int>("portMode");
+    QTest::newRow("APX") << int(PortRecordMode::Apx);
+    QTest::newRow("DM") << int(PortRecordMode::Dm);
+}
+
+void TstReportWhole::xnlCaptionsOnOneLine()
+{
+    QFETCH(int, portMode);
+    OpenWindow open(ModeService, TZ740::makeId(20));
+    WReportPoll *w = open.w;
+    QVERIFY(w);
+    const QByteArray record(1600, '\xFF');
+    QList<TReportRequest> requests = pollTick(open.log, w);
+    answerTick(w, 20, requests, record, quint8(portMode));
+    requests = pollTick(open.log, w);
+    answerTick(w, 20, requests, record, quint8(portMode));
+    settle();
+    QTabWidget *tabs = w->tabWidget();
+    QWidget *page = nullptr;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("XNL"))
+            page = tabs->widget(i);
+    QVERIFY(page);
+    tabs->setCurrentWidget(page);
+    settle();
+    QStringList problems;
+    int captions = 0;
+    const QList<QLabel *> labels = page->findChildren<QLabel *>();
+    for (QLabel *l : labels) {
+        if (l->textFormat() == Qt::PlainText) // a value from the controller
+            continue;
+        ++captions;
+        const QFontMetrics fm = l->fontMetrics();
+        const int need = fm.horizontalAdvance(l->text());
+        if (l->height() >= 2 * fm.height() || need > l->contentsRect().width())
+            problems << QStringLiteral("\"%1\" (%2 pixels wide) stands in %3x%4, a line of its font is %5 high")
+                            .arg(l->text()).arg(need).arg(l->width()).arg(l->height()).arg(fm.height());
+    }
+    QCOMPARE(captions, 7);
+    problems += wholeProblems(w);
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("window %1 wide: ").arg(w->width()) + problems.join('\n')));
     open.close();
 }
 

@@ -22,10 +22,13 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSpinBox>
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -117,25 +120,68 @@ QStringList crowdedLabels(WDevOscilloscope *w)
     return out;
 }
 
-// The grid as the user reads it: the position labels stand below the text
-// of every amplitude label (no row holds both), and no grid line runs
-// through a label (looked at in the drawn view: no pixel of a grid line's
-// colour inside a label).
+// The amplitude scale as the user reads it: every horizontal grid line in
+// view (at most under the view's frame) has its amplitude shown, and every
+// amplitude shown names a line in view, with its text's middle on that line
+// (within a pixel and a half); where the line lies so near the top or the
+// foot of the viewport that the centred text would stick out, the text lies
+// inside along that edge. (That no label runs into a position label or is
+// cut by the view's edge is crowdedLabels' part.)
+QStringList amplitudeProblems(WDevOscilloscope *w)
+{
+    QStringList out;
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    QList<double> lines; // scene y of the horizontal grid lines
+    const QList<QGraphicsItem *> items = view->scene()->items();
+    for (QGraphicsItem *i : items)
+        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(i))
+            if (line->zValue() == -1000 && line->line().dy() == 0)
+                lines << line->line().y1();
+    if (lines.size() != 11)
+        return {QStringLiteral("%1 horizontal grid lines").arg(lines.size())};
+    const double bottom = view->viewport()->height();
+    const double frame = 2 * view->frameWidth();
+    QSet<int> named;
+    for (const auto &l : shownLabels(w)) {
+        const QString text = l.first;
+        const QRectF r = l.second;
+        if (text.startsWith(QLatin1String("RMS")) || !text.contains(QLatin1Char('.')))
+            continue;
+        // Its line: the one whose amplitude the text gives, to its last
+        // decimal.
+        const double unit = std::pow(10.0, -(text.size() - text.indexOf(QLatin1Char('.')) - 1));
+        int line = -1;
+        for (int i = 0; i < lines.size(); ++i)
+            if (qAbs(text.toDouble() - (1 - lines.at(i))) <= 0.51 * unit)
+                line = i;
+        if (line < 0) {
+            out << QStringLiteral("\"%1\" names no grid line").arg(text);
+            continue;
+        }
+        named << line;
+        const double y = view->viewportTransform().map(QPointF(0, lines.at(line))).y();
+        double top = y - r.height() / 2; // where the text's top belongs
+        if (y < -frame || y > bottom + frame)
+            out << QStringLiteral("\"%1\" names a line out of view, at %2").arg(text).arg(y);
+        top = qMax(0.0, qMin(top, bottom - r.height()));
+        if (qAbs(r.top() - top) > 1.5)
+            out << QStringLiteral("\"%1\" spans %2-%3, its line lies at %4 (viewport %5 high)")
+                       .arg(text).arg(r.top()).arg(r.bottom()).arg(y).arg(bottom);
+    }
+    for (int i = 0; i < lines.size(); ++i) {
+        const double y = view->viewportTransform().map(QPointF(0, lines.at(i))).y();
+        if (y >= -frame && y <= bottom + frame && !named.contains(i))
+            out << QStringLiteral("the line of amplitude %1, at %2, has no label").arg(1 - lines.at(i)).arg(y);
+    }
+    return out;
+}
+
+// No grid line runs through a label (looked at in the drawn view: no pixel
+// of a grid line's colour inside a label).
 QStringList axisProblems(WDevOscilloscope *w)
 {
     QStringList out;
     const QList<QPair<QString, QRectF>> shown = shownLabels(w);
-    QList<QPair<QString, QRectF>> amplitudes, positions;
-    for (const auto &l : shown) {
-        if (l.first.startsWith(QLatin1String("RMS")))
-            continue;
-        (l.first.contains(QLatin1Char('.')) ? amplitudes : positions) << l;
-    }
-    for (const auto &p : positions)
-        for (const auto &a : amplitudes)
-            if (p.second.top() < a.second.bottom())
-                out << QStringLiteral("position \"%1\" (top %2) is not below amplitude \"%3\" (bottom %4)")
-                           .arg(p.first).arg(p.second.top()).arg(a.first).arg(a.second.bottom());
     QGraphicsView *view = w->findChild<QGraphicsView *>();
     const QImage drawn = view->viewport()->grab().toImage();
     const QRgb line = QColor(Qt::darkGray).rgb();
@@ -484,9 +530,11 @@ void TstOscilloscope::shownWhole_data()
     QTest::newRow("shortest sweep") << 1 << 1 << 1 << 1 << 10;
 }
 
-// Every widget inside the window, whole texts in every field, and grid
-// labels that never run into each other, whatever the gains and the sweep;
-// as opened, the amplitude "0.00" and the first position "32" both show.
+// Every widget inside the window, whole texts in every field, grid labels
+// that never run into each other and amplitudes on their lines, whatever the
+// gains and the sweep. As opened, the amplitudes show from "1.00" down to
+// "-1.00" at the foot, and so do the positions from "64" on ("32" would run
+// into "-1.00" in the bottom left corner, which the amplitude keeps).
 void TstOscilloscope::shownWhole()
 {
     QFETCH(int, yScale);
@@ -514,14 +562,15 @@ void TstOscilloscope::shownWhole()
     QVERIFY(edit("0.707"));
     QCoreApplication::processEvents();
 
-    const QStringList bad = wholeProblems(w) + gapProblems(w) + crowdedLabels(w) + axisProblems(w);
+    const QStringList bad =
+        wholeProblems(w) + gapProblems(w) + crowdedLabels(w) + amplitudeProblems(w) + axisProblems(w);
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
     if (count == 320 && yDial == 1 && xDial == 1) {
         QStringList texts;
         for (const auto &l : shownLabels(w))
             texts << l.first;
-        QVERIFY2(texts.contains(QStringLiteral("0.00")) && texts.contains(QStringLiteral("32")),
-                 qPrintable(texts.join(' ')));
+        for (const char *t : {"1.00", "0.00", "-0.80", "-1.00", "64", "96", "288"})
+            QVERIFY2(texts.contains(QLatin1String(t)), qPrintable(texts.join(' ')));
     }
 }
 
