@@ -113,7 +113,11 @@ void TLinkThreadRemote::stopKeepAlive()
 
 void TLinkThreadRemote::dropRtpSession()
 {
+    // What came before the stop is delivered; what the stop found missing
+    // is counted before the session goes.
+    takeRtpData();
     rtp->stopChannel(rtpChannel);
+    takeRtpData();
     QString text;
     while (rtp->readMessage(rtpChannel, text))
         putMessage(text);
@@ -246,6 +250,11 @@ void TLinkThreadRemote::slRtpReceive()
     std::lock_guard<std::mutex> lock(mutex);
     if (!rtp)
         return;
+    takeRtpData();
+}
+
+void TLinkThreadRemote::takeRtpData()
+{
     quint8 buf[LinkMaxMessage];
     for (;;) {
         const int n = rtp->read(rtpChannel, buf, LinkMaxMessage);

@@ -65,6 +65,9 @@ protected:
 
 private:
     void dropRtpSession();
+    // Passes on the stream messages waiting in the RTP session and counts
+    // its losses.
+    void takeRtpData();
     void stopKeepAlive();
 
     TLinkRemoteCfg cfg;

@@ -236,9 +236,9 @@ quint16 TNetRtpThread::payloadHead(const quint8 *p, int n, int channel)
     return n >= at + 2 ? loadLe16(p + at) : TRtpLoss::UnknownHead;
 }
 
-bool TNetRtpThread::takeNumber(TRtpSession *s, quint16 seq, quint16 head)
+bool TNetRtpThread::takeNumber(TRtpSession *s, const quint8 *p, quint16 head)
 {
-    const TRtpLossTracker::Result r = s->track.add(seq, head, clock.elapsed());
+    const TRtpLossTracker::Result r = s->track.add(loadBe16(p + 2), head, loadBe32(p + 4), clock.elapsed());
     if (!s->reorderTimer->isActive() && s->track.nextDue() >= 0)
         s->reorderTimer->start(int(qMax<qint64>(0, s->track.nextDue() - clock.elapsed())));
     return TRtpLossTracker::taken(r);
@@ -419,7 +419,12 @@ void TNetRtpThread::stopSession(TRtpSession *s)
 {
     s->rtcpTimer->stop();
     s->reorderTimer->stop();
+    // The gaps still waiting will not be filled any more: lost, and counted
+    // before the session goes.
+    s->track.flush();
     s->track.reset();
+    if (s->track.hasCounts())
+        emit sgReceive();
     s->txQueue->clear();
     s->rxQueue->clear();
     putMessage(s, tr("Закрыто соединение с контроллером") + QStringLiteral(" ")
@@ -507,7 +512,7 @@ void TNetRtpThread::slSockRead()
                     // The receive statistics leave it out (a gap in the
                     // sequence); the losses count it as too long, not as missing.
                     const quint16 head = payloadHead(buf, int(got), s->channel);
-                    if (takeNumber(s, loadBe16(buf + 2), head))
+                    if (takeNumber(s, buf, head))
                         noteLoss(s, head, TRtpLoss::TooLong);
                     emit sgReceive();
                     break;
@@ -595,7 +600,7 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
             s->priorReceived = 0;
         }
     }
-    if (!takeNumber(s, loadBe16(p + 2), head)) {
+    if (!takeNumber(s, p, head)) {
         // A repeat, or far from the sequence (counted by the tracker).
         emit sgReceive();
         return;

@@ -117,7 +117,8 @@ public:
     int read(int channel, void *buf, int max);
     int write(int channel, const void *data, quint16 len);
     // The payloads of the session lost since the last call; sgReceive()
-    // follows every loss.
+    // follows every loss. A stop counts the gaps still waiting as never
+    // arrived: they are here until the session is deleted.
     QList<TRtpLoss> takeLosses(int channel);
     // Oldest log text of the session with "RTP->" in front.
     bool readMessage(int channel, QString &text);
@@ -158,9 +159,10 @@ private:
     void rtpReceive(TRtpSession *s, const quint8 *p, int n);
     void putMessage(TRtpSession *s, const QString &text);
     void noteLoss(TRtpSession *s, quint16 head, int reason);
-    // Enters the packet's number into the session's tracker: true when the
-    // packet is to be taken (neither a repeat nor far from the sequence).
-    bool takeNumber(TRtpSession *s, quint16 seq, quint16 head);
+    // Enters the number and timestamp of the packet `p` (its first 8 bytes
+    // are there) into the session's tracker: true when the packet is to be
+    // taken (neither a repeat nor far from the sequence).
+    bool takeNumber(TRtpSession *s, const quint8 *p, quint16 head);
     void slReorder(int channel);
     static quint16 payloadHead(const quint8 *p, int n, int channel);
     bool fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const;

@@ -135,6 +135,7 @@ private slots:
     void routingFirstWindowWins();
     void streamsReachKindZeroEntry();
     void streamLossesReported();
+    void gapsAtLinkDropReported();
     void keepAliveRepliesNeverRouted();
     void entriesClearedOnLinkChange();
     void requestWhileDown();
@@ -604,6 +605,28 @@ void TstLinkRemote::streamLossesReported()
     // All of them trace frames, named as such.
     lossesIn(log.lines, from, QStringLiteral("Потеряно кадров трассировки: "), others);
     QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
+}
+
+void TstLinkRemote::gapsAtLinkDropReported()
+{
+    // Frame 3 is still awaited when the link drops: it is logged as never
+    // arrived before the line that the link went down.
+    Controller fake;
+    QVERIFY(fake.listen());
+    TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
+    TestWin trace;
+    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}}));
+    for (quint16 seq : {1, 2, 4})
+        fake.sendRtp(streamMsg(25, 1, 2, "frame"), seq);
+    QTRY_COMPARE(trace.msgs.size(), 4);
+    fake.dropConnection();
+    QTRY_VERIFY(log.has(DownLine));
+    const QString line = QStringLiteral("Потеряно кадров трассировки: 1 (не дошли до терминала)");
+    QCOMPARE(log.count(line), 1);
+    QVERIFY(log.lines.indexOf(line) < log.lines.indexOf(DownLine));
+    QTest::qWait(3 * TLinkThread::LossQuietMs);
+    QCOMPARE(log.count(line), 1);
 }
 
 void TstLinkRemote::keepAliveRepliesNeverRouted()

@@ -26,6 +26,14 @@ void putBe32(QByteArray &d, int at, quint32 v)
     d[at + 3] = char(v);
 }
 
+// The peer's time of day when it sent the packet numbered `seq`, sending one
+// a millisecond: a packet that comes late carries the time of its number.
+quint32 sentAt(int seq)
+{
+    static const quint32 start = rtpTimeOfDay();
+    return start + quint32(qint64(seq) * 65536 / 1000);
+}
+
 QByteArray rtp(quint16 seq, quint32 ssrc, const QByteArray &payload, quint8 pt = 101, quint8 first = 0x80)
 {
     QByteArray p(12, 0);
@@ -33,7 +41,7 @@ QByteArray rtp(quint16 seq, quint32 ssrc, const QByteArray &payload, quint8 pt =
     p[1] = char(pt);
     p[2] = char(seq >> 8);
     p[3] = char(seq);
-    putBe32(p, 4, rtpTimeOfDay());
+    putBe32(p, 4, sentAt(seq));
     putBe32(p, 8, ssrc);
     return p + payload;
 }
@@ -132,6 +140,8 @@ private slots:
     void refusedStarts();
     void sequenceFromZeroReordered();
     void lossesCountedOnce();
+    void restartAndOutage();
+    void gapsCountedAtStop();
 };
 
 void TstRtpChannel::session()
@@ -313,6 +323,90 @@ void TstRtpChannel::lossesCountedOnce()
     collect();
     QCOMPARE(got, 35);
     QCOMPARE(lost, expected);
+}
+
+namespace {
+// Trace frames numbered `from` to `to`, stamped with the time `at` + (n -
+// from) ms, as the peer sends them.
+void sendFrames(Connected &c, int from, int to, int at)
+{
+    for (int n = from; n <= to; ++n) {
+        QByteArray p = rtp(quint16(n), c.own, QByteArray("\x19\x00", 2) + QByteArray::number(n));
+        putBe32(p, 4, sentAt(at + n - from));
+        c.peer.send(p);
+        if (n % 16 == 15)
+            QThread::usleep(500); // no burst larger than the socket's buffer
+    }
+}
+} // namespace
+
+void TstRtpChannel::restartAndOutage()
+{
+    // The peer restarts its numbering 19,700 ahead and later 50 behind with
+    // its time going on, then its packets stop coming for 5,000 numbers (the
+    // time moves with them) and the first two after that swap places. Every
+    // frame is delivered, only the 5,000 are lost.
+    Connected c;
+    QVERIFY(c.connect(0xC0FFEE04));
+    QList<QByteArray> got;
+    const auto delivered = [&](int n) {
+        return QTest::qWaitFor([&] { got += readAll(c.t); return got.size() >= n; }, 5000);
+    };
+    sendFrames(c, 1, 100, 0);
+    QVERIFY(delivered(100));
+    sendFrames(c, 19800, 19900, 100); // restart far ahead
+    QVERIFY(delivered(201));
+    sendFrames(c, 19850, 19950, 201); // restart just below
+    QVERIFY(delivered(302));
+    // 19951 to 24950 are never sent; 24951 and 24952 swap places.
+    QByteArray a = rtp(24951, c.own, QByteArray("\x19\x00", 2) + "24951");
+    QByteArray b = rtp(24952, c.own, QByteArray("\x19\x00", 2) + "24952");
+    putBe32(a, 4, sentAt(302 + 5000));
+    putBe32(b, 4, sentAt(302 + 5001));
+    c.peer.send(b);
+    c.peer.send(a);
+    sendFrames(c, 24953, 25000, 302 + 5002);
+    QVERIFY(delivered(352));
+    QMap<int, quint32> lost; // reason << 16 | head -> count
+    const QMap<int, quint32> expected{{TRtpLoss::Missing << 16 | 25, 5000}};
+    QVERIFY(QTest::qWaitFor([&] {
+        for (const TRtpLoss &l : c.t.takeLosses(5))
+            lost[l.reason << 16 | l.head] += l.count;
+        return lost == expected;
+    }, 5000));
+    QTest::qWait(3 * TRtpLossTracker::ReorderMs);
+    got += readAll(c.t);
+    for (const TRtpLoss &l : c.t.takeLosses(5))
+        lost[l.reason << 16 | l.head] += l.count;
+    QCOMPARE(lost, expected);
+    QCOMPARE(got.size(), 352);
+    QCOMPARE(got.at(100), QByteArray("\x19\x00" "19800", 7));
+    QCOMPARE(got.at(201), QByteArray("\x19\x00" "19850", 7));
+    QCOMPARE(got.at(302), QByteArray("\x19\x00" "24952", 7));
+    QCOMPARE(got.at(303), QByteArray("\x19\x00" "24951", 7));
+}
+
+void TstRtpChannel::gapsCountedAtStop()
+{
+    // Frames 3 and 5 are missing when the session stops: no later packet
+    // and no timer will count them, the stop does, once.
+    Connected c;
+    QVERIFY(c.connect(0xC0FFEE05));
+    const QByteArray frame("\x19\x00trace frame", 13);
+    for (int n : {1, 2, 4, 6})
+        c.peer.send(rtp(quint16(n), c.own, frame));
+    QList<QByteArray> got;
+    QVERIFY(QTest::qWaitFor([&] { got += readAll(c.t); return got.size() >= 4; }, 3000));
+    c.t.stopChannel(5);
+    QVERIFY(!c.t.isConnected(5));
+    const QList<TRtpLoss> losses = c.t.takeLosses(5);
+    QCOMPARE(losses.size(), 1);
+    QCOMPARE(int(losses.first().reason), int(TRtpLoss::Missing));
+    QCOMPARE(int(losses.first().head), 25);
+    QCOMPARE(losses.first().count, 2u);
+    QTest::qWait(2 * TRtpLossTracker::ReorderMs);
+    QCOMPARE(c.t.takeLosses(5).size(), 0);
+    c.t.deleteChannel(5);
 }
 
 void TstRtpChannel::freshSessionEachAdd()
