@@ -366,6 +366,9 @@ void WDevTask::slLinkState()
     TLinkPort *port = link.get();
     if (finished || detached || !port || port->isConnected())
         return;
+    // The cause first, as for a reply that never came; when the controller
+    // already holds part of the operation, its damage line says it all.
+    if (damageText().isEmpty())
+        logNoLink(false);
     fail();
-    logNoLink(false);
 }
