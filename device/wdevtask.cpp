@@ -1,6 +1,7 @@
 #include "device/wdevtask.h"
 
 #include "link/tlinkmsg.h"
+#include "link/tlinkstate.h"
 
 #include <QBoxLayout>
 #include <QMetaObject>
@@ -74,6 +75,8 @@ WDevTask::WDevTask(QWidget *parent, int winId, TLinkPort *link, int mode)
     connect(&replyTimer, &QTimer::timeout, this, &WDevTask::slReplyTimeout);
 
     receiver.attach(link, winId, this);
+    if (TLinkState *state = link ? link->stateNotifier() : nullptr)
+        connect(state, &TLinkState::sgConnect, this, &WDevTask::slLinkState);
 }
 
 WDevTask::~WDevTask() = default;
@@ -249,20 +252,8 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
     TLinkPort *port = link.get();
     if (port && !port->isConnected()) {
         // A request would wait for a link that may never come: the task ends
-        // at once. The line is queued: a window's first request goes out in
-        // its constructor, before the main window listens to its log. It
-        // says the operation was not done, which holds only while the
-        // controller is unchanged: after a damage line it would contradict it.
-        if (!noLinkLogged) {
-            noLinkLogged = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this]() {
-                    if (!damageLogged)
-                        emit sgLog(tr("Нет соединения с контроллером: операция не выполнена."));
-                },
-                Qt::QueuedConnection);
-        }
+        // at once.
+        logNoLink(true);
     } else if (port) {
         ok = port->request(winId, module, kind, index, len, replyLen, data, true);
     }
@@ -275,6 +266,23 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
         replyTimer.start(s_replyLimit);
     }
     return ok;
+}
+
+void WDevTask::logNoLink(bool queued)
+{
+    // The line says the operation was not done, which holds only while the
+    // controller is unchanged: after a damage line it would contradict it.
+    if (noLinkLogged)
+        return;
+    noLinkLogged = true;
+    const auto log = [this]() {
+        if (!damageLogged)
+            emit sgLog(tr("Нет соединения с контроллером: операция не выполнена."));
+    };
+    if (queued)
+        QMetaObject::invokeMethod(this, log, Qt::QueuedConnection);
+    else
+        log();
 }
 
 void WDevTask::abandon()
@@ -344,5 +352,23 @@ void WDevTask::slReplyTimeout()
     if (finished || !awaiting)
         return;
     emit sgLog(tr("Нет ответа от контроллера."));
+    fail();
+}
+
+void WDevTask::slLinkState()
+{
+    // The link has gone down (or was closed): the link forgets the requests
+    // it holds, so the reply awaited will never come. The operation ends now,
+    // and its line is in the log before the link's return starts anything
+    // new. A change heard while the link is up again is left to the reply
+    // time limit: whether the request went out before or after the return
+    // cannot be told here.
+    TLinkPort *port = link.get();
+    if (finished || detached || !port || port->isConnected())
+        return;
+    // The cause first, as for a reply that never came; when the controller
+    // already holds part of the operation, its damage line says it all.
+    if (damageText().isEmpty())
+        logNoLink(false);
     fail();
 }

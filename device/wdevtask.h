@@ -21,7 +21,9 @@ class QPushButton;
 // the link it is given (the terminal's link object, or a port standing in for
 // it) under its window id and turns every reply into exactly one of the
 // operations below (or onFail). Each request has a reply time limit; a reply
-// that arrives after the operation has ended is ignored.
+// that arrives after the operation has ended is ignored. The link going down
+// while the operation runs ends it at once: no outstanding reply survives a
+// change of the link's state.
 class WDevTask : public WWinSub, public WWinData
 {
     Q_OBJECT
@@ -102,9 +104,14 @@ protected:
 
 private slots:
     void slReplyTimeout();
+    void slLinkState();
 
 private:
     void dispatch(QByteArray &msg);
+    // Logs that the operation was not done for want of a link, once, and
+    // only while no damage line has been logged. Queued: for a request
+    // refused in the constructor, before the main window listens.
+    void logNoLink(bool queued);
     bool isLateReply(const QByteArray &msg);
 
     TLinkPortPtr link;

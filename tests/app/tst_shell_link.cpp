@@ -68,6 +68,7 @@ private slots:
     void firmwareModeOffersUpload();
     void runningWriteIsNotTornDownSilently();
     void cancelledTaskLogsDamage();
+    void linkDropMidWriteEndsBeforeNewRead();
     void refusedLoginTaskFailsAtOnce();
     void shutdownWhileConnected();
 
@@ -399,6 +400,71 @@ void TstShellLink::shutdownWhileConnected()
     QVERIFY(probe.readIni(cfg, g, r, 8));
     QCOMPARE(int(cfg.kind), int(LinkKindRemote));
     QCOMPARE(int(cfg.remote.port), int(emu.port));
+}
+
+// The connection drops in the middle of a configuration write and the link is
+// back 200 ms later, which opens the automatic read. By then the write has
+// ended, and the log holds its one true line (what the controller now holds)
+// after the link's drop line and before anything of the read; no line says
+// that the controller did not answer.
+void TstShellLink::linkDropMidWriteEndsBeforeNewRead()
+{
+    const QString damage = "Запись конфигурации не завершена: контроллер содержит неполную конфигурацию, "
+                           "её необходимо записать заново.";
+    LinkTimings quick(LinkTimings::quick());
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(waitConnected(w));
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QVERIFY(emu.command("set delay-on cfg-write"));
+    QVERIFY(emu.command("set delay 10"));
+    w.slWinOpen(id(2));
+    WDevTask *write = dynamic_cast<WDevTask *>(w.window(id(2)));
+    QVERIFY(write);
+    QTRY_VERIFY_WITH_TIMEOUT(write->progressValue() >= 30, 20000);
+    // From here the pieces go unanswered: the drop comes while one is awaited.
+    QVERIFY(emu.command("set silent cfg-write"));
+    QTest::qWait(100);
+    QVERIFY(!write->isFinished());
+    // The log shows the newest line first.
+    const int linesBefore = w.logPanel()->toPlainText().split('\n').size();
+
+    QVERIFY(emu.command("close"));
+    QElapsedTimer clock;
+    clock.start();
+    while (!w.window(id(1)) && clock.elapsed() < 20000)
+        QTest::qWait(2);
+    QVERIFY(w.window(id(1)));
+    QVERIFY(write->isFinished());
+    QCOMPARE(write->statusText(), QString("Ошибка. Загрузка конфигурации прервана."));
+    QCOMPARE(write->buttonText(), QString("Закрыть"));
+
+    const auto newLines = [&]() {
+        QStringList all = w.logPanel()->toPlainText().split('\n');
+        QStringList out;
+        for (int i = all.size() - linesBefore; i >= 0; --i)
+            out << all.at(i);
+        return out;
+    };
+    const auto at = [](const QStringList &lines, const QString &part) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).contains(part))
+                return i;
+        return -1;
+    };
+    const QString readStart = "Процесс чтения конфигурации запущен";
+    QTRY_VERIFY_WITH_TIMEOUT(at(newLines(), readStart) >= 0, 20000);
+    const QStringList lines = newLines();
+    const int down = at(lines, "Отключено соединение с контроллером");
+    const int written = at(lines, damage);
+    const int up = at(lines, "Установлено соединение с контроллером");
+    QVERIFY2(down >= 0 && down < written && written < up && up < at(lines, readStart), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter(damage).size(), 1);
+    QVERIFY2(lines.filter("Нет ответа от контроллера.").isEmpty(), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter("Нет соединения с контроллером").isEmpty(), qPrintable(lines.join('\n')));
+    QVERIFY(emu.command("set silent"));
+    QVERIFY(emu.command("set delay 0"));
 }
 
 QTEST_MAIN(TstShellLink)

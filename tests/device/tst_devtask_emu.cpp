@@ -76,6 +76,7 @@ private slots:
     void firmwareWithoutFlashId_data();
     void lateDeviceCheckReplyDoesNotSpoilTheRead();
     void firmwareWithoutFlashId();
+    void linkDropMidWrite();
 
 private:
     bool connectLink(const QStringList &emuArgs = QStringList());
@@ -360,6 +361,49 @@ void TstDevTaskEmu::lateDeviceCheckReplyDoesNotSpoilTheRead()
     TDevCfg out;
     QVERIFY(r->takeResult(out));
     r->detach();
+}
+
+void TstDevTaskEmu::linkDropMidWrite()
+{
+    // The controller drops the connection in the middle of a configuration
+    // write and the link is back 200 ms later. The write ends when the link
+    // goes down, with the line on what the controller now holds, before the
+    // link is up again (when the main window starts its read); no line says
+    // that the controller did not answer.
+    LinkTimings quick(LinkTimings::quick());
+    QVERIFY(connectLink());
+    QVERIFY(emu.command("set delay-on cfg-write"));
+    QVERIFY(emu.command("set delay 10"));
+    const QString upMark = QStringLiteral("<link up>");
+    connect(link, &TLink::sgConnect, log, [this, upMark]() {
+        if (link->isConnected())
+            log->lines << upMark;
+    });
+    TDevCfg cfg;
+    fillPattern(cfg, 4711);
+    QScopedPointer<WDevTaskWd> w(new WDevTaskWd(nullptr, 2, link, &cfg, ModeUser));
+    connect(w.data(), &WDevTask::sgLog, log, &Log::add);
+    QTRY_VERIFY_WITH_TIMEOUT(w->progressValue() >= 30, 20000);
+    // From here the pieces go unanswered: the drop comes while one is
+    // awaited, whose reply the link forgets.
+    QVERIFY(emu.command("set silent cfg-write"));
+    QTest::qWait(100);
+    QCOMPARE(w->state(), quint8(WDevTaskWd::StWriting));
+    // The link's first coming up may have been heard only after the write
+    // started: the marks that count come after the drop.
+    log->lines.removeAll(upMark);
+    QVERIFY(emu.command("close"));
+    QTRY_VERIFY_WITH_TIMEOUT(log->lines.contains(upMark), 20000);
+    QCoreApplication::sendPostedEvents(w.data(), QEvent::MetaCall);
+    const QStringList expected = QStringList()
+                                 << QString::fromUtf8("Процесс загрузки конфигурации запущен.")
+                                 << QString::fromUtf8("Запись конфигурации не завершена: контроллер содержит "
+                                                      "неполную конфигурацию, её необходимо записать заново.")
+                                 << upMark;
+    QVERIFY2(log->lines == expected, qPrintable(log->lines.join('\n')));
+    QCOMPARE(w->state(), quint8(WDevTaskWd::StFailed));
+    QCOMPARE(w->statusText(), QString::fromUtf8("Ошибка. Загрузка конфигурации прервана."));
+    w->detach();
 }
 
 QTEST_MAIN(TstDevTaskEmu)

@@ -22,6 +22,7 @@ const QString damageText = QString::fromUtf8("Загрузка ПО не зав�
                                              "его необходимо загрузить заново.");
 const QString uncheckedText =
     QString::fromUtf8("Проверка ПО не завершена: ПО MCU загружено в контроллер полностью, но не проверено.");
+const QString noLinkText = QString::fromUtf8("Нет соединения с контроллером: операция не выполнена.");
 
 QByteArray firmware(int size, quint32 seed = 1)
 {
@@ -92,6 +93,8 @@ private slots:
     void cancelMidway_data();
     void cancelMidway();
     void linkDropMidUpload();
+    void linkDropNoticedAtOnce_data();
+    void linkDropNoticedAtOnce();
 
 private:
     WDevTaskFw *start(const QByteArray &data);
@@ -532,6 +535,40 @@ void TstDevTaskFw::linkDropMidUpload()
     QCoreApplication::sendPostedEvents(t.data(), QEvent::MetaCall);
     QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
     QCOMPARE(log->lines, QStringList() << QString::fromUtf8("Процесс загрузки программы запущен") << damageText);
+}
+
+void TstDevTaskFw::linkDropNoticedAtOnce_data()
+{
+    // The 300-byte trace as in cancelMidway: the reply of request `lost`
+    // never comes, and the link goes down while it is awaited.
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("awaiting the flash mode") << 0 << noLinkText;
+    QTest::newRow("awaiting the first page") << 7 << damageText;
+    QTest::newRow("awaiting a read-back") << 14 << uncheckedText;
+}
+
+void TstDevTaskFw::linkDropNoticedAtOnce()
+{
+    // The upload ends when it hears of the link going down, with the one
+    // true line; the link back at once brings no "no answer" line later.
+    QFETCH(int, lost);
+    QFETCH(QString, line);
+    WDevTask::setReplyLimit(50);
+    emu->loseAt = lost;
+    QScopedPointer<WDevTaskFw> t(start(firmware(300)));
+    QVERIFY(emu->run([&] { return emu->log.size() > lost; }));
+    QVERIFY(!t->isFinished());
+    const QStringList before = log->lines;
+    emu->setConnected(false);
+    QCOMPARE(t->state(), quint8(WDevTaskFw::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(log->lines, before + QStringList(line));
+    emu->setConnected(true);
+    QTest::qWait(150);
+    QCoreApplication::sendPostedEvents(t.data(), QEvent::MetaCall);
+    QCOMPARE(log->lines, before + QStringList(line));
+    QCOMPARE(emu->log.size(), lost + 1);
 }
 
 QTEST_MAIN(TstDevTaskFw)

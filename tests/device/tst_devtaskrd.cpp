@@ -44,6 +44,7 @@ private slots:
     void silenceTimesOut();
     void duplicateReplies();
     void lateReplyAfterSuccess();
+    void linkDropNoticedAtOnce();
 
 private:
     WDevTaskRd *start(int mode);
@@ -331,6 +332,31 @@ void TstDevTaskRd::lateReplyAfterSuccess()
     QCOMPARE(t->state(), quint8(WDevTaskRd::StRead));
     TDevCfg out;
     QVERIFY(t->takeResult(out));
+}
+
+void TstDevTaskRd::linkDropNoticedAtOnce()
+{
+    // The link goes down while a stream read is awaited: the read ends then,
+    // says why, and stays for the user; no "no answer" line follows once the
+    // link is back.
+    WDevTask::setReplyLimit(50);
+    emu->loseAt = 10;
+    QScopedPointer<WDevTaskRd> t(start(ModeUser));
+    QVERIFY(emu->run([&] { return emu->log.size() > 10; }));
+    QVERIFY(!t->isFinished());
+    emu->setConnected(false);
+    QVERIFY(t->isFinished());
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(t->closeDelay(), -1);
+    const QStringList expected = QStringList() << QString::fromUtf8("Процесс чтения конфигурации запущен")
+                                               << QString::fromUtf8("Нет соединения с контроллером: операция не выполнена.")
+                                               << failText;
+    QCOMPARE(log->lines, expected);
+    emu->setConnected(true);
+    QTest::qWait(150);
+    QCoreApplication::sendPostedEvents(t.data(), QEvent::MetaCall);
+    QCOMPARE(log->lines, expected);
+    QCOMPARE(emu->log.size(), 11);
 }
 
 QTEST_MAIN(TstDevTaskRd)

@@ -9,6 +9,7 @@
 #include "source/accessmode.h"
 
 #include <QDateTime>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <cstring>
@@ -52,6 +53,8 @@ private slots:
     void cancelMidway();
     void linkDrop_data();
     void linkDrop();
+    void linkDropNoticedAtOnce_data();
+    void linkDropNoticedAtOnce();
 
 private:
     WDevTaskWd *start(int mode = ModeUser);
@@ -345,6 +348,58 @@ void TstDevTaskWd::linkDrop()
     else
         expected << noLinkText;
     QCOMPARE(log->lines, expected);
+}
+
+void TstDevTaskWd::linkDropNoticedAtOnce_data()
+{
+    // Requests: the descriptor (0), 128 pieces (1-128), 32 reads (129-160).
+    // The link goes down once request `at` has gone out: with its reply lost
+    // (the link forgets what it holds when it goes down), or with the reply
+    // taken and the next request not yet sent.
+    QTest::addColumn<int>("at");
+    QTest::addColumn<bool>("lost");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("awaiting the descriptor") << 0 << true << noLinkText;
+    QTest::newRow("awaiting a piece") << 20 << true << damageText;
+    QTest::newRow("between two pieces") << 20 << false << damageText;
+    QTest::newRow("awaiting the last piece") << 128 << true << damageText;
+    QTest::newRow("every piece confirmed, read-back not started") << 128 << false << uncheckedText;
+    QTest::newRow("awaiting a read-back") << 150 << true << uncheckedText;
+}
+
+void TstDevTaskWd::linkDropNoticedAtOnce()
+{
+    // The task hears of the link going down and ends there and then, with
+    // the one line that is true; the link coming back at once changes
+    // nothing, and no reply time limit runs out afterwards.
+    QFETCH(int, at);
+    QFETCH(bool, lost);
+    QFETCH(QString, line);
+    WDevTask::setReplyLimit(50);
+    if (lost)
+        emu->loseAt = at;
+    QScopedPointer<WDevTaskWd> t(start());
+    QVERIFY(emu->run([&] { return emu->log.size() > at; }));
+    QVERIFY(!t->isFinished());
+    const QStringList before = log->lines;
+    const int sent = emu->log.size();
+    QSignalSpy ended(t.data(), &WDevTask::sgEnded);
+
+    emu->setConnected(false);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(t->state(), quint8(WDevTaskWd::StFailed));
+    QCOMPARE(t->statusText(), failText);
+    QCOMPARE(t->buttonText(), QString::fromUtf8("Закрыть"));
+    QCOMPARE(log->lines, before + QStringList(line));
+    QCOMPARE(t->closeDamage(), QString()); // closing it now logs nothing more
+
+    emu->setConnected(true);
+    QTest::qWait(150);
+    QCoreApplication::sendPostedEvents(t.data(), QEvent::MetaCall);
+    QCOMPARE(log->lines, before + QStringList(line));
+    QVERIFY(!log->lines.contains(QString::fromUtf8("Нет ответа от контроллера.")));
+    QCOMPARE(emu->log.size(), sent);
+    QCOMPARE(ended.count(), 1);
 }
 
 QTEST_MAIN(TstDevTaskWd)
