@@ -10,6 +10,7 @@
 #include "device/tcfgimage.h"
 #include "device/tcfgmeaning.h"
 #include "device/tdevcfg.h"
+#include "device/wdevtaskwd.h"
 #include "device/wdevtaskrd.h"
 #include "emulator/temuimage.h"
 #include "settings/audio/wdevdecoder.h"
@@ -114,6 +115,7 @@ private slots:
     void leftWithoutEdit();
     void openEditsAsked_data();
     void openEditsAsked();
+    void textsStoredDuringWrite();
 };
 
 void TstUnsavedWork::initTestCase()
@@ -303,6 +305,47 @@ void TstUnsavedWork::openEditsAsked()
         QCOMPARE(seen.size(), 1);
     }
     setMainBoxHook(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+}
+
+void TstUnsavedWork::textsStoredDuringWrite()
+{
+    // A write of a changed configuration; while it runs the user account and
+    // the board text are stored again unedited (new random filler). Once the
+    // write has succeeded nothing is left unwritten.
+    harness::EmuPort port;
+    harness::prepareForTasks(port);
+    BoxAnswerer boxes;
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->setLinkPort(&port);
+    w->newConfig();
+    w->slWinOpen(TZ740::makeId(KindPhy));
+    WWinSub *phy = w->window(TZ740::makeId(KindPhy));
+    QVERIFY(phy);
+    QComboBox *speed = phy->findChild<QComboBox *>(QStringLiteral("speed"));
+    QVERIFY(speed);
+    speed->setCurrentIndex((speed->currentIndex() + 1) % speed->count());
+    QVERIFY(buttonOf(phy, QString::fromUtf8("Сохранить")));
+    buttonOf(phy, QString::fromUtf8("Сохранить"))->click();
+    w->slWinOpen(TZ740::makeId(KindTaskWrite));
+    WDevTaskWd *write = dynamic_cast<WDevTaskWd *>(w->window(TZ740::makeId(KindTaskWrite)));
+    QVERIFY(write);
+    const QByteArray taken = recordOf(w);
+    for (int kind : {int(KindUser), int(KindBoard)}) {
+        w->slWinOpen(TZ740::makeId(kind));
+        WWinSub *win = w->window(TZ740::makeId(kind));
+        QVERIFY(win);
+        QPushButton *save = buttonOf(win, QString::fromUtf8("Сохранить"));
+        (save ? save : buttonOf(win, QString::fromUtf8("Закрыть")))->click();
+        QVERIFY(!w->window(TZ740::makeId(kind)));
+    }
+    QVERIFY(recordOf(w) != taken);
+    QVERIFY(harness::runTask(port, write));
+    QVERIFY(write->isDone());
+    QVERIFY(w->close());
+    QCOMPARE(boxes.texts(), QStringList());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
 }
