@@ -418,10 +418,15 @@ void TZ740::closeEvent(QCloseEvent *event)
     // Quitting would lose the changed configuration or leave the controller
     // half-written: ask first, unless the desktop session is ending (it does
     // not wait for an answer). The running tasks are asked about last: their
-    // "Да" ends them, and nothing is ended before the quit is sure.
-    if (!qApp->isSavingSession() && (!confirmDropChanges() || !confirmStopTasks())) {
-        event->ignore();
-        return;
+    // "Да" ends them, and nothing is ended before the quit is sure. A task
+    // that ends while it is asked about leaves nothing to end: the quit the
+    // user asked for goes on.
+    if (!qApp->isSavingSession()) {
+        bool endedMeanwhile = false;
+        if (!confirmDropChanges() || (!confirmStopTasks(&endedMeanwhile) && !endedMeanwhile)) {
+            event->ignore();
+            return;
+        }
     }
     const QRect g = geometry();
     int geometryOut[4] = {g.x(), g.y(), g.width(), g.height()};

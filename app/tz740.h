@@ -145,7 +145,9 @@ private:
 
     bool isRunningTask(int winId) const;
     bool hasRunningTask() const;
-    bool confirmStopTasks();
+    // `endedWhileAsked`, when given, is set when the question closed
+    // unanswered because the last task ended meanwhile (false is returned).
+    bool confirmStopTasks(bool *endedWhileAsked = nullptr);
     void taskEnded(int winId);
 
     // Whether the configuration record has changed since it was created,

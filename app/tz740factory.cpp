@@ -6,6 +6,7 @@
 #include "app/wservice.h"
 #include "app/winfo.h"
 #include "app/wwinsub.h"
+#include "device/tcfgmeaning.h"
 #include "device/tdevcfg.h"
 #include "device/wdevtaskfw.h"
 #include "device/wdevtaskrd.h"
@@ -28,6 +29,7 @@
 #include "settings/audio/wdevdecoder.h"
 #include "settings/audio/wdevencoder.h"
 #include "settings/audio/wdevrecorder.h"
+#include "settings/common/wdevcfgwin.h"
 #include "settings/device/wdevboard.h"
 #include "settings/device/wdevphy.h"
 #include "settings/device/wdevuser.h"
@@ -267,6 +269,10 @@ void TZ740::slWinOpen(int winId)
         w->setWindowTitle(title);
     }
 
+    // A settings window's own way of showing its section is no edit.
+    if (WDevCfgWin *settings = dynamic_cast<WDevCfgWin *>(w))
+        settings->noteOpened(cfg);
+
     connect(w, &WWinSub::sgClose, this, &TZ740::slWinClose);
     mdiArea->addSubWindow(w, Qt::WindowFlags());
     winMap.insert(winId, w);
@@ -434,25 +440,36 @@ bool TZ740::hasRunningTask() const
 
 // Asks before a running write or firmware upload is ended; true when there is
 // none or the user agreed (the tasks still running are then closed).
-bool TZ740::confirmStopTasks()
+bool TZ740::confirmStopTasks(bool *endedWhileAsked)
 {
+    if (endedWhileAsked)
+        *endedWhileAsked = false;
     if (!hasRunningTask())
         return true;
     const QString what = isRunningTask(KindTaskWrite) ? tr("Выполняется запись конфигурации в контроллер")
                                           : tr("Выполняется загрузка ПО в контроллер");
     // The question is about the tasks running now: once the last of them has
     // ended it closes unanswered, and the step it guards is not taken (the
-    // user sees how the task ended and asks for the step again).
-    const auto closeWhenEnded = [this](QMessageBox *box) {
+    // user sees how the task ended and asks for the step again), unless the
+    // caller takes it then (endedWhileAsked).
+    bool ended = false;
+    const auto closeWhenEnded = [this, &ended](QMessageBox *box) {
         for (int kind : {KindTaskWrite, KindTaskFirmware})
             if (WDevTask *task = dynamic_cast<WDevTask *>(winMap.value(kind, nullptr)))
-                connect(task, &WDevTask::sgEnded, box, [this, box]() {
-                    if (!hasRunningTask())
+                connect(task, &WDevTask::sgEnded, box, [this, box, &ended]() {
+                    if (!hasRunningTask()) {
+                        ended = true;
                         box->done(QDialog::Rejected);
+                    }
                 });
     };
     const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1,
                            closeWhenEnded);
+    if (ended && !hasRunningTask()) {
+        if (endedWhileAsked)
+            *endedWhileAsked = true;
+        return false;
+    }
     if (answer != 0)
         return false;
     for (int kind : {KindTaskWrite, KindTaskFirmware})
@@ -468,7 +485,8 @@ void TZ740::taskEnded(int winId)
     const WDevTaskWd *write = dynamic_cast<const WDevTaskWd *>(winMap.value(winId, nullptr));
     if (!write || !write->isDone())
         return;
-    if (devCfg && configBytes() == cfgWriting)
+    if (devCfg && cfgWriting.size() == CfgMap::TotalSize
+        && sameCfgMeaning(devCfg->data(), reinterpret_cast<const quint8 *>(cfgWriting.constData())))
         markConfigClean();
 }
 
@@ -479,12 +497,16 @@ QByteArray TZ740::configBytes() const
     return QByteArray(reinterpret_cast<const char *>(devCfg->data()), CfgMap::TotalSize);
 }
 
+// What a record says counts, not its bytes: a text stored again unchanged
+// gets new random filler behind it.
 void TZ740::noteConfigChange()
 {
     const QByteArray now = configBytes();
     if (now == cfgShadow)
         return;
-    if (devCfg)
+    if (devCfg
+        && (cfgShadow.size() != CfgMap::TotalSize
+            || !sameCfgMeaning(devCfg->data(), reinterpret_cast<const quint8 *>(cfgShadow.constData()))))
         cfgChanged = true;
     cfgShadow = now;
 }
@@ -498,14 +520,33 @@ void TZ740::markConfigClean()
 
 // Asks before a changed configuration is dropped by a quit; true when it is
 // unchanged or the user agreed.
+// Asks before a changed configuration, or edits not yet saved in an open
+// settings window, are dropped by a quit; true when there is nothing to lose
+// or the user agreed. "Нет" is the default: Enter and Escape keep the work.
 bool TZ740::confirmDropChanges()
 {
     noteConfigChange();
-    if (!devCfg || !cfgChanged)
+    if (!devCfg)
         return true;
-    return ask(tr("Конфигурация изменена и не сохранена. Выйти без сохранения ?"),
-               QStringList() << tr("Да") << tr("Нет"), 1)
-           == 0;
+    QStringList unsaved;
+    for (WWinSub *w : qAsConst(winMap))
+        if (WDevCfgWin *settings = dynamic_cast<WDevCfgWin *>(w))
+            if (settings->holdsUnsavedEdits(devCfg))
+                unsaved << settings->windowTitle();
+    if (!cfgChanged && unsaved.isEmpty())
+        return true;
+    QString text = tr("Конфигурация изменена и не сохранена.");
+    if (!unsaved.isEmpty())
+        text += " " + tr("Не сохранены изменения в окнах") + ":\n" + unsaved.join("\n") + "\n";
+    else
+        text += " ";
+    text += tr("Выйти без сохранения ?");
+    const auto keepByDefault = [](QMessageBox *box) {
+        // Window titles come from the record: shown as they are.
+        box->setTextFormat(Qt::PlainText);
+        box->setDefaultButton(qobject_cast<QPushButton *>(box->escapeButton()));
+    };
+    return ask(text, QStringList() << tr("Да") << tr("Нет"), 1, keepByDefault) == 0;
 }
 
 // A device task window that a rebuild of the tree leaves open: a write or

@@ -1,11 +1,15 @@
 #include "settings/common/wdevcfgwin.h"
 
+#include "device/tcfgmeaning.h"
+#include "device/tdevcfg.h"
 #include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "source/accessmode.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 WDevCfgWin::WDevCfgWin(QWidget *parent, int winId, int mode)
     : WWinSub(parent, winId, WinWidth, WinHeight), accessMode(mode)
@@ -26,6 +30,46 @@ bool WDevCfgWin::saveRecord()
 {
     storeRecord();
     return true;
+}
+
+QByteArray WDevCfgWin::tryStore(TDevCfg *record)
+{
+    const QByteArray kept(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+    QByteArray stored;
+    if (saveRecord())
+        stored = QByteArray(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+    std::memcpy(record->data(), kept.constData(), CfgMap::TotalSize);
+    return stored;
+}
+
+void WDevCfgWin::noteOpened(TDevCfg *record)
+{
+    if (!record || accessMode == ModeDefaults)
+        return;
+    openedRecord = QByteArray(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+    openedStore = tryStore(record);
+}
+
+bool WDevCfgWin::holdsUnsavedEdits(TDevCfg *record)
+{
+    if (!record || accessMode == ModeDefaults)
+        return false;
+    const QByteArray now = tryStore(record);
+    // A value refused now that was not refused on opening has been typed.
+    if (now.isEmpty())
+        return openedRecord.isEmpty() || !openedStore.isEmpty();
+    const auto bytes = [](const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); };
+    if (sameCfgMeaning(bytes(now), record->data()))
+        return false;
+    if (openedStore.isEmpty())
+        return true;
+    // What the window made of the record on opening, applied to the record
+    // as it is now (other windows may have stored their sections since).
+    QByteArray expected(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+    for (int i = 0; i < CfgMap::TotalSize; ++i)
+        if (openedStore.at(i) != openedRecord.at(i))
+            expected[i] = openedStore.at(i);
+    return !sameCfgMeaning(bytes(now), bytes(expected));
 }
 
 void WDevCfgWin::slSave()

@@ -3,10 +3,12 @@
 
 #include "app/wwinsub.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QTabWidget>
 
 class QPushButton;
+struct TDevCfg;
 
 // Base of the windows that edit one section of the configuration record.
 //
@@ -26,6 +28,17 @@ public:
     enum { WinWidth = 410, WinHeight = 385 };
 
     WDevCfgWin(QWidget *parent, int winId, int mode);
+
+    // Notes what "Сохранить" would make of `record` (the whole configuration
+    // the section lies in) as the window has just been opened on it: a value
+    // the window shows in its own way (out of its range, a form of its own)
+    // is no edit of the user's.
+    void noteOpened(TDevCfg *record);
+    // Whether the widgets hold edits that the section does not: "Сохранить"
+    // would change what `record` says, beyond what it would have changed as
+    // the window was opened, or would refuse a value. The store is tried on
+    // the record and undone at once: the record is left byte for byte.
+    virtual bool holdsUnsavedEdits(TDevCfg *record);
 
 public slots:
     // Widgets to the section (saveRecord), then the window closes.
@@ -58,6 +71,12 @@ protected:
 
 private:
     QWidget *buttonRow(QWidget *parent);
+    // The record as "Сохранить" would leave it, empty when it refuses; the
+    // record itself stays as it was.
+    QByteArray tryStore(TDevCfg *record);
+
+    QByteArray openedRecord; // the record as the window was opened on it
+    QByteArray openedStore;  // what "Сохранить" would have made of it then
 
     int tabsHeight = 0;
 };

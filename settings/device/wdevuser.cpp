@@ -120,6 +120,14 @@ void WDevUser::slDefault()
     slShow(show->checkState());
 }
 
+bool WDevUser::holdsUnsavedEdits(TDevCfg *rec)
+{
+    TCipherParams p;
+    const bool haveCipher = accountCipher(&p);
+    std::memset(&p, 0, sizeof p);
+    return haveCipher && WDevCfgWin::holdsUnsavedEdits(rec);
+}
+
 bool WDevUser::storeUser(quint8 *rec)
 {
     TCipherParams p;

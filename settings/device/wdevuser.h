@@ -36,6 +36,9 @@ public:
 
     void slDefault() override;
 
+    // Without the account cipher nothing can be stored, and nothing is lost.
+    bool holdsUnsavedEdits(TDevCfg *record) override;
+
 protected:
     void loadRecord() override;
     void storeRecord() override { storeUser(record); }

@@ -100,10 +100,14 @@ struct Questions
             texts << box->text();
             if (QApplication::activeModalWidget())
                 ++overDialog;
+            for (QAbstractButton *b : box->buttons())
+                if (!answer.isEmpty() && b->text() == answer)
+                    return b;
             return nullptr;
         });
     }
     ~Questions() { setMainBoxHook(nullptr); }
+    QString answer; // the button to press, when the box has it; else the default
     QStringList texts;
     int overDialog = 0;
 };
@@ -228,6 +232,9 @@ void TstShellModal::stepWhileDialogRuns()
             w->setMode(ModeService);
             break;
         case Quit:
+            // The record was changed: the quit asks once the dialog has
+            // ended, and the user agrees.
+            questions.answer = QStringLiteral("Да");
             QVERIFY(!w->close());
             break;
         }

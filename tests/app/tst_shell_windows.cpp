@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QMdiArea>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -149,6 +150,7 @@ private slots:
     void shutdownWithDataWindowsOpen();
     void quitWithChangedConfig_data();
     void quitWithChangedConfig();
+    void stopQuestionClosesWhenTaskEnds_data();
     void stopQuestionClosesWhenTaskEnds();
     void closeKeyWithChildFocused();
 };
@@ -1105,7 +1107,8 @@ void TstShellWindows::quitWithChangedConfig_data()
     QTest::newRow("unchanged") << QString() << QString() << QString() << false << true;
     QTest::newRow("edited, closed unsaved") << "Закрыть" << QString() << QString() << false << true;
     QTest::newRow("saved into the record, Нет") << "Сохранить" << QString() << "Нет" << true << false;
-    QTest::newRow("saved into the record, the default") << "Сохранить" << QString() << QString() << true << true;
+    // The question keeps the work: its default answer is "Нет".
+    QTest::newRow("saved into the record, the default") << "Сохранить" << QString() << QString() << true << false;
     QTest::newRow("then saved to a file") << "Сохранить" << "file" << QString() << false << true;
     QTest::newRow("then written to the controller") << "Сохранить" << "write" << QString() << false << true;
     QTest::newRow("then created anew") << "Сохранить" << "create" << QString() << false << true;
@@ -1163,11 +1166,19 @@ void TstShellWindows::quitWithChangedConfig()
     QVERIFY(guard.isNull());
 }
 
+void TstShellWindows::stopQuestionClosesWhenTaskEnds_data()
+{
+    QTest::addColumn<bool>("changed"); // the configuration changed: "Да" to dropping it first
+    QTest::newRow("no configuration") << false;
+    QTest::newRow("changed configuration dropped") << true;
+}
+
 void TstShellWindows::stopQuestionClosesWhenTaskEnds()
 {
     // The quit question about a running upload, left open while the upload
-    // ends: it closes then, and the answer given to a question gone acts on
-    // nothing.
+    // ends: it closes then, the answer given to a question gone acts on
+    // nothing, and the quit the user asked for goes on.
+    QFETCH(bool, changed);
     QTemporaryDir dir;
     const QString path = dir.filePath("fw.bin");
     QFile f(path);
@@ -1179,19 +1190,34 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
     TZ740 *w = new TZ740();
     QPointer<TZ740> guard(w);
     w->setLinkPort(&port);
+    if (changed) {
+        BoxAnswerer boxes;
+        w->newConfig();
+        editPhy(w, "Сохранить");
+    }
     WDevTaskFw::setTestFile(path);
     w->slWinOpen(id(KindTaskFirmware));
-    WDevTaskFw *task = dynamic_cast<WDevTaskFw *>(w->window(id(KindTaskFirmware)));
+    QPointer<WDevTaskFw> task = dynamic_cast<WDevTaskFw *>(w->window(id(KindTaskFirmware)));
     QVERIFY(task);
     QVERIFY(port.run([task] { return task->progressValue() >= 50; }));
 
+    QString log;
+    connect(w->logPanel(), &QPlainTextEdit::textChanged, this, [&log, w] { log = w->logPanel()->toPlainText(); });
     QStringList asked;
     int closedWhileAsked = -1;
+    bool doneWhenAsked = false;
     setMainBoxHook([&](QMessageBox *box) -> QAbstractButton * {
         asked << box->text();
+        if (box->text() == dropChangesQuestion) {
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == "Да")
+                    return b;
+            return nullptr;
+        }
         QSignalSpy closed(box, &QDialog::finished);
         port.run([task] { return task->isFinished(); });
         closedWhileAsked = closed.count();
+        doneWhenAsked = task->isDone();
         for (QAbstractButton *b : box->buttons())
             if (b->text() == "&Да")
                 return b;
@@ -1199,17 +1225,17 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
     });
     const bool quit = w->close();
     setMainBoxHook(nullptr);
-    QCOMPARE(asked, QStringList() << QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?"));
+    const QString stop = QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?");
+    QCOMPARE(asked, changed ? QStringList() << dropChangesQuestion << stop : QStringList() << stop);
     QCOMPARE(closedWhileAsked, 1);
-    QVERIFY(task->isDone());
-    // Unanswered: the program stays, with the ended upload to read.
-    QVERIFY(!quit);
-    QCOMPARE(w->window(id(KindTaskFirmware)), static_cast<WWinSub *>(task));
-    QVERIFY(!w->logPanel()->toPlainText().contains(QString::fromUtf8("не завершена")));
-    // Nothing runs now: quitting asks nothing.
-    QVERIFY(w->close());
+    QVERIFY(doneWhenAsked);
+    // The upload ended by itself: nothing was broken off, and the program
+    // quits as asked.
+    QVERIFY(quit);
+    QVERIFY(!log.contains(QString::fromUtf8("не завершена")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
+    QVERIFY(task.isNull());
 }
 
 void TstShellWindows::closeKeyWithChildFocused()

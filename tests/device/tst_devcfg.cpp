@@ -1,7 +1,14 @@
 #include "device/tdevcfg.h"
 
+#include "device/tcfgmeaning.h"
+#include "source/math/fields.h"
+#include "source/math/tbyteorder.h"
+#include "source/math/txtea.h"
+#include "source/termsettings.h"
+
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -11,6 +18,25 @@ int offsetIn(const TDevCfg *cfg, const void *p)
 {
     return int(static_cast<const quint8 *>(p) - cfg->data());
 }
+
+const TCipherParams accountKey = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0x9E3779B9u, 64};
+
+// Writes `text` into a user account field as the account window does: a text
+// field with its random filler, enciphered.
+void putAccountText(TDevCfg *c, int offset, const QString &text)
+{
+    quint8 *f = c->data() + offset;
+    strToField(text, f, 32);
+    TXtea cipher(accountKey.key, accountKey.delta, accountKey.rounds);
+    cipher.encrypt(f, f, 32);
+}
+
+// An edit of a record, applied to the second of two records that start
+// equal, with some filled-in content.
+using CfgEdit = std::function<void(TDevCfg *)>;
+} // namespace
+Q_DECLARE_METATYPE(CfgEdit)
+namespace {
 
 } // namespace
 
@@ -25,6 +51,8 @@ private slots:
     void indexOutOfRange();
     void portBlocks();
     void copyIsWhole();
+    void sameMeaning_data();
+    void sameMeaning();
 };
 
 void TstDevCfg::createdZeroFilled()
@@ -195,6 +223,67 @@ void TstDevCfg::copyIsWhole()
     QCOMPARE(int(a->data()[3021]), 0x01);
     TDevCfg b = *a;
     QCOMPARE(std::memcmp(a->data(), b.data(), 7200), 0);
+}
+
+void TstDevCfg::sameMeaning_data()
+{
+    QTest::addColumn<CfgEdit>("edit");
+    QTest::addColumn<bool>("withCipher");
+    QTest::addColumn<bool>("same");
+    const auto board = [](const QString &text) {
+        return [text](TDevCfg *c) { strToField(text, c->boardText, CfgMap::BoardTextSize); };
+    };
+    const auto byte = [](int at, quint8 v) { return [at, v](TDevCfg *c) { c->data()[at] = v; }; };
+    const auto decoderLength = [](int decoder, quint16 v) {
+        return [decoder, v](TDevCfg *c) { storeLe16(decoderCfg(c, decoder)->raw + 2, v); };
+    };
+    const auto account = [](int offset, const QString &text) {
+        return [offset, text](TDevCfg *c) { putAccountText(c, offset, text); };
+    };
+    QTest::newRow("nothing") << CfgEdit([](TDevCfg *) {}) << true << true;
+    QTest::newRow("board text stored again") << CfgEdit(board("Стойка 3, шкаф 2")) << true << true;
+    QTest::newRow("board text edited") << CfgEdit(board("Стойка 3, шкаф 1")) << true << false;
+    QTest::newRow("board text longer") << CfgEdit(board("Стойка 3, шкаф 2.")) << true << false;
+    QTest::newRow("board text cleared") << CfgEdit(board(QString())) << true << false;
+    QTest::newRow("board text byte behind the zero") << CfgEdit(byte(CfgMap::BoardTextOffset + 100, 0x5A)) << true << true;
+    QTest::newRow("board text's last byte") << CfgEdit(byte(CfgMap::BoardTextOffset + 511, 0x5A)) << true << true;
+    QTest::newRow("user name stored again") << CfgEdit(account(6621, "admin")) << true << true;
+    QTest::newRow("password stored again") << CfgEdit(account(6653, "Pa55word")) << true << true;
+    QTest::newRow("user name edited") << CfgEdit(account(6621, "admim")) << true << false;
+    QTest::newRow("password edited") << CfgEdit(account(6653, "Pa55wort")) << true << false;
+    QTest::newRow("user name without the cipher") << CfgEdit(account(6621, "admin")) << false << false;
+    QTest::newRow("user flags") << CfgEdit(byte(CfgMap::UserOffset, 0)) << true << false;
+    QTest::newRow("decoder length 0 read as 20") << CfgEdit(decoderLength(0, 20)) << true << true;
+    QTest::newRow("last decoder length 0 read as 20") << CfgEdit(decoderLength(7, 20)) << true << true;
+    QTest::newRow("decoder length 40") << CfgEdit(decoderLength(0, 40)) << true << false;
+    QTest::newRow("decoder length 20 stored as 0") << CfgEdit(decoderLength(3, 0)) << true << true;
+    QTest::newRow("decoder flags") << CfgEdit(byte(CfgMap::DecoderOffset + 6, 1)) << true << false;
+    QTest::newRow("decoder unused bytes") << CfgEdit(byte(CfgMap::DecoderOffset + 6 * 7 + 5, 1)) << true << false;
+    QTest::newRow("descriptor") << CfgEdit(byte(0, 0xEE)) << true << false;
+    QTest::newRow("network name") << CfgEdit(byte(CfgMap::NetNameOffset + 60, 'x')) << true << false;
+    QTest::newRow("last byte") << CfgEdit(byte(CfgMap::TotalSize - 1, 1)) << true << false;
+    QTest::newRow("before the account") << CfgEdit(byte(CfgMap::UserOffset - 1, 1)) << true << false;
+}
+
+void TstDevCfg::sameMeaning()
+{
+    QFETCH(CfgEdit, edit);
+    QFETCH(bool, withCipher);
+    QFETCH(bool, same);
+    std::unique_ptr<TDevCfg> a(new TDevCfg);
+    for (int i = 0; i < CfgMap::TotalSize; ++i)
+        a->data()[i] = quint8(i * 13 + 1);
+    strToField(QString::fromUtf8("Стойка 3, шкаф 2"), a->boardText, CfgMap::BoardTextSize);
+    putAccountText(a.get(), 6621, QStringLiteral("admin"));
+    putAccountText(a.get(), 6653, QStringLiteral("Pa55word"));
+    for (int d = 0; d < CfgMap::DecoderCount; ++d)
+        storeLe16(decoderCfg(a.get(), d)->raw + 2, d == 3 ? 20 : (d == 0 || d == 7 ? 0 : 60));
+    std::unique_ptr<TDevCfg> b(new TDevCfg(*a));
+    edit(b.get());
+    const TCipherParams *key = withCipher ? &accountKey : nullptr;
+    QCOMPARE(sameCfgMeaning(a->data(), b->data(), key), same);
+    QCOMPARE(sameCfgMeaning(b->data(), a->data(), key), same);
+    QVERIFY(sameCfgMeaning(a->data(), a->data(), key));
 }
 
 QTEST_MAIN(TstDevCfg)
