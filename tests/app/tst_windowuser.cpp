@@ -1,0 +1,323 @@
+// What the user does to a document-area window stands against the window's
+// own fit: a maximised window fills the area whatever it is told; a size the
+// user gave (a drag, tiling, cascading) is never taken back by the fit, which
+// only grows the window as far as its contents need and the area allows; in
+// a small document area the windows stay inside it, their tab bars scrolling.
+
+#include "tests/harness/fitarea.h"
+#include "tests/harness/wholecheck.h"
+#include "tests/harness/windowharness.h"
+#include "tests/reports/reporttest.h"
+
+#include "app/appsetup.h"
+#include "app/textroom.h"
+#include "app/tz740.h"
+#include "app/wwinsub.h"
+#include "reports/common/wreportpoll.h"
+#include "settings/common/mycombobox.h"
+#include "settings/ports/wdevport.h"
+#include "settings/ports/wdevportmode.h"
+
+#include <QComboBox>
+#include <QLayout>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+using fitarea::choose;
+using fitarea::MainArea;
+using fitarea::settle;
+using fitarea::sizeText;
+
+QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Records for a statistics window: empty tables, then longer ones.
+QByteArray zeros() { return QByteArray(1600, '\0'); }
+QByteArray ones() { return QByteArray(1600, '\xFF'); }
+
+// One poll of `w` answered with `record` (a port window is told `portMode`).
+void reply(MainArea &m, WReportPoll *w, const QByteArray &record, quint8 portMode = 0)
+{
+    const int kind = winIdKind(w->property("z740TestId").toInt());
+    answerTick(w, kind, pollTick(m.log, w), record, portMode);
+    settle();
+}
+
+WReportPoll *openStats(MainArea &m, int id)
+{
+    WReportPoll *w = qobject_cast<WReportPoll *>(m.open(id));
+    if (w)
+        w->setProperty("z740TestId", id);
+    return w;
+}
+
+// Whether `s` is at least `least` in both directions.
+bool atLeast(const QSize &s, const QSize &least)
+{
+    return s.width() >= least.width() && s.height() >= least.height();
+}
+
+} // namespace
+
+class TstWindowUser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void maximisedFillsArea_data();
+    void maximisedFillsArea();
+    void enlargedStatsKeepSize_data();
+    void enlargedStatsKeepSize();
+    void arrangedStatsKeepSize_data();
+    void arrangedStatsKeepSize();
+    void userSizeOverModeRoundTrip();
+    void smallAreaHoldsWindows_data();
+    void smallAreaHoldsWindows();
+};
+
+void TstWindowUser::initTestCase()
+{
+    harness::initApp();
+    setupApplication(*qobject_cast<QApplication *>(QCoreApplication::instance()));
+}
+
+void TstWindowUser::maximisedFillsArea_data()
+{
+    QTest::addColumn<int>("id");
+    for (int kind = KindNetArp; kind <= KindLast; ++kind)
+        QTest::newRow(qPrintable(QStringLiteral("kind %1").arg(kind))) << winIdPack(kind);
+    QTest::newRow("channel 9") << winIdPack(KindNetCh, 8, 2);
+    QTest::newRow("port 2") << winIdPack(KindPort, 1);
+}
+
+// Every window kind, maximised, fills the document area, and keeps filling
+// it through what makes it fit itself (a reply, a change of its texts);
+// restored, it has its size from before.
+void TstWindowUser::maximisedFillsArea()
+{
+    QFETCH(int, id);
+    MainArea m(ModeService);
+    QPointer<WWinSub> w = m.open(id);
+    if (!w)
+        QSKIP("no window of this kind opens from the tree");
+    WReportPoll *stats = qobject_cast<WReportPoll *>(w.data());
+    if (stats) {
+        stats->setProperty("z740TestId", id);
+        // The first reply of a port window tells the mode; the next ones
+        // bring the pages of that mode.
+        reply(m, stats, zeros());
+        reply(m, stats, zeros());
+    }
+    const QSize before = w->size();
+    const QRect room = m.room();
+    // Maximised, told what it was told before, then restored.
+    w->showMaximized();
+    settle();
+    QVERIFY(w->isMaximized());
+    QVERIFY2(w->geometry() == room, qPrintable(QStringLiteral("maximised: %1, area %2")
+                                                   .arg(rectText(w->geometry()), rectText(room))));
+    for (int round = 0; round < 3; ++round) {
+        if (stats)
+            reply(m, stats, zeros());
+        refitTextRoom(w);
+        settle();
+        QVERIFY(w);
+        QVERIFY2(w->geometry() == room, qPrintable(QStringLiteral("round %1: %2, area %3")
+                                                       .arg(round).arg(rectText(w->geometry()), rectText(room))));
+    }
+    w->showNormal();
+    settle();
+    QVERIFY2(w->size() == before,
+             qPrintable(QStringLiteral("restored: %1, before %2").arg(sizeText(w->size()), sizeText(before))));
+    // Maximised again, with longer tables.
+    w->showMaximized();
+    settle();
+    if (stats)
+        reply(m, stats, ones());
+    refitTextRoom(w);
+    settle();
+    QVERIFY2(w->geometry() == room, qPrintable(QStringLiteral("maximised again: %1, area %2")
+                                                   .arg(rectText(w->geometry()), rectText(room))));
+}
+
+void TstWindowUser::enlargedStatsKeepSize_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("portMode");
+    QTest::newRow("general") << winIdPack(KindReportGeneral) << 0;
+    QTest::newRow("port, mode 2") << winIdPack(KindReportPort) << 2;
+    QTest::newRow("network channel") << winIdPack(KindReportENetCh) << 0;
+    QTest::newRow("link") << winIdPack(KindLinkReportGeneral) << 0;
+}
+
+// A statistics window the user enlarged keeps that size over replies; one
+// whose tables need more grows as far as they need and the area allows,
+// and goes back to the user's size when they empty.
+void TstWindowUser::enlargedStatsKeepSize()
+{
+    QFETCH(int, id);
+    QFETCH(int, portMode);
+    MainArea m(ModeService);
+    WReportPoll *w = openStats(m, id);
+    QVERIFY(w);
+    const quint8 pm = quint8(portMode);
+    reply(m, w, zeros(), pm);
+    reply(m, w, zeros(), pm);
+    const QSize fitted = w->size();
+    const QSize user = fitted + QSize(150, 120);
+    w->resize(user);
+    settle();
+    for (int round = 0; round < 4; ++round) {
+        reply(m, w, zeros(), pm);
+        QVERIFY2(w->size() == user, qPrintable(QStringLiteral("reply %1: %2, the user's %3, fitted before %4")
+                                                   .arg(round).arg(sizeText(w->size()), sizeText(user),
+                                                                   sizeText(fitted))));
+    }
+    reply(m, w, ones(), pm);
+    QVERIFY2(atLeast(w->size(), user),
+             qPrintable(QStringLiteral("long tables: %1, the user's %2").arg(sizeText(w->size()), sizeText(user))));
+    QVERIFY2(m.room().contains(w->geometry()) || w->size() == user,
+             qPrintable(QStringLiteral("long tables: %1 grew past the area %2")
+                            .arg(rectText(w->geometry()), rectText(m.room()))));
+    reply(m, w, zeros(), pm);
+    QVERIFY2(w->size() == user, qPrintable(QStringLiteral("empty again: %1, the user's %2")
+                                               .arg(sizeText(w->size()), sizeText(user))));
+}
+
+void TstWindowUser::arrangedStatsKeepSize_data()
+{
+    QTest::addColumn<bool>("tile");
+    QTest::newRow("Разместить все") << true;
+    QTest::newRow("Каскадом") << false;
+}
+
+// Two statistics windows arranged by the area keep the geometry it gave
+// them while they poll.
+void TstWindowUser::arrangedStatsKeepSize()
+{
+    QFETCH(bool, tile);
+    MainArea m(ModeService);
+    QList<WReportPoll *> wins;
+    for (int id : {winIdPack(KindReportGeneral), winIdPack(KindReportENetCh, 3)}) {
+        WReportPoll *w = openStats(m, id);
+        QVERIFY(w);
+        reply(m, w, zeros());
+        wins << w;
+    }
+    if (tile)
+        m.area()->tileSubWindows();
+    else
+        m.area()->cascadeSubWindows();
+    settle();
+    QList<QRect> given;
+    for (WReportPoll *w : wins)
+        given << w->geometry();
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 0; i < wins.size(); ++i) {
+            reply(m, wins[i], zeros());
+            for (int j = 0; j < wins.size(); ++j)
+                QVERIFY2(wins[j]->geometry() == given[j],
+                         qPrintable(QStringLiteral("round %1, window %2: %3, arranged %4")
+                                        .arg(round).arg(j).arg(rectText(wins[j]->geometry()), rectText(given[j]))));
+        }
+    }
+}
+
+// A settings window the user enlarged, taken to each mode and back: back in
+// the first mode it has the user's size again, and in no mode less.
+void TstWindowUser::userSizeOverModeRoundTrip()
+{
+    MainArea m(ModeService);
+    WDevPort *w = qobject_cast<WDevPort *>(m.open(winIdPack(KindPort)));
+    QVERIFY(w);
+    QComboBox *modes = w->modePage()->modeBox;
+    choose(modes, 0);
+    const QSize user = w->size() + QSize(60, 40);
+    w->resize(user);
+    settle();
+    for (int i = 1; i < modes->count(); ++i) {
+        choose(modes, i);
+        QVERIFY2(atLeast(w->size(), user), qPrintable(QStringLiteral("mode \"%1\": %2, the user's %3")
+                                                          .arg(modes->itemText(i), sizeText(w->size()),
+                                                               sizeText(user))));
+        choose(modes, 0);
+        QVERIFY2(w->size() == user, qPrintable(QStringLiteral("back from \"%1\": %2, the user's %3")
+                                                   .arg(modes->itemText(i), sizeText(w->size()), sizeText(user))));
+    }
+}
+
+void TstWindowUser::smallAreaHoldsWindows_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("portMode");
+    for (int pm = 0; pm <= 8; ++pm)
+        QTest::newRow(qPrintable(QStringLiteral("port statistics, mode %1").arg(pm)))
+            << winIdPack(KindReportPort) << pm;
+    QTest::newRow("channel statistics") << winIdPack(KindReportENetCh) << 0;
+    QTest::newRow("switch statistics") << winIdPack(KindReportHNetCh) << 0;
+    // "MOTOROLA DM": eleven tabs.
+    QTest::newRow("port settings, DM") << winIdPack(KindPort) << 5;
+}
+
+// With the main window at 800 x 600 the statistics windows lie inside the
+// document area with every button in view (their pages scroll), the port
+// settings window with its many tabs within the area's width; a tab bar
+// wider than its window scrolls.
+void TstWindowUser::smallAreaHoldsWindows()
+{
+    QFETCH(int, id);
+    QFETCH(int, portMode);
+    MainArea m(ModeService, QSize(800, 600));
+    QPointer<WWinSub> w = m.open(id);
+    QVERIFY(w);
+    WReportPoll *stats = qobject_cast<WReportPoll *>(w.data());
+    auto outside = [&]() {
+        if (stats)
+            return areaProblems(w);
+        QStringList out;
+        if (w->geometry().right() > m.room().right())
+            out << QStringLiteral("the window (%1) is wider than the area").arg(rectText(w->geometry()));
+        return out;
+    };
+    if (stats) {
+        stats->setProperty("z740TestId", id);
+        for (const QByteArray &record : {zeros(), zeros(), ones()})
+            reply(m, stats, record, quint8(portMode));
+    } else if (WDevPort *port = qobject_cast<WDevPort *>(w.data())) {
+        choose(port->modePage()->modeBox, portMode);
+    }
+    QStringList problems;
+    for (QTabWidget *tabs : w->findChildren<QTabWidget *>()) {
+        if (!tabs->isVisibleTo(w))
+            continue;
+        const int shown = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            settle();
+            for (const QString &p : outside())
+                problems << QStringLiteral("page \"%1\": %2").arg(tabs->tabText(i), p);
+            if (tabs->tabBar()->width() < tabs->tabBar()->sizeHint().width() && !tabs->usesScrollButtons())
+                problems << QStringLiteral("page \"%1\": the tab bar (%2 of %3) cuts its tabs without scrolling")
+                                .arg(tabs->tabText(i))
+                                .arg(tabs->tabBar()->width())
+                                .arg(tabs->tabBar()->sizeHint().width());
+        }
+        tabs->setCurrentIndex(shown);
+        settle();
+    }
+    problems << outside();
+    problems.removeDuplicates();
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("area %1\n").arg(rectText(m.room()))
+                                            + problems.mid(0, 20).join('\n')));
+}
+
+QTEST_MAIN(TstWindowUser)
+#include "tst_windowuser.moc"
