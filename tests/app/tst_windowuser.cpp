@@ -2,7 +2,8 @@
 // own fit: a maximised window fills the area whatever it is told; a size the
 // user gave (a drag, tiling, cascading) is never taken back by the fit, which
 // only grows the window as far as its contents need and the area allows; in
-// a small document area the windows stay inside it, their tab bars scrolling.
+// a small document area the windows stay inside it, their tab bars scrolling;
+// a polling statistics page is painted across its whole width.
 
 #include "tests/harness/fitarea.h"
 #include "tests/harness/wholecheck.h"
@@ -20,6 +21,7 @@
 
 #include <QComboBox>
 #include <QLayout>
+#include <QScreen>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTabBar>
@@ -81,6 +83,8 @@ private slots:
     void userSizeOverModeRoundTrip();
     void smallAreaHoldsWindows_data();
     void smallAreaHoldsWindows();
+    void pageAreaPainted_data();
+    void pageAreaPainted();
 };
 
 void TstWindowUser::initTestCase()
@@ -317,6 +321,52 @@ void TstWindowUser::smallAreaHoldsWindows()
     problems.removeDuplicates();
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("area %1\n").arg(rectText(m.room()))
                                             + problems.mid(0, 20).join('\n')));
+}
+
+void TstWindowUser::pageAreaPainted_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("portMode");
+    QTest::newRow("port, mode 0") << winIdPack(KindReportPort) << 0;
+    QTest::newRow("port, mode 2") << winIdPack(KindReportPort) << 2;
+    QTest::newRow("network channel") << winIdPack(KindReportENetCh) << 0;
+    QTest::newRow("switch channel") << winIdPack(KindReportHNetCh) << 0;
+    QTest::newRow("link channel") << winIdPack(KindLinkReportHNetCh) << 0;
+}
+
+// A statistics window polling on its first page: what the screen shows of
+// the page is painted from its left edge to its right one (its foot holds
+// no rows, so it shows the page's background all along).
+void TstWindowUser::pageAreaPainted()
+{
+    QFETCH(int, id);
+    QFETCH(int, portMode);
+    MainArea m(ModeService);
+    WReportPoll *w = openStats(m, id);
+    QVERIFY(w);
+    for (int i = 0; i < 4; ++i) {
+        reply(m, w, zeros(), quint8(portMode));
+        // Painted and shown between the replies, as the poll timer leaves it.
+        QCoreApplication::processEvents();
+    }
+    QTabWidget *tabs = w->tabWidget();
+    QCOMPARE(tabs->currentIndex(), 0);
+    QWidget *page = tabs->currentWidget();
+    QVERIFY(page);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(m.main.winId()).toImage();
+    QVERIFY(!shot.isNull());
+    const qreal scale = shot.devicePixelRatio();
+    const QRect r(page->mapTo(&m.main, QPoint(0, 0)), page->size());
+    const int y = r.bottom() - 4;
+    const QColor left = shot.pixelColor(QPoint(r.left() + 2, y) * scale);
+    QStringList unlike;
+    for (int x = r.left() + 2; x <= r.right() - 2; ++x) {
+        const QColor c = shot.pixelColor(QPoint(x, y) * scale);
+        if (c != left)
+            unlike << QStringLiteral("%1: %2").arg(x - r.left()).arg(c.name());
+    }
+    QVERIFY2(unlike.isEmpty(), qPrintable(QStringLiteral("page %1, background %2 at its left, else at:\n%3")
+                                              .arg(rectText(r), left.name(), unlike.mid(0, 8).join('\n'))));
 }
 
 QTEST_MAIN(TstWindowUser)
