@@ -60,6 +60,31 @@ WReportPoll *openStats(MainArea &m, int id)
     return w;
 }
 
+// Drags the bottom right corner of `w` by `by`, as the user does with the
+// mouse.
+void dragCorner(QWidget *w, const QPoint &by)
+{
+    const QPoint from(w->width() - 2, w->height() - 2);
+    const QPoint to = from + by;
+    // The pointer comes over the corner first, which the window takes for
+    // the place to resize from.
+    QMouseEvent over(QEvent::MouseMove, from, w->mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &over);
+    QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + by * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(from) + by * step / 4, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, w->mapToGlobal(from) + by, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    settle();
+}
+
 // Whether `s` is at least `least` in both directions.
 bool atLeast(const QSize &s, const QSize &least)
 {
@@ -156,44 +181,66 @@ void TstWindowUser::enlargedStatsKeepSize_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("portMode");
-    QTest::newRow("general") << winIdPack(KindReportGeneral) << 0;
-    QTest::newRow("port, mode 2") << winIdPack(KindReportPort) << 2;
-    QTest::newRow("network channel") << winIdPack(KindReportENetCh) << 0;
-    QTest::newRow("link") << winIdPack(KindLinkReportGeneral) << 0;
+    QTest::addColumn<QPoint>("drag");
+    const QPoint larger(150, 120);
+    QTest::newRow("general") << winIdPack(KindReportGeneral) << 0 << larger;
+    QTest::newRow("link") << winIdPack(KindLinkReportGeneral) << 0 << larger;
+    QTest::newRow("port, mode 2") << winIdPack(KindReportPort) << 2 << larger;
+    QTest::newRow("network channel") << winIdPack(KindReportENetCh) << 0 << larger;
+    // Smaller than fitted, not below the least size.
+    QTest::newRow("general, smaller") << winIdPack(KindReportGeneral) << 0 << QPoint(-15, -20);
+    QTest::newRow("port, mode 2, smaller") << winIdPack(KindReportPort) << 2 << QPoint(-20, -30);
 }
 
-// A statistics window the user enlarged keeps that size over replies; one
-// whose tables need more grows as far as they need and the area allows,
-// and goes back to the user's size when they empty.
+// A statistics window the user resized keeps that size over replies. Where
+// its tables come to need more than when the user resized it, it grows by
+// as much as its twin left alone in another main window does (within the
+// area), and never below the user's size.
 void TstWindowUser::enlargedStatsKeepSize()
 {
     QFETCH(int, id);
     QFETCH(int, portMode);
+    QFETCH(QPoint, drag);
     MainArea m(ModeService);
+    MainArea other(ModeService);
     WReportPoll *w = openStats(m, id);
-    QVERIFY(w);
+    WReportPoll *twin = openStats(other, id);
+    QVERIFY(w && twin);
     const quint8 pm = quint8(portMode);
-    reply(m, w, zeros(), pm);
-    reply(m, w, zeros(), pm);
+    auto replyBoth = [&](const QByteArray &record) {
+        reply(m, w, record, pm);
+        reply(other, twin, record, pm);
+    };
+    replyBoth(zeros());
+    replyBoth(zeros());
     const QSize fitted = w->size();
-    const QSize user = fitted + QSize(150, 120);
-    w->resize(user);
-    settle();
+    QCOMPARE(twin->size(), fitted);
+    dragCorner(w, drag);
+    const QSize user = w->size();
+    QVERIFY2(user == fitted + QSize(drag.x(), drag.y()),
+             qPrintable(QStringLiteral("dragged: %1 from %2").arg(sizeText(user), sizeText(fitted))));
     for (int round = 0; round < 4; ++round) {
-        reply(m, w, zeros(), pm);
+        replyBoth(zeros());
         QVERIFY2(w->size() == user, qPrintable(QStringLiteral("reply %1: %2, the user's %3, fitted before %4")
                                                    .arg(round).arg(sizeText(w->size()), sizeText(user),
                                                                    sizeText(fitted))));
     }
-    reply(m, w, ones(), pm);
-    QVERIFY2(atLeast(w->size(), user),
-             qPrintable(QStringLiteral("long tables: %1, the user's %2").arg(sizeText(w->size()), sizeText(user))));
-    QVERIFY2(m.room().contains(w->geometry()) || w->size() == user,
-             qPrintable(QStringLiteral("long tables: %1 grew past the area %2")
-                            .arg(rectText(w->geometry()), rectText(m.room()))));
-    reply(m, w, zeros(), pm);
-    QVERIFY2(w->size() == user, qPrintable(QStringLiteral("empty again: %1, the user's %2")
-                                               .arg(sizeText(w->size()), sizeText(user))));
+    const QSize shortOf = (fitted - user).expandedTo(QSize(0, 0));
+    for (const QByteArray &record : {ones(), zeros()}) {
+        replyBoth(record);
+        const QString what = record == ones() ? QStringLiteral("long tables") : QStringLiteral("empty again");
+        const QSize grown = user.expandedTo(twin->size() - shortOf);
+        // Enlarged, the window is as large as the user made it or as its
+        // twin, whichever is larger. Made smaller, it grows at least by what
+        // its twin grew (its page may need the room of a scroll bar more),
+        // within the area.
+        const bool ok = shortOf.isNull() ? w->size() == grown
+                                         : atLeast(w->size(), grown) && atLeast(m.room().size(), w->size());
+        QVERIFY2(ok,
+                 qPrintable(QStringLiteral("%1: %2, the user's %3, the twin left alone %4, fitted at first %5")
+                                .arg(what, sizeText(w->size()), sizeText(user), sizeText(twin->size()),
+                                     sizeText(fitted))));
+    }
 }
 
 void TstWindowUser::arrangedStatsKeepSize_data()
@@ -244,9 +291,11 @@ void TstWindowUser::userSizeOverModeRoundTrip()
     QVERIFY(w);
     QComboBox *modes = w->modePage()->modeBox;
     choose(modes, 0);
-    const QSize user = w->size() + QSize(60, 40);
-    w->resize(user);
-    settle();
+    const QSize fitted = w->size();
+    dragCorner(w, QPoint(60, 40));
+    const QSize user = w->size();
+    QVERIFY2(user == fitted + QSize(60, 40),
+             qPrintable(QStringLiteral("dragged: %1 from %2").arg(sizeText(user), sizeText(fitted))));
     for (int i = 1; i < modes->count(); ++i) {
         choose(modes, i);
         QVERIFY2(atLeast(w->size(), user), qPrintable(QStringLiteral("mode \"%1\": %2, the user's %3")
