@@ -76,8 +76,15 @@ WWinSub::FitScope::FitScope(QWidget *w) : sub(qobject_cast<WWinSub *>(w))
 
 WWinSub::FitScope::~FitScope()
 {
-    if (sub)
-        --sub->fitting;
+    if (!sub || --sub->fitting > 0 || !sub->resizedInFit)
+        return;
+    // Grown in steps, a part that paints its own background (a page's
+    // view) may be left with the strip it grew by unpainted, the document
+    // area showing through, until it is painted for itself: each is.
+    sub->resizedInFit = false;
+    for (QWidget *w : sub->findChildren<QWidget *>())
+        if (w->autoFillBackground() && w->isVisible())
+            w->update();
 }
 
 namespace {
@@ -92,6 +99,8 @@ bool sizedByArea(const QMdiSubWindow *w)
 void WWinSub::resizeEvent(QResizeEvent *event)
 {
     QMdiSubWindow::resizeEvent(event);
+    if (fitting > 0)
+        resizedInFit = true;
     noteResize();
 }
 
@@ -346,6 +355,10 @@ void WWinSub::fitToContents()
         w->setMaximumSize(cap);
     }
     settleLayouts(this, inside);
+    QRect room;
+    QMdiArea *area = mdiArea();
+    if (area && area->isVisible())
+        room = area->viewport()->rect();
     QSize need = built;
     // Below its layout's minimum the contents would overlap: only what
     // scrolls (a statistics page, a tab bar) may get less than it asks for.
@@ -354,26 +367,23 @@ void WWinSub::fitToContents()
         l->invalidate();
         l->activate();
         need = need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
-        // The tabs in view were a wish: without them the window may be as
-        // narrow as the rest of it allows.
-        for (const auto &t : wide) {
-            t.first->setMinimumWidth(t.second);
-            holdTabs(t.first);
-        }
-        if (!wide.isEmpty())
+        // Every tab in view is a wish the area may not have the room for:
+        // there the window may be as narrow as the rest of it allows.
+        if (!wide.isEmpty() && room.isValid() && need.width() > room.width()) {
+            for (const auto &t : wide) {
+                t.first->setMinimumWidth(t.second);
+                holdTabs(t.first);
+            }
             settleLayouts(this, inside);
-        l->invalidate();
-        l->activate();
+            l->invalidate();
+            l->activate();
+        }
         least = least.expandedTo(l->totalMinimumSize());
     }
     for (const auto &s : qAsConst(stock))
         s.first->setMaximumSize(s.second);
     if (!stock.isEmpty())
         settleLayouts(this, inside);
-    QRect room;
-    QMdiArea *area = mdiArea();
-    if (area && area->isVisible())
-        room = area->viewport()->rect();
     QSize want = need;
     if (room.isValid())
         want = need.boundedTo(room.size()).expandedTo(least);

@@ -110,6 +110,7 @@ private:
 
     int fitting = 0;        // FitScopes alive
     bool refitQueued = false;
+    bool resizedInFit = false;
     bool placeInside = false; // the next fit moves the window inside the area
     QSize fitSize;          // the size the last fit left the window at
     QSize fitWant;          // what the contents wanted at the last fit

@@ -187,9 +187,9 @@ void TstWindowUser::enlargedStatsKeepSize_data()
     QTest::newRow("link") << winIdPack(KindLinkReportGeneral) << 0 << larger;
     QTest::newRow("port, mode 2") << winIdPack(KindReportPort) << 2 << larger;
     QTest::newRow("network channel") << winIdPack(KindReportENetCh) << 0 << larger;
-    // Smaller than fitted, not below the least size.
-    QTest::newRow("general, smaller") << winIdPack(KindReportGeneral) << 0 << QPoint(-15, -20);
-    QTest::newRow("port, mode 2, smaller") << winIdPack(KindReportPort) << 2 << QPoint(-20, -30);
+    // Smaller than fitted, not below the least size (every tab in view).
+    QTest::newRow("general, smaller") << winIdPack(KindReportGeneral) << 0 << QPoint(-8, -20);
+    QTest::newRow("port, mode 2, lower") << winIdPack(KindReportPort) << 2 << QPoint(0, -30);
 }
 
 // A statistics window the user resized keeps that size over replies. Where
