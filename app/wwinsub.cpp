@@ -141,7 +141,10 @@ void WWinSub::changeEvent(QEvent *event)
             normalMax = QSize();
         }
     }
-    refitLater();
+    // Activation changes the state as well: only a change of size counts.
+    const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+    if ((was & sized) != (windowState() & sized))
+        refitLater();
 }
 
 void WWinSub::refitLater()

@@ -106,6 +106,7 @@ private slots:
     void arrangedStatsKeepSize_data();
     void arrangedStatsKeepSize();
     void userSizeOverModeRoundTrip();
+    void restoredAfterModeChange();
     void smallAreaHoldsWindows_data();
     void smallAreaHoldsWindows();
     void pageAreaPainted_data();
@@ -153,6 +154,15 @@ void TstWindowUser::maximisedFillsArea()
     QVERIFY(w->isMaximized());
     QVERIFY2(w->geometry() == room, qPrintable(QStringLiteral("maximised: %1, area %2")
                                                    .arg(rectText(w->geometry()), rectText(room))));
+    // What spans the window (a button row, a separator) spans it maximised.
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        const QVariant base = c->property("z740FollowsWidth");
+        if (!base.isValid() || !c->isVisibleTo(w))
+            continue;
+        const int wide = base.toInt() + w->width() - w->property("z740BuiltWidth").toInt();
+        QVERIFY2(c->width() == wide, qPrintable(QStringLiteral("%1 is %2 wide in the maximised window, not %3")
+                                                    .arg(c->metaObject()->className()).arg(c->width()).arg(wide)));
+    }
     for (int round = 0; round < 3; ++round) {
         if (stats)
             reply(m, stats, zeros());
@@ -305,6 +315,29 @@ void TstWindowUser::userSizeOverModeRoundTrip()
         QVERIFY2(w->size() == user, qPrintable(QStringLiteral("back from \"%1\": %2, the user's %3")
                                                    .arg(modes->itemText(i), sizeText(w->size()), sizeText(user))));
     }
+}
+
+// A settings window taken to another mode while maximised has, restored,
+// the size it has in that mode.
+void TstWindowUser::restoredAfterModeChange()
+{
+    MainArea m(ModeService);
+    WDevPort *w = qobject_cast<WDevPort *>(m.open(winIdPack(KindPort)));
+    QVERIFY(w);
+    QComboBox *modes = w->modePage()->modeBox;
+    const int last = modes->count() - 1;
+    choose(modes, last);
+    const QSize inLast = w->size();
+    choose(modes, 0);
+    QVERIFY(w->size() != inLast);
+    w->showMaximized();
+    settle();
+    choose(modes, last);
+    QCOMPARE(w->geometry(), m.room());
+    w->showNormal();
+    settle();
+    QVERIFY2(w->size() == inLast, qPrintable(QStringLiteral("restored in \"%1\": %2, in it before %3")
+                                                 .arg(modes->itemText(last), sizeText(w->size()), sizeText(inLast))));
 }
 
 void TstWindowUser::smallAreaHoldsWindows_data()
