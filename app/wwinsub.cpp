@@ -285,7 +285,7 @@ QList<QPair<QTabWidget *, int>> WWinSub::fitTabWidgets(const QList<QWidget *> &i
 
 void WWinSub::holdTabs(QTabWidget *tabs)
 {
-    // It starts from its own size again at the next fit.
+    // Each part raised here starts from its own size again at the next fit.
     for (QWidget *a = tabs->parentWidget(); a && a != this; a = a->parentWidget()) {
         QLayout *l = a->layout();
         if (!l)

@@ -2,8 +2,8 @@
 #define WWINSUB_H
 
 #include <QList>
-#include <QPair>
 #include <QMdiSubWindow>
+#include <QPair>
 #include <QPointer>
 
 class QCloseEvent;
@@ -96,8 +96,8 @@ private:
     // that ask for the width of all their tabs, each with the width it
     // needs without them.
     QList<QPair<QTabWidget *, int>> fitTabWidgets(const QList<QWidget *> &inside);
-    // What holds `tabs` with a minimum set by hand takes what its layout
-    // needs now.
+    // What holds `tabs` with a minimum set by hand (a fixed height) takes
+    // what its layout needs now.
     void holdTabs(QTabWidget *tabs);
     // The size of the window for contents that want `want` (within the
     // area) and need at least `least`, after what the user did.
