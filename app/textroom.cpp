@@ -354,6 +354,8 @@ void fitTextRoom(QWidget *top)
 {
     if (!top || !top->isVisible())
         return;
+    // What grows here is the window's fit, not the user's size.
+    WWinSub::FitScope scope(top);
     // Visiting the pages moves the focus off a page that hides; it comes back.
     QPointer<QWidget> focus = QApplication::focusWidget();
     fitShown(top);
@@ -453,6 +455,7 @@ void refitTextRoom(QWidget *inside)
         top->setProperty("textRoomPending", false);
         if (!top->isVisible())
             return;
+        WWinSub::FitScope scope(top);
         fitShown(top);
         // What grew for its texts takes the window with it, within the
         // document area.

@@ -19,7 +19,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVariant>
+#include <QWindowStateChangeEvent>
 
 WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     : QMdiSubWindow(nullptr, Qt::WindowFlags())
@@ -60,8 +62,108 @@ void WWinSub::closeEvent(QCloseEvent *event)
 void WWinSub::showEvent(QShowEvent *event)
 {
     QMdiSubWindow::showEvent(event);
+    FitScope scope(this);
     fitTextRoom(this);
+    placeInside = true;
     fitToContents();
+}
+
+WWinSub::FitScope::FitScope(QWidget *w) : sub(qobject_cast<WWinSub *>(w))
+{
+    if (sub)
+        ++sub->fitting;
+}
+
+WWinSub::FitScope::~FitScope()
+{
+    if (!sub || --sub->fitting > 0 || !sub->resizedInFit)
+        return;
+    // Grown in steps, a part that paints its own background (a page's
+    // view) may be left with the strip it grew by unpainted, the document
+    // area showing through, until it is painted for itself: each is.
+    sub->resizedInFit = false;
+    for (QWidget *w : sub->findChildren<QWidget *>())
+        if (w->autoFillBackground() && w->isVisible())
+            w->update();
+}
+
+namespace {
+// Whether the area, not the window, sizes `w` now: maximised, minimised or
+// rolled up to its title bar.
+bool sizedByArea(const QMdiSubWindow *w)
+{
+    return (w->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)) || w->isShaded();
+}
+} // namespace
+
+void WWinSub::resizeEvent(QResizeEvent *event)
+{
+    QMdiSubWindow::resizeEvent(event);
+    if (fitting > 0)
+        resizedInFit = true;
+    noteResize();
+}
+
+void WWinSub::noteResize()
+{
+    if (fitting > 0 || !isVisible() || !fitSize.isValid() || sizedByArea(this))
+        return;
+    if (size() == fitSize || size() == userSize)
+        return;
+    userSize = size();
+    userShort = (fitWant - userSize).expandedTo(QSize(0, 0));
+    // What follows the window's width follows the user's size as well.
+    refitLater();
+}
+
+void WWinSub::changeEvent(QEvent *event)
+{
+    if (event->type() != QEvent::WindowStateChange) {
+        QMdiSubWindow::changeEvent(event);
+        return;
+    }
+    // A maximised window fills the area, whatever greatest size it has;
+    // restored, it has that size again.
+    const Qt::WindowStates was = static_cast<QWindowStateChangeEvent *>(event)->oldState();
+    const bool maximised = windowState() & Qt::WindowMaximized;
+    const QSize any(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (maximised && !(was & Qt::WindowMaximized) && maximumSize() != any) {
+        normalMax = maximumSize();
+        setMaximumSize(any);
+    }
+    // Restored, the window gets back the size it had before: no size of
+    // the user's.
+    {
+        FitScope scope(this);
+        QMdiSubWindow::changeEvent(event);
+        if (!maximised && normalMax.isValid()) {
+            setMaximumSize(normalMax);
+            normalMax = QSize();
+        }
+    }
+    // Activation changes the state as well: only a change of size counts.
+    const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+    if ((was & sized) != (windowState() & sized))
+        refitLater();
+}
+
+void WWinSub::refitLater()
+{
+    if (refitQueued)
+        return;
+    refitQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        refitQueued = false;
+        if (isVisible())
+            fitToContents();
+    });
+}
+
+QSize WWinSub::sizeFor(const QSize &want, const QSize &least) const
+{
+    if (!userSize.isValid())
+        return want;
+    return userSize.expandedTo(want - userShort).expandedTo(least);
 }
 
 void WWinSub::keepBuiltMinimum(QWidget *w, Qt::Orientations which)
@@ -138,8 +240,9 @@ QSize WWinSub::pageRoom(QWidget *host)
     return room;
 }
 
-void WWinSub::fitTabWidgets(const QList<QWidget *> &inside)
+QList<QPair<QTabWidget *, int>> WWinSub::fitTabWidgets(const QList<QWidget *> &inside)
 {
+    QList<QPair<QTabWidget *, int>> wide;
     for (QWidget *w : inside) {
         QTabWidget *tabs = qobject_cast<QTabWidget *>(w);
         if (!tabs)
@@ -158,44 +261,57 @@ void WWinSub::fitTabWidgets(const QList<QWidget *> &inside)
         if (!tabs->isVisibleTo(this))
             continue;
         // A minimum set by hand hides the one of the tab widget's parts: the
-        // shown page below the tab bar, and every tab in view.
+        // shown page below the tab bar, and every tab in view. Where the
+        // area is narrower than the tabs, the tab bar scrolls.
         QSize min = tabs->minimumSize();
         if (min.isNull())
             continue;
         min = min.expandedTo(tabs->minimumSizeHint());
+        const int bare = min.width();
         min.setWidth(qMax(min.width(), tabs->tabBar()->sizeHint().width()));
+        if (min.width() > bare) {
+            tabs->setUsesScrollButtons(true);
+            wide.append({tabs, bare});
+        }
         if (min != tabs->minimumSize())
             tabs->setMinimumSize(min);
         // A tab widget built with a fixed size keeps no maximum below it.
         if (tabs->maximumWidth() < min.width() || tabs->maximumHeight() < min.height())
             tabs->setMaximumSize(tabs->maximumSize().expandedTo(min));
-        // What holds the tab widget with a minimum set by hand (a fixed
-        // height) takes what its layout needs now; it starts from its own
-        // size again at the next fit.
-        for (QWidget *a = tabs->parentWidget(); a && a != this; a = a->parentWidget()) {
-            QLayout *l = a->layout();
-            if (!l)
-                continue;
-            l->invalidate();
-            const QSize need = l->totalMinimumSize();
-            QSize lo = a->minimumSize();
-            if (lo.width() > 0)
-                lo.setWidth(qMax(lo.width(), need.width()));
-            if (lo.height() > 0)
-                lo.setHeight(qMax(lo.height(), need.height()));
-            const QSize hi = a->maximumSize().expandedTo(need);
-            if (lo == a->minimumSize() && hi == a->maximumSize())
-                continue;
-            if (!a->property("z740BuiltMin").isValid())
-                keepBuiltMinimum(a);
-            a->setMaximumSize(hi);
-            a->setMinimumSize(lo);
-        }
+        holdTabs(tabs);
+    }
+    return wide;
+}
+
+void WWinSub::holdTabs(QTabWidget *tabs)
+{
+    // Each part raised here starts from its own size again at the next fit.
+    for (QWidget *a = tabs->parentWidget(); a && a != this; a = a->parentWidget()) {
+        QLayout *l = a->layout();
+        if (!l)
+            continue;
+        l->invalidate();
+        const QSize need = l->totalMinimumSize();
+        QSize lo = a->minimumSize();
+        if (lo.width() > 0)
+            lo.setWidth(qMax(lo.width(), need.width()));
+        if (lo.height() > 0)
+            lo.setHeight(qMax(lo.height(), need.height()));
+        const QSize hi = a->maximumSize().expandedTo(need);
+        if (lo == a->minimumSize() && hi == a->maximumSize())
+            continue;
+        if (!a->property("z740BuiltMin").isValid())
+            keepBuiltMinimum(a);
+        a->setMaximumSize(hi);
+        a->setMinimumSize(lo);
     }
 }
 
 void WWinSub::fitToContents()
 {
+    FitScope scope(this);
+    const bool place = placeInside;
+    placeInside = false;
     // What earlier contents raised goes back to the built minimums; what the
     // contents hold now raises them again through the layouts.
     // A part of fixed size (a page) widened for its texts is fitted anew.
@@ -204,7 +320,9 @@ void WWinSub::fitToContents()
     bool refit = false;
     for (QWidget *w : inside)
         refit |= backToBuilt(w) && w->minimumWidth() == w->maximumWidth();
-    backToBuilt(this);
+    // The area sizes a maximised or minimised window.
+    if (!sizedByArea(this))
+        backToBuilt(this);
     if (refit)
         fitTextRoom(this);
     // What follows the window's width (followWindowWidth) asks for the width
@@ -216,7 +334,7 @@ void WWinSub::fitToContents()
             w->setFixedWidth(w->property("z740FollowsWidth").toInt());
         }
     }
-    fitTabWidgets(inside);
+    const QList<QPair<QTabWidget *, int>> wide = fitTabWidgets(inside);
     const QSize built = property("z740BuiltMin").toSize();
     // A text field or list asks for a stock size whatever it holds: while
     // the window is measured it asks for its least size only, and the room
@@ -240,32 +358,52 @@ void WWinSub::fitToContents()
         w->setMaximumSize(cap);
     }
     settleLayouts(this, inside);
+    QRect room;
+    QMdiArea *area = mdiArea();
+    if (area && area->isVisible())
+        room = area->viewport()->rect();
     QSize need = built;
     // Below its layout's minimum the contents would overlap: only what
-    // scrolls (a statistics page) may get less than it asks for.
+    // scrolls (a statistics page, a tab bar) may get less than it asks for.
     QSize least = built;
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();
+        need = need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
+        // Every tab in view is a wish the area may not have the room for:
+        // there the window may be as narrow as the rest of it allows.
+        if (!wide.isEmpty() && room.isValid() && need.width() > room.width()) {
+            for (const auto &t : wide) {
+                t.first->setMinimumWidth(t.second);
+                holdTabs(t.first);
+            }
+            settleLayouts(this, inside);
+            l->invalidate();
+            l->activate();
+        }
         least = least.expandedTo(l->totalMinimumSize());
-        need = need.expandedTo(l->totalSizeHint()).expandedTo(least);
     }
     for (const auto &s : qAsConst(stock))
         s.first->setMaximumSize(s.second);
     if (!stock.isEmpty())
         settleLayouts(this, inside);
-    QRect room;
-    QMdiArea *area = mdiArea();
-    if (area && area->isVisible())
-        room = area->viewport()->rect();
+    QSize want = need;
     if (room.isValid())
-        need = need.boundedTo(room.size()).expandedTo(least);
-    if (need != size())
-        resize(need);
-    if (room.isValid()) {
-        const QPoint at(qBound(0, x(), qMax(0, room.width() - width())), qBound(0, y(), qMax(0, room.height() - height())));
-        if (at != pos())
-            move(at);
+        want = need.boundedTo(room.size()).expandedTo(least);
+    fitWant = want;
+    // A maximised or minimised window has the size the area gives it.
+    if (!sizedByArea(this)) {
+        const QSize target = sizeFor(want, least);
+        const bool resized = target != size();
+        if (resized)
+            resize(target);
+        if (room.isValid() && (resized || place)) {
+            const QPoint at(qBound(0, x(), qMax(0, room.width() - width())),
+                            qBound(0, y(), qMax(0, room.height() - height())));
+            if (at != pos())
+                move(at);
+        }
+        fitSize = size();
     }
     const int grown = qMax(0, width() - property("z740BuiltWidth").toInt());
     for (QWidget *w : qAsConst(following))

@@ -3,10 +3,15 @@
 
 #include <QList>
 #include <QMdiSubWindow>
+#include <QPair>
+#include <QPointer>
 
 class QCloseEvent;
+class QEvent;
+class QResizeEvent;
 class QString;
 class QShowEvent;
+class QTabWidget;
 class QWidget;
 
 // Base of every child window of the main window's document area. A child
@@ -43,8 +48,30 @@ public:
     // left and up to stay inside. The minimums marked with keepBuiltMinimum
     // go back to their built values first, so that a window whose contents
     // shrank (another mode, emptied tables) shrinks as well. A text field or
-    // list counts with its least size: its stock size hint is no need.
+    // list counts with its least size: its stock size hint is no need. A tab
+    // bar asks for all its tabs, but where the area is narrower it scrolls.
+    //
+    // What the user did stands: a maximised or minimised window keeps the
+    // size the area gives it, and a size the user gave (by dragging, or by
+    // tiling or cascading the windows) is never taken back. From it the
+    // window grows only as far as its contents come to need more than they
+    // did when the user gave it, within the area, and returns to it when
+    // they need less again.
     void fitToContents();
+
+    // While one lives, the resizes of the window `w` (when it is one of
+    // these windows) are the fit's own, not the user's.
+    class FitScope
+    {
+    public:
+        explicit FitScope(QWidget *w);
+        ~FitScope();
+        FitScope(const FitScope &) = delete;
+        FitScope &operator=(const FitScope &) = delete;
+
+    private:
+        QPointer<WWinSub> sub;
+    };
     // Marks the least and greatest size `w` has now (in the directions
     // given) as those fitToContents starts from: fitting may raise them for
     // what `w` holds at the time.
@@ -65,13 +92,40 @@ public slots:
 
 private:
     // The tab widgets ask for what their shown page and their tabs need;
-    // the pages only for what their rows need.
-    void fitTabWidgets(const QList<QWidget *> &inside);
+    // the pages only for what their rows need. Returns the tab widgets
+    // that ask for the width of all their tabs, each with the width it
+    // needs without them.
+    QList<QPair<QTabWidget *, int>> fitTabWidgets(const QList<QWidget *> &inside);
+    // What holds `tabs` with a minimum set by hand (a fixed height) takes
+    // what its layout needs now.
+    void holdTabs(QTabWidget *tabs);
+    // The size of the window for contents that want `want` (within the
+    // area) and need at least `least`, after what the user did.
+    QSize sizeFor(const QSize &want, const QSize &least) const;
+    // A resize that is neither the fit's nor the area's for a maximised or
+    // minimised window: the user's size.
+    void noteResize();
+    // Fits the window once the event loop runs (one fit for many calls).
+    void refitLater();
+
+    int fitting = 0;        // FitScopes alive
+    bool refitQueued = false;
+    bool resizedInFit = false;
+    bool placeInside = false; // the next fit moves the window inside the area
+    QSize fitSize;          // the size the last fit left the window at
+    QSize fitWant;          // what the contents wanted at the last fit
+    QSize userSize;         // the size the user gave, invalid when none
+    QSize userShort;        // how much less than fitWant the user chose
+    QSize normalMax;        // the greatest size to restore, lifted while maximised
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Widens what the window shows where a text would be cut.
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    // Maximised, minimised or restored: the window fits what it holds into
+    // the size it has then.
+    void changeEvent(QEvent *event) override;
 
     // Kind in bits 0-15, index in bits 16-23, group in bits 24-31.
     int winId;

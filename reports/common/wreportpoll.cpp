@@ -271,8 +271,9 @@ void WReportPoll::fitPage(QWidget *w)
 
 void WReportPoll::fitContents()
 {
-    // The tab widget holds every tab in view (no scroll arrows) and the
-    // window follows what it holds now.
+    // The tab widget holds every tab in view where the area has the room
+    // (its tab bar scrolls where not) and the window follows what it holds
+    // now, from the size the user gave it if any.
     fitToContents();
 }
 

@@ -32,8 +32,9 @@ struct TReportRequest
 //     terminal's own link), the module the replies must carry, whether an
 //     empty payload is dropped, whether a new page first takes its own size
 //     (whatever the rule, the window follows what its pages ask for now,
-//     larger or smaller, within the document area, every tab in view; a
-//     page's view scrolls beyond);
+//     larger or smaller, within the document area, every tab in view where
+//     the area has the room; a page's view scrolls beyond; a size the user
+//     gave stands);
 //   - setPollList / setResetList, or poll() / resetRequests() when the
 //     lists depend on state;
 //   - replyKey(): the page key of an accepted reply (default: its command);

@@ -5,6 +5,7 @@
 // document area with its button row in view (its page scrolls where it
 // holds more than the area), and shrinks again when the tables empty.
 
+#include "tests/harness/fitarea.h"
 #include "tests/harness/wholecheck.h"
 #include "tests/harness/windowharness.h"
 #include "tests/reports/reporttest.h"
@@ -28,59 +29,10 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-QString sizeText(const QSize &s)
-{
-    return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
-}
-
-// The main window of 1100 x 800 as the user has it, in an access mode, with
-// a request log in the place of its link.
-struct MainArea
-{
-    explicit MainArea(int mode)
-    {
-        main.setLinkPort(&log);
-        main.resize(1100, 800);
-        main.show();
-        main.newConfig();
-        if (mode != ModeUser)
-            main.setMode(mode);
-        settle();
-    }
-    WWinSub *open(int id)
-    {
-        main.slWinOpen(id);
-        settle();
-        return main.window(id);
-    }
-    // Moves `w` to the right edge of the document area, as the area places a
-    // window opened next to another.
-    void toRightEdge(QWidget *w)
-    {
-        w->move(main.documentArea()->viewport()->width() - w->width(), 0);
-        settle();
-    }
-
-    RequestLog log;
-    TZ740 main;
-};
-
-// Chooses item `i` of a combo box as the user does, and lets the window
-// settle.
-void choose(QComboBox *combo, int i)
-{
-    combo->setCurrentIndex(i);
-    emit combo->activated(i);
-    settle();
-}
+using fitarea::choose;
+using fitarea::MainArea;
+using fitarea::settle;
+using fitarea::sizeText;
 
 // Record contents from the narrowest to the widest (see tst_reportwhole):
 // zeros, small codes, then every bit set; the tables are at their longest
