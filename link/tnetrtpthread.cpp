@@ -183,7 +183,8 @@ int TNetRtpThread::read(int channel, void *buf, int max)
 {
     std::lock_guard<std::mutex> lock(mutex);
     TRtpSession *s = sessions.value(channel, nullptr);
-    if (!s || !s->connected)
+    // Frames received before the session stopped can still be read.
+    if (!s)
         return 0;
     return s->rxQueue->read(buf, max, 0);
 }
@@ -423,10 +424,11 @@ void TNetRtpThread::stopSession(TRtpSession *s)
     // before the session goes.
     s->track.flush();
     s->track.reset();
-    if (s->track.hasCounts())
+    // What was received stays for the reader to take: a frame that arrived
+    // is passed on, not dropped unseen. A new start clears what is left.
+    if (s->track.hasCounts() || s->rxQueue->available() > 0)
         emit sgReceive();
     s->txQueue->clear();
-    s->rxQueue->clear();
     putMessage(s, tr("Закрыто соединение с контроллером") + QStringLiteral(" ")
                       + s->peerAddress.toString() + QStringLiteral("[")
                       + QString::number(s->peerPort) + QStringLiteral("]"));

@@ -142,6 +142,7 @@ private slots:
     void lossesCountedOnce();
     void restartAndOutage();
     void gapsCountedAtStop();
+    void framesQueuedAtStopKept();
 };
 
 void TstRtpChannel::session()
@@ -405,6 +406,26 @@ void TstRtpChannel::gapsCountedAtStop()
     QCOMPARE(int(losses.first().head), 25);
     QCOMPARE(losses.first().count, 2u);
     QTest::qWait(2 * TRtpLossTracker::ReorderMs);
+    QCOMPARE(c.t.takeLosses(5).size(), 0);
+    c.t.deleteChannel(5);
+}
+
+void TstRtpChannel::framesQueuedAtStopKept()
+{
+    // Frames received but not yet read when the session stops are still
+    // there for the reader: each frame that arrived is passed on.
+    Connected c;
+    QVERIFY(c.connect(0xC0FFEE06));
+    int queued = 0;
+    QObject counter;
+    QObject::connect(&c.t, &TNetRtpThread::sgReceive, &counter, [&] { ++queued; }, Qt::QueuedConnection);
+    const QByteArray frame("\x19\x00trace frame", 13);
+    for (int n : {1, 2, 3})
+        c.peer.send(rtp(quint16(n), c.own, frame));
+    QTRY_VERIFY(queued >= 3);
+    c.t.stopChannel(5);
+    QVERIFY(!c.t.isConnected(5));
+    QCOMPARE(readAll(c.t).size(), 3);
     QCOMPARE(c.t.takeLosses(5).size(), 0);
     c.t.deleteChannel(5);
 }
