@@ -375,7 +375,7 @@ void TZ740::readEnded(const TDevCfg &record)
     statusBar()->showMessage(tr("Прочитана конфигурация"), 2000);
     // The result is taken over after the current call chain (which may be a
     // tree rebuild) has ended.
-    const QByteArray bytes(reinterpret_cast<const char *>(record.data()), CfgMap::TotalSize);
+    const QByteArray bytes = cfgBytes(record);
     QMetaObject::invokeMethod(this, [this, bytes]() { takeReadResult(bytes); }, Qt::QueuedConnection);
 }
 
@@ -485,8 +485,7 @@ void TZ740::taskEnded(int winId)
     const WDevTaskWd *write = dynamic_cast<const WDevTaskWd *>(winMap.value(winId, nullptr));
     if (!write || !write->isDone())
         return;
-    if (devCfg && cfgWriting.size() == CfgMap::TotalSize
-        && sameCfgMeaning(devCfg->data(), reinterpret_cast<const quint8 *>(cfgWriting.constData())))
+    if (devCfg && sameCfgMeaning(devCfg->data(), cfgWriting))
         markConfigClean();
 }
 
@@ -494,7 +493,7 @@ QByteArray TZ740::configBytes() const
 {
     if (!devCfg)
         return QByteArray();
-    return QByteArray(reinterpret_cast<const char *>(devCfg->data()), CfgMap::TotalSize);
+    return cfgBytes(*devCfg);
 }
 
 // What a record says counts, not its bytes: a text stored again unchanged
@@ -504,9 +503,7 @@ void TZ740::noteConfigChange()
     const QByteArray now = configBytes();
     if (now == cfgShadow)
         return;
-    if (devCfg
-        && (cfgShadow.size() != CfgMap::TotalSize
-            || !sameCfgMeaning(devCfg->data(), reinterpret_cast<const quint8 *>(cfgShadow.constData()))))
+    if (devCfg && !sameCfgMeaning(devCfg->data(), cfgShadow))
         cfgChanged = true;
     cfgShadow = now;
 }
@@ -518,8 +515,6 @@ void TZ740::markConfigClean()
     cfgWriting.clear();
 }
 
-// Asks before a changed configuration is dropped by a quit; true when it is
-// unchanged or the user agreed.
 // Asks before a changed configuration, or edits not yet saved in an open
 // settings window, are dropped by a quit; true when there is nothing to lose
 // or the user agreed. "Нет" is the default: Enter and Escape keep the work.

@@ -86,7 +86,12 @@ bool sameCfgMeaning(const quint8 *a, const quint8 *b)
     return same;
 }
 
-bool sameCfgMeaning(const TDevCfg &a, const TDevCfg &b)
+bool sameCfgMeaning(const quint8 *a, const QByteArray &b)
 {
-    return sameCfgMeaning(a.data(), b.data());
+    return b.size() == CfgMap::TotalSize && sameCfgMeaning(a, reinterpret_cast<const quint8 *>(b.constData()));
+}
+
+QByteArray cfgBytes(const TDevCfg &record)
+{
+    return QByteArray(reinterpret_cast<const char *>(record.data()), CfgMap::TotalSize);
 }

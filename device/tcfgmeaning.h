@@ -1,6 +1,7 @@
 #ifndef TCFGMEANING_H
 #define TCFGMEANING_H
 
+#include <QByteArray>
 #include <QtGlobal>
 
 struct TCipherParams;
@@ -18,7 +19,12 @@ struct TDevCfg;
 bool sameCfgMeaning(const quint8 *a, const quint8 *b, const TCipherParams *account);
 
 // The same with the terminal's account cipher, when its settings hold one.
-bool sameCfgMeaning(const TDevCfg &a, const TDevCfg &b);
 bool sameCfgMeaning(const quint8 *a, const quint8 *b);
+// The same for a record kept as bytes: one of another size says something
+// else.
+bool sameCfgMeaning(const quint8 *a, const QByteArray &b);
+
+// A copy of the record's bytes, to keep and compare.
+QByteArray cfgBytes(const TDevCfg &record);
 
 #endif // TCFGMEANING_H

@@ -34,10 +34,10 @@ bool WDevCfgWin::saveRecord()
 
 QByteArray WDevCfgWin::tryStore(TDevCfg *record)
 {
-    const QByteArray kept(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+    const QByteArray kept = cfgBytes(*record);
     QByteArray stored;
     if (saveRecord())
-        stored = QByteArray(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+        stored = cfgBytes(*record);
     std::memcpy(record->data(), kept.constData(), CfgMap::TotalSize);
     return stored;
 }
@@ -46,7 +46,7 @@ void WDevCfgWin::noteOpened(TDevCfg *record)
 {
     if (!record || accessMode == ModeDefaults)
         return;
-    openedRecord = QByteArray(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+    openedRecord = cfgBytes(*record);
     openedStore = tryStore(record);
 }
 
@@ -58,18 +58,17 @@ bool WDevCfgWin::holdsUnsavedEdits(TDevCfg *record)
     // A value refused now that was not refused on opening has been typed.
     if (now.isEmpty())
         return openedRecord.isEmpty() || !openedStore.isEmpty();
-    const auto bytes = [](const QByteArray &b) { return reinterpret_cast<const quint8 *>(b.constData()); };
-    if (sameCfgMeaning(bytes(now), record->data()))
+    if (sameCfgMeaning(record->data(), now))
         return false;
     if (openedStore.isEmpty())
         return true;
     // What the window made of the record on opening, applied to the record
     // as it is now (other windows may have stored their sections since).
-    QByteArray expected(reinterpret_cast<const char *>(record->data()), CfgMap::TotalSize);
+    QByteArray expected = cfgBytes(*record);
     for (int i = 0; i < CfgMap::TotalSize; ++i)
         if (openedStore.at(i) != openedRecord.at(i))
             expected[i] = openedStore.at(i);
-    return !sameCfgMeaning(bytes(now), bytes(expected));
+    return !sameCfgMeaning(reinterpret_cast<const quint8 *>(expected.constData()), now);
 }
 
 void WDevCfgWin::slSave()
