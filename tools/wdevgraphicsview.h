@@ -3,8 +3,10 @@
 
 #include <QGraphicsView>
 
-// The oscilloscope's view: says when it has been resized, so that the plot
-// can fit the scene to it again.
+// The oscilloscope's view: says when it or its viewport has been resized,
+// so that the plot can fit the scene to it again. The view's own handling
+// runs first: it renews the scroll ranges for the new size and keeps the
+// point its resize anchor names in place.
 class WDevGraphicsView : public QGraphicsView
 {
     Q_OBJECT
@@ -16,7 +18,11 @@ signals:
     void fit();
 
 protected:
-    void resizeEvent(QResizeEvent *) override { emit fit(); }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QGraphicsView::resizeEvent(event);
+        emit fit();
+    }
 };
 
 #endif // WDEVGRAPHICSVIEW_H

@@ -75,6 +75,12 @@ QWidget *WDevOscilloscope::buildViewPanel()
     view->setRenderHints(QPainter::TextAntialiasing);
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     view->setBackgroundBrush(QBrush(plotBackground));
+    // Unmagnified, the sweep's start stands at the viewport's left edge and
+    // its full amplitude at the top, so the grid's lines fall on whole
+    // tenths of the sweep. A resize keeps the middle of what is shown (the
+    // zero line when the amplitude is magnified) in the middle.
+    view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view->setResizeAnchor(QGraphicsView::AnchorViewCenter);
     v->addWidget(view, 132);
     connect(view, &WDevGraphicsView::fit, this, &WDevOscilloscope::slFit);
     connect(view->horizontalScrollBar(), &QScrollBar::sliderMoved, this, &WDevOscilloscope::slMove);
@@ -163,23 +169,37 @@ void WDevOscilloscope::createGrid()
 
 QRectF WDevOscilloscope::visibleRect() const
 {
-    return view->mapToScene(QRect(0, 0, view->width(), view->height())).boundingRect();
+    // What the viewport shows: the view's frame and scroll bars show none
+    // of the scene, so counting them in would shift the grid off the sweep
+    // and the zero line off amplitude 0.
+    return view->viewportTransform().inverted().mapRect(QRectF(view->viewport()->rect()));
 }
 
 void WDevOscilloscope::drawGrid()
 {
-    if (!rmsText)
-        return;
     const QRectF v = visibleRect();
+    const QSize pixels = view->viewport()->size();
+    if (!rmsText || v.isEmpty() || pixels.isEmpty())
+        return;
     // The position labels stand on the foot of what the viewport shows
     // (inside the view's frame).
     const double foot = view->mapToScene(view->viewport()->rect().bottomLeft()).y();
     const int d = int(std::trunc(std::log10(scaleY * gainYDial->value()) + 2));
+    // Lines a tenth of the visible area apart, on whole tenths counted from
+    // sample 0 and amplitude 0, from the first at most a pixel outside the
+    // top left corner. Unmagnified they run along the edges and through the
+    // sweep's tenths; magnified, one of them is the zero line while
+    // amplitude 0 is in view, whichever pixel the view scrolled to; and the
+    // labels give round numbers.
+    const double dx = v.width() / 10;
+    const double dy = v.height() / 10;
+    const double firstX = std::ceil((v.x() - v.width() / pixels.width()) / dx);
+    const double firstY = std::ceil((v.y() - 1 - v.height() / pixels.height()) / dy);
     for (int i = 0; i <= 10; ++i) {
-        const double yi = v.y() + i * v.height() / 10;
-        const double xi = v.x() + i * v.width() / 10;
-        hLines[i]->setLine(v.x(), yi, v.x() + v.width(), yi);
-        vLines[i]->setLine(xi, v.y(), xi, v.y() + v.height());
+        const double xi = (firstX + i) * dx;
+        const double yi = 1 + (firstY + i) * dy;
+        hLines[i]->setLine(v.x(), yi, v.right(), yi);
+        vLines[i]->setLine(xi, v.y(), xi, v.bottom());
         yLabels[i]->setText(QString::number(1 - yi, 'f', d));
         placeAmplitude(yLabels[i], QPointF(v.x(), yi));
         if (i >= 1) {
@@ -198,18 +218,38 @@ void WDevOscilloscope::hideCrowdedLabels()
     // text first, then the amplitudes from the top, then the positions from
     // the left (the lowest amplitude shares the foot's bottom left corner
     // with them and keeps it). So is a grid label that the view's edge would
-    // cut: a cut number reads as another one.
+    // cut: a cut number reads as another one. Side by side, labels keep a
+    // gap of 3 pixels, so that two numbers never read as one; one above the
+    // other they may touch.
+    const QRectF seen(view->viewport()->rect());
+    const auto area = [this](const QGraphicsSimpleTextItem *item) {
+        return item->deviceTransform(view->viewportTransform())
+            .mapRect(item->boundingRect())
+            .adjusted(-1.5, 0.5, 1.5, -0.5);
+    };
+    // (A rounding error past the edge cuts nothing.)
+    const auto inView = [&seen](const QRectF &r) {
+        return seen.adjusted(-1e-3, 0, 1e-3, 0).contains(r.adjusted(1.5, 0, -1.5, 0));
+    };
+
+    // The RMS text makes way for the amplitudes where the viewport is wide
+    // enough for both: it moves right, at most to the viewport's right edge.
+    const QRectF rms = area(rmsText);
+    double clear = rms.left();
+    for (const QGraphicsSimpleTextItem *item : qAsConst(yLabels)) {
+        const QRectF r = area(item);
+        if (inView(r) && r.intersects(rms))
+            clear = qMax(clear, r.right());
+    }
+    if (clear > rms.left() && rms.right() - 1.5 + clear - rms.left() <= seen.right())
+        rmsText->setTransform(QTransform::fromTranslate(clear - rms.left(), 0), true);
+
     QList<QGraphicsSimpleTextItem *> order;
     order << rmsText << yLabels << xLabels;
-    const QRectF seen(view->viewport()->rect());
     QList<QRectF> placed;
     for (QGraphicsSimpleTextItem *item : qAsConst(order)) {
-        // Side by side, labels keep a gap of 3 pixels, so that two numbers
-        // never read as one; one above the other they may touch.
-        const QRectF r = item->deviceTransform(view->viewportTransform())
-                             .mapRect(item->boundingRect())
-                             .adjusted(-1.5, 0.5, 1.5, -0.5);
-        bool free = item == rmsText || seen.contains(r.adjusted(1.5, 0, -1.5, 0));
+        const QRectF r = area(item);
+        bool free = item == rmsText || inView(r);
         for (const QRectF &p : qAsConst(placed))
             free = free && !p.intersects(r);
         item->setVisible(free);
@@ -242,6 +282,7 @@ void WDevOscilloscope::placeRms()
     const QRectF v = visibleRect();
     const QRectF t = view->mapToScene(rmsText->boundingRect().toRect()).boundingRect();
     rmsText->setPos(v.x() + v.width() - 0.1 * v.width() - t.width(), v.y() + 0.01 * v.height());
+    rmsText->setTransform(QTransform());
 }
 
 void WDevOscilloscope::addSample(double v)
@@ -343,4 +384,7 @@ void WDevOscilloscope::slLen(int n)
 void WDevOscilloscope::slRms(qreal x)
 {
     rmsText->setText(QStringLiteral("RMS=") + QString::number(x * 1000, 'f', 2) + QStringLiteral(" mB"));
+    // A longer number must not reach past the view's edge or into a label.
+    placeRms();
+    hideCrowdedLabels();
 }

@@ -1,7 +1,8 @@
 // The oscilloscope window on its own: construction, sample acceptance and
 // decoding, the sweep, the sample count, Reset, the RMS readout, the grid
-// labels under the gains, random messages, and the window shown whole with
-// the application's own style and font.
+// labels under the gains, random messages, the window shown whole with the
+// application's own style and font, and the grid and its labels at every
+// size and scale.
 #include "tools/wdevoscilloscope.h"
 
 #include "app/appsetup.h"
@@ -80,9 +81,9 @@ QDial *gainDial(QButtonGroup *g)
     return g->buttons().first()->parentWidget()->parentWidget()->findChild<QDial *>();
 }
 
-// The grid labels and the RMS text that the view shows, with their places
-// in the view.
-QList<QPair<QString, QRectF>> shownLabels(WDevOscilloscope *w)
+// The grid labels and the RMS text that the view shows (or, with `shown`
+// false, leaves out), with their places in the view.
+QList<QPair<QString, QRectF>> labelAreas(WDevOscilloscope *w, bool shown)
 {
     QList<QPair<QString, QRectF>> out;
     QGraphicsView *view = w->findChild<QGraphicsView *>();
@@ -90,13 +91,40 @@ QList<QPair<QString, QRectF>> shownLabels(WDevOscilloscope *w)
     const QList<QGraphicsItem *> items = view->scene()->items();
     for (QGraphicsItem *i : items) {
         auto *t = qgraphicsitem_cast<QGraphicsSimpleTextItem *>(i);
-        if (!t || !t->isVisible())
+        if (!t || t->isVisible() != shown)
             continue;
         const QRectF r = t->deviceTransform(view->viewportTransform()).mapRect(t->boundingRect());
-        if (r.intersects(seen))
+        if (!shown || r.intersects(seen))
             out.append({t->text(), r});
     }
     return out;
+}
+
+QList<QPair<QString, QRectF>> shownLabels(WDevOscilloscope *w)
+{
+    return labelAreas(w, true);
+}
+
+QStringList shownTexts(WDevOscilloscope *w)
+{
+    QStringList out;
+    for (const auto &l : shownLabels(w))
+        out << l.first;
+    return out;
+}
+
+// The view's edge cuts a label (by more than a rounding error).
+bool cutByEdge(const QRectF &seen, const QRectF &r)
+{
+    return !seen.adjusted(-1e-3, -1e-3, 1e-3, 1e-3).contains(r);
+}
+
+// Two labels run into each other: side by side with less than 3 pixels
+// between them (two numbers that read as one), or overlapping.
+bool runInto(const QRectF &a, const QRectF &b)
+{
+    const QRectF both = a.adjusted(-1.5, 0, 1.5, 0).intersected(b.adjusted(-1.5, 0, 1.5, 0));
+    return both.width() > 0 && both.height() > 1;
 }
 
 // Labels that run into each other: side by side with less than 3 pixels
@@ -108,16 +136,124 @@ QStringList crowdedLabels(WDevOscilloscope *w)
     const QList<QPair<QString, QRectF>> shown = shownLabels(w);
     const QRectF seen(w->findChild<QGraphicsView *>()->viewport()->rect());
     for (const auto &l : shown)
-        if (!seen.contains(l.second))
+        if (cutByEdge(seen, l.second))
             out << QStringLiteral("\"%1\" is cut by the view's edge").arg(l.first);
     for (int i = 0; i < shown.size(); ++i)
-        for (int j = i + 1; j < shown.size(); ++j) {
-            const QRectF a = shown.at(i).second.adjusted(-1.5, 0, 1.5, 0);
-            const QRectF both = a.intersected(shown.at(j).second.adjusted(-1.5, 0, 1.5, 0));
-            if (both.width() > 0 && both.height() > 1)
+        for (int j = i + 1; j < shown.size(); ++j)
+            if (runInto(shown.at(i).second, shown.at(j).second))
                 out << QStringLiteral("\"%1\" runs into \"%2\"").arg(shown.at(i).first, shown.at(j).first);
-        }
     return out;
+}
+
+// Labels left out where there is room for them: every label the view does
+// not show would be cut by the view's edge or run into one it shows.
+QStringList leftOutProblems(WDevOscilloscope *w)
+{
+    QStringList out;
+    const QList<QPair<QString, QRectF>> shown = shownLabels(w);
+    const QRectF seen(w->findChild<QGraphicsView *>()->viewport()->rect());
+    for (const auto &l : labelAreas(w, false)) {
+        bool crowded = cutByEdge(seen, l.second);
+        for (const auto &s : shown)
+            crowded = crowded || runInto(l.second, s.second);
+        if (!crowded)
+            out << QStringLiteral("\"%1\" is left out at %2,%3 with room to show")
+                       .arg(l.first).arg(l.second.x()).arg(l.second.y());
+    }
+    return out;
+}
+
+// The scene coordinates of the grid lines across (vertical) or along the
+// plot, in order.
+QList<double> gridLines(WDevOscilloscope *w, bool vertical)
+{
+    QList<double> out;
+    const QList<QGraphicsItem *> items = w->findChild<QGraphicsView *>()->scene()->items();
+    for (QGraphicsItem *i : items)
+        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(i))
+            if (line->zValue() == -1000 && (line->line().dx() == 0) == vertical)
+                out << (vertical ? line->line().x1() : line->line().y1());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The sample positions as the user reads them: each position shown names
+// the vertical grid line it stands beside, the nearest one at or left of its
+// text, to the sample (that line's position rounded), and stands a few
+// pixels from it.
+QStringList positionProblems(WDevOscilloscope *w)
+{
+    QStringList out;
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    const QList<double> lines = gridLines(w, true);
+    if (lines.size() != 11)
+        return {QStringLiteral("%1 vertical grid lines").arg(lines.size())};
+    for (const auto &l : shownLabels(w)) {
+        bool number = false;
+        const int k = l.first.toInt(&number);
+        if (!number)
+            continue;
+        int line = -1;
+        double at = 0;
+        for (int i = 0; i < lines.size(); ++i) {
+            const double x = view->viewportTransform().map(QPointF(lines.at(i), 0)).x();
+            if (x <= l.second.left() + 0.5) {
+                line = i;
+                at = x;
+            }
+        }
+        if (line < 0)
+            out << QStringLiteral("\"%1\" at %2 stands left of every line").arg(l.first).arg(l.second.left());
+        else if (qAbs(k - lines.at(line)) > 0.5 + 1e-9)
+            out << QStringLiteral("\"%1\" stands beside the line of sample %2").arg(l.first).arg(lines.at(line));
+        else if (l.second.left() - at > 6)
+            out << QStringLiteral("\"%1\" stands %2 pixels right of its line").arg(l.first).arg(l.second.left() - at);
+    }
+    return out;
+}
+
+// Unmagnified across, the plot shows the sweep of n positions from the
+// viewport's left edge to its right edge, and the vertical grid lines stand
+// at its tenths.
+QStringList tenthsProblems(WDevOscilloscope *w, int n)
+{
+    QStringList out;
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    const QList<double> lines = gridLines(w, true);
+    const double width = view->viewport()->width();
+    for (int i = 0; i < lines.size() && lines.size() == 11; ++i) {
+        const double x = view->viewportTransform().map(QPointF(lines.at(i), 0)).x();
+        if (qAbs(lines.at(i) - i * n / 10.0) > 1e-6 * n || qAbs(x - i * width / 10) > 1)
+            out << QStringLiteral("line %1 stands at sample %2, pixel %3 of %4")
+                       .arg(i).arg(lines.at(i)).arg(x).arg(width);
+    }
+    return out;
+}
+
+// An amplitude as the grid gives it with `decimals` decimals: zero has no
+// sign.
+QString amplitudeText(double a, int decimals)
+{
+    const QString text = QString::number(a, 'f', decimals);
+    return text.toDouble() == 0 ? QString::number(0.0, 'f', decimals) : text;
+}
+
+// The zero line: a horizontal grid line at amplitude 0 (within half a
+// pixel, the view scrolls by whole pixels), named "0.00..." without a sign.
+QStringList zeroLineProblems(WDevOscilloscope *w, int decimals)
+{
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    const double zero = view->viewportTransform().map(QPointF(0, 1)).y();
+    for (double y : gridLines(w, false))
+        if (qAbs(view->viewportTransform().map(QPointF(0, y)).y() - zero) <= 0.5)
+            return shownTexts(w).contains(amplitudeText(0, decimals))
+                       ? QStringList()
+                       : QStringList{QStringLiteral("the zero line has no label \"%1\": %2")
+                                         .arg(amplitudeText(0, decimals), shownTexts(w).join(' '))};
+    QStringList lines;
+    for (double y : gridLines(w, false))
+        lines << QString::number(1 - y);
+    return {QStringLiteral("no zero line at pixel %1; lines at amplitudes %2").arg(zero).arg(lines.join(' '))};
 }
 
 // The amplitude scale as the user reads it: every horizontal grid line in
@@ -131,12 +267,7 @@ QStringList amplitudeProblems(WDevOscilloscope *w)
 {
     QStringList out;
     QGraphicsView *view = w->findChild<QGraphicsView *>();
-    QList<double> lines; // scene y of the horizontal grid lines
-    const QList<QGraphicsItem *> items = view->scene()->items();
-    for (QGraphicsItem *i : items)
-        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(i))
-            if (line->zValue() == -1000 && line->line().dy() == 0)
-                lines << line->line().y1();
+    const QList<double> lines = gridLines(w, false);
     if (lines.size() != 11)
         return {QStringLiteral("%1 horizontal grid lines").arg(lines.size())};
     const double bottom = view->viewport()->height();
@@ -221,11 +352,15 @@ private slots:
     void randomMessages();
     void shownWhole_data();
     void shownWhole();
+    void gridAtEverySize_data();
+    void gridAtEverySize();
+    void gridThroughChanges();
 
 private:
     WDevOscilloscope *make(int index);
     void start();
     QLineEdit *edit(const QString &prefix);
+    void pressScale(QButtonGroup *group, int id);
 };
 
 void TstOscilloscope::initTestCase()
@@ -262,6 +397,14 @@ QLineEdit *TstOscilloscope::edit(const QString &prefix)
         if (e->text().startsWith(prefix))
             return e;
     return nullptr;
+}
+
+// Presses a scale's radio button as the user does (the scale follows the
+// press, even of the button already checked).
+void TstOscilloscope::pressScale(QButtonGroup *group, int id)
+{
+    QTest::mousePress(group->button(id), Qt::LeftButton);
+    QTest::mouseRelease(group->button(id), Qt::LeftButton);
 }
 
 void TstOscilloscope::construction()
@@ -562,15 +705,162 @@ void TstOscilloscope::shownWhole()
     QVERIFY(edit("0.707"));
     QCoreApplication::processEvents();
 
-    const QStringList bad =
-        wholeProblems(w) + gapProblems(w) + crowdedLabels(w) + amplitudeProblems(w) + axisProblems(w);
+    const QStringList bad = wholeProblems(w) + gapProblems(w) + crowdedLabels(w) + amplitudeProblems(w) +
+                            axisProblems(w) + positionProblems(w) + leftOutProblems(w);
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
     if (count == 320 && yDial == 1 && xDial == 1) {
-        QStringList texts;
-        for (const auto &l : shownLabels(w))
-            texts << l.first;
+        const QStringList texts = shownTexts(w);
         for (const char *t : {"1.00", "0.00", "-0.80", "-1.00", "64", "96", "288"})
             QVERIFY2(texts.contains(QLatin1String(t)), qPrintable(texts.join(' ')));
+    }
+}
+
+void TstOscilloscope::gridAtEverySize_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("yScale");
+    QTest::addColumn<bool>("scaleFirst");
+    for (const char *size : {"as opened", "maximised", "restored", "smallest"})
+        for (int scale : {1, 10, 100})
+            for (bool first : {false, true})
+                QTest::addRow("%s, x%d %s", size, scale, first ? "before" : "after") << QString(size) << scale << first;
+}
+
+// Whatever the window's size and the Y scale, pressed before or after the
+// size changes: the positions name their lines, which stand at the sweep's
+// tenths; the amplitudes of the whole scale show, its extremes and the zero
+// line among them; labels are left out only where they would be cut or run
+// into others. Maximised in a large area, every position shows.
+void TstOscilloscope::gridAtEverySize()
+{
+    QFETCH(QString, size);
+    QFETCH(int, yScale);
+    QFETCH(bool, scaleFirst);
+    area->resize(1600, 1000);
+    make(0);
+    area->show();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    QButtonGroup *y = scaleGroup(w, 3);
+    QVERIFY(y);
+    if (scaleFirst)
+        pressScale(y, yScale);
+    if (size != QLatin1String("as opened"))
+        w->showMaximized();
+    QCoreApplication::processEvents();
+    if (size == QLatin1String("restored") || size == QLatin1String("smallest"))
+        w->showNormal();
+    if (size == QLatin1String("smallest"))
+        w->resize(w->minimumSize());
+    QCoreApplication::processEvents();
+    if (!scaleFirst)
+        pressScale(y, yScale);
+    QCoreApplication::processEvents();
+
+    const int decimals = int(std::log10(yScale)) + 2;
+    const QStringList bad = crowdedLabels(w) + amplitudeProblems(w) + positionProblems(w) + tenthsProblems(w, 320) +
+                            leftOutProblems(w) + zeroLineProblems(w, decimals);
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    const QStringList texts = shownTexts(w);
+    for (int i = 0; i <= 10; ++i) {
+        const QString a = amplitudeText((1 - 0.2 * i) / yScale, decimals);
+        QVERIFY2(texts.contains(a), qPrintable(a + QStringLiteral(" is not among ") + texts.join(' ')));
+    }
+    if (size == QLatin1String("maximised"))
+        for (int i = 1; i <= 9; ++i)
+            QVERIFY2(texts.contains(QString::number(32 * i)), qPrintable(texts.join(' ')));
+
+    // The RMS text at its longest, after ten blocks at full scale: still
+    // whole and clear of the labels. (At the smallest size, beside "0.0100",
+    // there is no room for it: that amplitude gives way.)
+    start();
+    QByteArray msg = toolMsg(26, 2, 0, samplesOf(QVector<qint16>(10 * 321, 32767)));
+    w->readData(msg);
+    QCOMPARE(labels(w, -998), QStringList{QStringLiteral("RMS=1000.00 mB")});
+    const QStringList after = crowdedLabels(w) + leftOutProblems(w) + zeroLineProblems(w, decimals);
+    QVERIFY2(after.isEmpty(), qPrintable(after.join('\n')));
+    for (int i = 1; i <= 10; ++i)
+        QVERIFY(shownTexts(w).contains(amplitudeText((1 - 0.2 * i) / yScale, decimals)));
+}
+
+// A seeded run of what the user does to the plot: resizing, maximising and
+// restoring the window, both gains and scales, the sample count, and what
+// the controller does to it: samples that change the RMS text. After
+// every step the labels name their lines and none is left out with room to
+// show; the amplitude's middle stays on the zero line (nothing scrolls it
+// away); unmagnified across, the grid stands at the sweep's tenths.
+void TstOscilloscope::gridThroughChanges()
+{
+    area->resize(1600, 1000);
+    make(1);
+    area->show();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    QButtonGroup *y = scaleGroup(w, 3);
+    QButtonGroup *x = scaleGroup(w, 2);
+    QSpinBox *len = w->findChild<QSpinBox *>();
+    start();
+    QRandomGenerator rng(7407);
+    int yScale = 1;
+    int xScale = 1;
+    for (int step = 0; step < 150; ++step) {
+        QString did;
+        switch (rng.bounded(8)) {
+        case 0:
+            w->showNormal();
+            w->resize(w->minimumWidth() + int(rng.bounded(900)), w->minimumHeight() + int(rng.bounded(500)));
+            did = QStringLiteral("resized to %1x%2").arg(w->width()).arg(w->height());
+            break;
+        case 1:
+            if (w->isMaximized())
+                w->showNormal();
+            else
+                w->showMaximized();
+            did = w->isMaximized() ? QStringLiteral("maximised") : QStringLiteral("restored");
+            break;
+        case 2:
+            yScale = QList<int>{1, 10, 100}.at(int(rng.bounded(3)));
+            pressScale(y, yScale);
+            did = QStringLiteral("Y x%1").arg(yScale);
+            break;
+        case 3:
+            gainDial(y)->setValue(1 + int(rng.bounded(100)));
+            did = QStringLiteral("Y dial %1").arg(gainDial(y)->value());
+            break;
+        case 4:
+            xScale = rng.bounded(2) ? 10 : 1;
+            pressScale(x, xScale);
+            did = QStringLiteral("X x%1").arg(xScale);
+            break;
+        case 5:
+            gainDial(x)->setValue(rng.bounded(3) ? 1 : 1 + int(rng.bounded(100)));
+            did = QStringLiteral("X dial %1").arg(gainDial(x)->value());
+            break;
+        case 6: {
+            // A sweep's worth of samples and one more closes a block: the
+            // RMS text changes; ten at full scale give its longest,
+            // "RMS=1000.00 mB".
+            const qint16 c = rng.bounded(2) ? 32767 : qint16(rng.bounded(32768));
+            const int blocks = len->value() > 1000 ? 1 : 10;
+            QByteArray msg = toolMsg(26, 2, 1, samplesOf(QVector<qint16>(blocks * (len->value() + 1), c)));
+            w->readData(msg);
+            did = labels(w, -998).join(' ');
+            break;
+        }
+        default:
+            len->setValue(QList<int>{10, 100, 320, 1000, 32767}.at(int(rng.bounded(5))));
+            did = QStringLiteral("%1 samples").arg(len->value());
+            break;
+        }
+        QCoreApplication::processEvents();
+        const int gain = yScale * gainDial(y)->value();
+        QStringList bad = crowdedLabels(w) + amplitudeProblems(w) + positionProblems(w) + leftOutProblems(w) +
+                          zeroLineProblems(w, int(std::log10(gain) + 2));
+        if (xScale * gainDial(x)->value() == 1)
+            bad += tenthsProblems(w, len->value());
+        QVERIFY2(bad.isEmpty(), qPrintable(QStringLiteral("step %1, %2 (Y gain %3, X gain %4):\n")
+                                               .arg(step).arg(did).arg(gain).arg(xScale * gainDial(x)->value()) +
+                                           bad.join('\n')));
     }
 }
 
