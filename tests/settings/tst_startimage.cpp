@@ -1,7 +1,8 @@
 // The configuration an unwritten controller holds, as the emulator starts
 // with it: read by the terminal it says what a new configuration says, and
 // every settings window kind takes an unedited "Сохранить" and leaves it as
-// it was, in every mode; the quit then asks nothing.
+// it was, in every mode; the quit then asks nothing. A record of values no
+// window shows (all zero) is taken too, and settles after one save.
 
 #include "tests/harness/shellhelpers.h"
 
@@ -11,7 +12,6 @@
 #include "device/tdevcfg.h"
 #include "device/wdevtaskrd.h"
 #include "emulator/temuimage.h"
-#include "settings/common/wdevcfgwin.h"
 #include "source/accessmode.h"
 #include "tests/harness/taskport.h"
 
@@ -48,17 +48,42 @@ QString differences(const QByteArray &a, const QByteArray &b)
     return out.join(QLatin1Char(' '));
 }
 
-// Reads the emulated controller's starting image into `w`, as the automatic
-// read after connecting does.
-bool readStartImage(TZ740 *w, harness::EmuPort &port)
+// Reads `image` from the emulated controller into `w`, as the automatic read
+// after connecting does.
+bool readImage(TZ740 *w, harness::EmuPort &port, const QByteArray &image)
 {
-    port.setMemory(EmuImage::defaultImage(EmuImage::NoFault));
+    port.setMemory(image);
     w->slWinOpen(TZ740::makeId(KindTaskRead));
     WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w->window(TZ740::makeId(KindTaskRead)));
     if (!task || !harness::runTask(port, task) || task->state() != WDevTaskRd::StRead)
         return false;
     w->slWinClose(TZ740::makeId(KindTaskRead));
     return QTest::qWaitFor([w] { return w->config() != nullptr; });
+}
+
+QPushButton *buttonOf(QWidget *w, const QString &text)
+{
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+// Saves the window `id` unedited ("Закрыть" for the board window, whose one
+// button stores its text); false when it stayed open.
+bool saveUnedited(TZ740 *w, int id)
+{
+    w->slWinOpen(id);
+    WWinSub *opened = w->window(id);
+    if (!opened)
+        return false;
+    QPushButton *save = buttonOf(opened, QStringLiteral("Сохранить"));
+    if (!save)
+        save = buttonOf(opened, QStringLiteral("Закрыть"));
+    if (!save)
+        return false;
+    save->click();
+    return !w->window(id);
 }
 
 // Every settings window the main window opens over the configuration.
@@ -79,14 +104,6 @@ QList<int> settingsWindowIds()
     return ids;
 }
 
-QPushButton *buttonOf(QWidget *w, const QString &text)
-{
-    for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
 // Every message box of the program, answered with its default button.
 class AllBoxes
 {
@@ -104,12 +121,29 @@ public:
     QStringList texts;
 };
 
-// Deletes the main window a failed check left behind, before the port it
-// talks to goes.
-struct Leftover
+// A main window on the emulated controller, with every box answered. A
+// window a failed check left behind goes before the port it talks to.
+struct Session
 {
+    harness::EmuPort port;
+    AllBoxes boxes;
     QPointer<TZ740> w;
-    ~Leftover() { delete w.data(); }
+
+    Session() : w(new TZ740())
+    {
+        harness::prepareForTasks(port);
+        w->setLinkPort(&port);
+    }
+    ~Session() { delete w.data(); }
+    // Closes the main window as the user does; true when it went without a
+    // question.
+    bool quit()
+    {
+        if (!w->close() || !boxes.texts.isEmpty())
+            return false;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return w.isNull();
+    }
 };
 
 } // namespace
@@ -122,18 +156,16 @@ private slots:
     void readIsTheDefaultConfiguration();
     void everyWindowSavesItUnchanged_data();
     void everyWindowSavesItUnchanged();
+    void zerosSettleAfterOneSave_data();
+    void zerosSettleAfterOneSave();
 };
 
 void TstStartImage::readIsTheDefaultConfiguration()
 {
-    harness::EmuPort port;
-    harness::prepareForTasks(port);
-    AllBoxes boxes;
-    TZ740 *w = new TZ740();
-    QPointer<TZ740> guard(w);
-    Leftover leftover{guard};
-    w->setLinkPort(&port);
-    QVERIFY(readStartImage(w, port));
+    Session s;
+    TZ740 *w = s.w;
+    AllBoxes &boxes = s.boxes;
+    QVERIFY(readImage(w, s.port, EmuImage::defaultImage(EmuImage::NoFault)));
     QByteArray read = recordOf(w);
     TDevCfg fresh;
     w->defaultConfig(&fresh);
@@ -142,10 +174,7 @@ void TstStartImage::readIsTheDefaultConfiguration()
     // controller's own.
     read.replace(0, CfgMap::BlockOffset + CfgMap::StampSize, made.left(CfgMap::BlockOffset + CfgMap::StampSize));
     QVERIFY2(sameMeaning(read, made), qPrintable(differences(read, made)));
-    QCOMPARE(w->close(), true);
-    QCOMPARE(boxes.texts, QStringList());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(guard.isNull());
+    QVERIFY2(s.quit(), qPrintable(boxes.texts.join(QLatin1String("; "))));
 }
 
 void TstStartImage::everyWindowSavesItUnchanged_data()
@@ -159,37 +188,54 @@ void TstStartImage::everyWindowSavesItUnchanged_data()
 void TstStartImage::everyWindowSavesItUnchanged()
 {
     QFETCH(int, mode);
-    harness::EmuPort port;
-    harness::prepareForTasks(port);
-    AllBoxes boxes;
-    TZ740 *w = new TZ740();
-    QPointer<TZ740> guard(w);
-    Leftover leftover{guard};
-    w->setLinkPort(&port);
-    QVERIFY(readStartImage(w, port));
+    Session s;
+    TZ740 *w = s.w;
+    AllBoxes &boxes = s.boxes;
+    QVERIFY(readImage(w, s.port, EmuImage::defaultImage(EmuImage::NoFault)));
     w->setMode(mode);
     for (int id : settingsWindowIds()) {
-        w->slWinOpen(id);
-        WWinSub *opened = w->window(id);
-        // Every kind opens by its id, whatever the mode's tree shows.
-        QVERIFY2(opened, qPrintable(QString::number(id, 16)));
-        const QString title = opened->windowTitle() + QStringLiteral(" (%1)").arg(id, 0, 16);
+        const QString name = QString::number(id, 16);
         const QByteArray before = recordOf(w);
-        // The board window's one button, "Закрыть", stores its text.
-        QPushButton *save = buttonOf(opened, QStringLiteral("Сохранить"));
-        if (!save)
-            save = buttonOf(opened, QStringLiteral("Закрыть"));
-        QVERIFY2(save, qPrintable(title));
-        save->click();
-        QVERIFY2(boxes.texts.isEmpty(), qPrintable(title + ": " + boxes.texts.join(QLatin1String("; "))));
-        QVERIFY2(!w->window(id), qPrintable(title + " stayed open"));
+        QVERIFY2(saveUnedited(w, id), qPrintable(name + " stayed open"));
+        QVERIFY2(boxes.texts.isEmpty(), qPrintable(name + ": " + boxes.texts.join(QLatin1String("; "))));
         const QByteArray after = recordOf(w);
-        QVERIFY2(sameMeaning(before, after), qPrintable(title + " changed " + differences(before, after)));
+        QVERIFY2(sameMeaning(before, after), qPrintable(name + " changed " + differences(before, after)));
     }
-    QCOMPARE(w->close(), true);
+    QVERIFY2(s.quit(), qPrintable(boxes.texts.join(QLatin1String("; "))));
+}
+
+// A controller may hold values that no window item carries and that lie
+// outside the boxes' ranges (all zero here: port mode 0, register numbers 0,
+// an ARP hold time of 0, ...). Every window still takes an unedited
+// "Сохранить" and stores what it shows in their place, a true change; after
+// that one save the configuration says the same on every further one.
+void TstStartImage::zerosSettleAfterOneSave_data()
+{
+    everyWindowSavesItUnchanged_data();
+}
+
+void TstStartImage::zerosSettleAfterOneSave()
+{
+    QFETCH(int, mode);
+    Session s;
+    TZ740 *w = s.w;
+    AllBoxes &boxes = s.boxes;
+    TDevCfg zeros;
+    QVERIFY(readImage(w, s.port, EmuImage::build(zeros, QDateTime::currentDateTime())));
+    w->setMode(mode);
+    const QByteArray read = recordOf(w);
+    for (int id : settingsWindowIds())
+        QVERIFY2(saveUnedited(w, id), qPrintable(QString::number(id, 16) + " stayed open"));
     QCOMPARE(boxes.texts, QStringList());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(guard.isNull());
+    QVERIFY(!sameMeaning(read, recordOf(w)));
+    for (int id : settingsWindowIds()) {
+        const QByteArray before = recordOf(w);
+        QVERIFY2(saveUnedited(w, id), qPrintable(QString::number(id, 16) + " stayed open"));
+        const QByteArray after = recordOf(w);
+        QVERIFY2(sameMeaning(before, after),
+                 qPrintable(QString::number(id, 16) + " changed again " + differences(before, after)));
+    }
+    QCOMPARE(boxes.texts, QStringList());
 }
 
 QTEST_MAIN(TstStartImage)
