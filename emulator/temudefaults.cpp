@@ -52,10 +52,11 @@ public:
         for (int i = 0; i < units; ++i)
             u16(at + 2 * i, i < text.size() ? text.at(i).unicode() : 0);
     }
-    // UTF-8 text, its zero, zeros to a multiple of 8, random bytes to the end.
+    // UTF-8 text, its zero, zeros to a multiple of 8, random bytes to the
+    // end (for the short default texts: one that fills the field is cut).
     void textField(int at, const QString &text, int size)
     {
-        QByteArray t = text.toUtf8().left(size - 1);
+        const QByteArray t = text.toUtf8().left(size - 1);
         int i = 0;
         for (; i < t.size(); ++i)
             u8(at + i, quint8(t.at(i)));
