@@ -1,7 +1,7 @@
 #include "emulator/temuimage.h"
 
 #include "device/tdevcfg.h"
-#include "device/tdevdsc.h"
+#include "emulator/temudefaults.h"
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"
 
@@ -158,9 +158,9 @@ QByteArray build(TDevCfg &cfg, const QDateTime &now)
 QByteArray defaultImage(Fault fault)
 {
     TDevCfg cfg;
-    std::memcpy(cfg.data() + CfgMap::DscHwOffset, &TDevDsc::defaultHw(), CfgMap::DscHwSize);
-    std::memcpy(cfg.data() + CfgMap::DscSwOffset, &TDevDsc::defaultSw(), CfgMap::DscSwSize);
-    std::memcpy(cfg.data() + CfgMap::DscUidOffset, &TDevDsc::defaultUid(), CfgMap::DscUidSize);
+    const QByteArray defaults = EmuDefaults::record();
+    static_assert(EmuDefaults::RecordSize == CfgMap::TotalSize, "one record size");
+    std::memcpy(cfg.data(), defaults.constData(), CfgMap::TotalSize);
     QByteArray image = build(cfg, QDateTime::currentDateTime());
     corrupt(image, fault);
     return image;

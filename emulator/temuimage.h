@@ -29,8 +29,8 @@ QString faultNames();
 // The image of `cfg`; the stamp (format 257 and `now`) is written into `cfg`
 // first.
 QByteArray build(TDevCfg &cfg, const QDateTime &now);
-// The image of a zero-filled configuration with the default descriptor,
-// stamped now, with `fault` applied.
+// The image of the default configuration (EmuDefaults::record), stamped
+// now, with `fault` applied.
 QByteArray defaultImage(Fault fault);
 // Damages an image built by `build`; the checksums that are not the target of
 // the fault are made to match again.

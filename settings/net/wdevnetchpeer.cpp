@@ -159,6 +159,13 @@ void WDevNetChPeer::loadPeer(const quint8 *block)
 
 bool WDevNetChPeer::storePeer(quint8 *block)
 {
+    // A client without a server the block already held (a controller's or
+    // a file's record) is stored back as it was; only one left so by an edit
+    // is refused.
+    const quint8 held = block[flags.at];
+    const bool heldClient = !(held & flags.server);
+    const bool heldNoAddr = heldClient && !(held & flags.name) && loadLe32(block + PeerAddr) == 0;
+    const bool heldNoName = heldClient && (held & flags.name) && block[PeerName] == 0;
     storeLe16(block + flags.at, 0);
     if (!peerSection->isEnabled()) {
         block[flags.at] |= flags.server;
@@ -167,7 +174,7 @@ bool WDevNetChPeer::storePeer(quint8 *block)
     } else if (peerEdit->type() == IpAddrByName) {
         QString name;
         // A client needs somewhere to connect to: an empty name is refused.
-        if (!peerEdit->getName(&name) || name.isEmpty())
+        if (!peerEdit->getName(&name) || (name.isEmpty() && !heldNoName))
             return false;
         block[flags.at] |= flags.name;
         toLatin1Field(name, reinterpret_cast<char *>(block + PeerName), NameSize);
@@ -175,7 +182,7 @@ bool WDevNetChPeer::storePeer(quint8 *block)
     } else {
         quint32 addr = 0;
         // Nor is a client without a server address.
-        if (!peerEdit->getAddr(&addr) || addr == 0)
+        if (!peerEdit->getAddr(&addr) || (addr == 0 && !heldNoAddr))
             return false;
         storeLe32(block + PeerAddr, addr);
         storeLe16(block + PeerPort, quint16(peerPortSpin->value()));

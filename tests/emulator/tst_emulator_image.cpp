@@ -2,7 +2,10 @@
 
 #include "device/tcfgimage.h"
 #include "device/tdevcfg.h"
+#include "emulator/temudefaults.h"
 #include "emulator/temuimage.h"
+#include "source/math/txtea.h"
+#include "source/termsettings.h"
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"
 
@@ -111,6 +114,66 @@ private slots:
         QCOMPARE(EmuImage::build(a, when), TCfgImage::build(b.data(), when));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(a.data()), 7200),
                  QByteArray(reinterpret_cast<const char *>(b.data()), 7200));
+    }
+
+    // The default configuration the emulator starts with, at places the
+    // record layouts fix, for serial number 17 and a known account cipher.
+    void defaultRecord_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QByteArray>("hex");
+        QTest::newRow("descriptor and stamp left to others") << 0 << QByteArray(124 * 2, '0');
+        QTest::newRow("codec registers") << 124
+                                         << QByteArray("0000018002006500660204" "2c057c06740b0103a3070a08c009000c5025e0260628802a4a2b002c00");
+        QTest::newRow("codec input port 2") << 182 << QByteArray("1678" "12ff" "1080" "1e80" "1faa" "6990" "6a90" "2344" "1d20");
+        QTest::newRow("output 2 of port 2") << 230 << QByteArray("39763876367635763a00");
+        QTest::newRow("recorder") << 240 << QByteArray("3c983d983f9840984109" "43004400460047004800");
+        QTest::newRow("port 1 head: off") << 260 << QByteArray("08004a01000000000098");
+        QTest::newRow("port 2 DM block") << 1576 + 260 << QByteArray("0e0001");
+        QTest::newRow("port 2 IO names") << 1576 + 666 + 18 << QByteArray("4300680030003a0020001a0430043d0430043b04200031003600");
+        QTest::newRow("encoder 3") << 2932 + 30 << QByteArray("00000c000100003f003f");
+        QTest::newRow("vox 0") << 2892 << QByteArray("00008f02020021001900");
+        QTest::newRow("decoder 7: 60 ms") << 2972 + 42 << QByteArray("00003c000000");
+        QTest::newRow("ARP hold, network name") << 3020 << QByteArray("78005a3734302d3030313700");
+        QTest::newRow("DHCP and DNS") << 3020 + 66 << QByteArray("43000a000000000000003500050001");
+        QTest::newRow("channel 0: DHCP, data streams") << 3104 + 16 << QByteArray("40027f004400000000003a753a753a753a753a75");
+        QTest::newRow("channel 11: monitor stream") << 3104 + 292 * 11 + 36 << QByteArray("9475");
+        QTest::newRow("channel 11: service TCP server") << 3104 + 292 * 11 + 248 + 24
+                                                       << QByteArray("8813e8031900e8030a00881332008813" "0500");
+        QTest::newRow("switch, PHY, account flags") << 6608 << QByteArray("0202020202020202" "00000500" "01");
+        QTest::newRow("empty description") << 6685 << QByteArray("0000000000000000");
+        QTest::newRow("last bytes") << 7197 << QByteArray("000000");
+    }
+
+    void defaultRecord()
+    {
+        QFETCH(int, at);
+        QFETCH(QByteArray, hex);
+        TCipherParams cipher{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, 0x9E3779B9, 32};
+        const QByteArray record = EmuDefaults::record(17, &cipher, QStringLiteral("80716"));
+        QCOMPARE(record.size(), 7200);
+        const QByteArray want = QByteArray::fromHex(hex);
+        QCOMPARE(record.mid(at, want.size()).toHex(), want.toHex());
+    }
+
+    // The account's name and password read back with its cipher; the text
+    // fields' filler is drawn anew for every record.
+    void defaultAccountAndFiller()
+    {
+        TCipherParams cipher{{16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 0x12345678, 16};
+        const QByteArray a = EmuDefaults::record(0, &cipher, QStringLiteral("80716"));
+        const QByteArray b = EmuDefaults::record(0, &cipher, QStringLiteral("80716"));
+        TXtea x(cipher.key, cipher.delta, cipher.rounds);
+        QByteArray name(32, '\0');
+        QByteArray password(32, '\0');
+        x.decrypt(a.constData() + 6621, name.data(), 32);
+        x.decrypt(a.constData() + 6653, password.data(), 32);
+        QCOMPARE(name.left(8), QByteArray("admin\0\0\0", 8));
+        QCOMPARE(password.left(8), QByteArray("80716\0\0\0", 8));
+        QVERIFY(a.mid(6621 + 8, 24) != b.mid(6621 + 8, 24));
+        QVERIFY(a.mid(6685 + 8, 504) != b.mid(6685 + 8, 504));
+        // Without a cipher the account keeps its flags alone.
+        QCOMPARE(EmuDefaults::record(0, nullptr, QString()).mid(6620, 65), QByteArray(1, '\1') + QByteArray(64, '\0'));
     }
 
     void terminalReadsTheImages_data()

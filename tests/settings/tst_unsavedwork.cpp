@@ -135,11 +135,6 @@ void TstUnsavedWork::leftWithoutEdit_data()
     for (const auto &src : sources)
         for (const auto &m : modes)
             for (const QString &leave : {QStringLiteral("Закрыть"), QStringLiteral("Сохранить"), QString()}) {
-                // A fresh controller's zeros lie outside the range of some
-                // fields: their windows show the nearest value, and
-                // "Сохранить" stores it, a true change.
-                if (src.second == FreshRead && leave == QStringLiteral("Сохранить"))
-                    continue;
                 const QString name = QStringLiteral("%1, %2, %3")
                                          .arg(src.first, m.first, leave.isEmpty() ? "left open" : leave);
                 QTest::newRow(qPrintable(name)) << src.second << m.second << leave;

@@ -108,6 +108,8 @@ private slots:
     void loadCorrections();
     void refusals_data();
     void refusals();
+    void heldClientWithoutServer_data();
+    void heldClientWithoutServer();
     void resetThenClose();
     void clientKeepsServerAddress_data();
     void clientKeepsServerAddress();
@@ -357,7 +359,7 @@ void TstNetChWindow::refusals_data()
     Rec lcpClient;
     lcpClient.u8(0, 1).udp(0, 68).udp(2, 40000).lcp(NetChLcp::PeerAddr, 0x0100).lcp(NetChLcp::PeerPort, 40001);
     Rec tcpByName = staticTcpClient;
-    tcpByName.udp(1, 53).tcpFlags(0, 0x06);
+    tcpByName.udp(1, 53).tcpFlags(0, 0x06).u8(NetCh::tcpBlockOffset(0) + 4, 'h');
     QTest::newRow("own address") << 3 << staticTcpClient << "IP" << "Сетевой адрес" << "192.168.1.300";
     QTest::newRow("mask") << 3 << staticTcpClient << "IP" << "Маска сети" << "255.255.256.0";
     QTest::newRow("TCP peer address") << 3 << staticTcpClient << "TCP" << "Сетевой адрес получателя" << "10.0.0.999";
@@ -397,6 +399,48 @@ void TstNetChWindow::refusals()
     QCOMPARE(warn.titles, QStringList{QStringLiteral("IP канал 4")});
     QCOMPARE(closed.count(), 0);
     QVERIFY2(std::memcmp(rec.b(), before.b(), NetCh::Size) == 0, qPrintable(diff(rec.b(), before.b())));
+}
+
+// A client without a server that the record already holds (a controller's
+// or a file's record, the all-zero one too) saves unedited, as it was; the
+// same peer typed by the user is refused (see refusals).
+void TstNetChWindow::heldClientWithoutServer_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<Rec>("rec");
+    Rec tcpClient;
+    tcpClient.u8(0, 1).ip(0x0A000001, 0x0A0000FE, 0xFFFFFF00, 600, 60).tcpPort(0, 30010).u16(180, 30011);
+    Rec tcpByName = tcpClient;
+    tcpByName.udp(1, 53).tcpFlags(0, 0x06);
+    Rec lcpClient;
+    lcpClient.u8(0, 1).udp(0, 68).udp(2, 40000).lcp(NetChLcp::PeerPort, 40001);
+    for (const int level : {1, Service}) {
+        const QByteArray mode = level == Service ? " (service)" : " (user)";
+        QTest::newRow(("all zero" + mode).constData()) << level << Rec();
+        QTest::newRow(("TCP client at 0.0.0.0" + mode).constData()) << level << tcpClient;
+        QTest::newRow(("TCP client with an empty name" + mode).constData()) << level << tcpByName;
+        QTest::newRow(("LCP client at 0.0.0.0" + mode).constData()) << level << lcpClient;
+    }
+}
+
+void TstNetChWindow::heldClientWithoutServer()
+{
+    QFETCH(int, level);
+    QFETCH(Rec, rec);
+    WDevNetCh w(nullptr, channelId(3), &rec.cfg, level);
+    const Rec loaded = rec; // as loaded (load corrections included)
+    QSignalSpy closed(&w, &WWinSub::sgClose);
+    harness::WarnCatcher warn;
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.texts, QStringList());
+    QCOMPARE(closed.count(), 1);
+    // The peer stays as it was: address, name and role (a port outside its
+    // box's range is brought into it).
+    for (const int block : {NetCh::LcpOffset, NetCh::tcpBlockOffset(0)}) {
+        const int flagsAt = block + (block == NetCh::LcpOffset ? NetChLcp::Flags : NetChTcp::Flags);
+        QVERIFY2(std::memcmp(rec.b() + block, loaded.b() + block, 20) == 0, qPrintable(diff(rec.b(), loaded.b())));
+        QCOMPARE(rec.b()[flagsAt], loaded.b()[flagsAt]);
+    }
 }
 
 void TstNetChWindow::resetThenClose()
