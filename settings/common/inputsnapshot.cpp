@@ -16,11 +16,11 @@
 #include <QTextEdit>
 
 namespace {
-const char *const NotStoredProperty = "z740NotStored";
+const char *const InputNotStoredProperty = "z740NotStored";
 
 // The cells under `parent`, row by row, with what they show and their check
 // state, and the cells under each of them.
-void modelValues(const QAbstractItemModel *model, const QModelIndex &parent, QStringList *out)
+void snapshotModelValues(const QAbstractItemModel *model, const QModelIndex &parent, QStringList *out)
 {
     const int rows = model->rowCount(parent);
     const int columns = model->columnCount(parent);
@@ -31,14 +31,14 @@ void modelValues(const QAbstractItemModel *model, const QModelIndex &parent, QSt
             out->append(at.data(Qt::DisplayRole).toString());
             out->append(at.data(Qt::CheckStateRole).toString());
             if (c == 0 && model->hasChildren(at))
-                modelValues(model, at, out);
+                snapshotModelValues(model, at, out);
         }
     }
 }
 
 // What `w` shows as an input, its kind first; empty when it is none.
 // `inner` is cleared for an input whose children are its own parts.
-QStringList inputValue(const QWidget *w, bool *inner)
+QStringList snapshotInputValue(const QWidget *w, bool *inner)
 {
     *inner = true;
     if (const QComboBox *c = qobject_cast<const QComboBox *>(w)) {
@@ -72,7 +72,7 @@ QStringList inputValue(const QWidget *w, bool *inner)
         *inner = false;
         QStringList out{QStringLiteral("view")};
         if (v->model())
-            modelValues(v->model(), v->rootIndex(), &out);
+            snapshotModelValues(v->model(), v->rootIndex(), &out);
         return out;
     }
     if (qobject_cast<const QScrollBar *>(w))
@@ -107,8 +107,8 @@ QVector<TInputSnapshot::Entry> TInputSnapshot::take(const QWidget *root)
     while (!pending.isEmpty()) {
         const QWidget *w = pending.takeLast();
         bool inner = true;
-        const QStringList value = w == root ? QStringList() : inputValue(w, &inner);
-        if (!value.isEmpty() && !w->property(NotStoredProperty).toBool())
+        const QStringList value = w == root ? QStringList() : snapshotInputValue(w, &inner);
+        if (!value.isEmpty() && !w->property(InputNotStoredProperty).toBool())
             out.append({w, value});
         if (!inner)
             continue;
@@ -152,5 +152,5 @@ bool TInputSnapshot::shows(const QWidget *root) const
 void markNotStored(QWidget *input)
 {
     if (input)
-        input->setProperty(NotStoredProperty, true);
+        input->setProperty(InputNotStoredProperty, true);
 }
