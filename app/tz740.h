@@ -157,7 +157,12 @@ private:
     void noteConfigChange();
     void markConfigClean();
     QByteArray configBytes() const;
+    // The titles of the open settings windows holding edits that
+    // "Сохранить" has not stored.
+    QStringList windowsWithEdits() const;
+    bool askDropWork(const QString &text);
     bool confirmDropChanges();
+    bool confirmDropEdits();
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
     // The record of a read that succeeded, from its window's close path.

@@ -271,7 +271,7 @@ void TZ740::slWinOpen(int winId)
 
     // A settings window's own way of showing its section is no edit.
     if (WDevCfgWin *settings = dynamic_cast<WDevCfgWin *>(w))
-        settings->noteOpened(cfg);
+        settings->noteOpened();
 
     connect(w, &WWinSub::sgClose, this, &TZ740::slWinClose);
     mdiArea->addSubWindow(w, Qt::WindowFlags());
@@ -515,19 +515,37 @@ void TZ740::markConfigClean()
     cfgWriting.clear();
 }
 
+QStringList TZ740::windowsWithEdits() const
+{
+    QStringList titles;
+    for (WWinSub *w : qAsConst(winMap))
+        if (const WDevCfgWin *settings = dynamic_cast<const WDevCfgWin *>(w))
+            if (settings->holdsUnsavedEdits())
+                titles << settings->windowTitle();
+    return titles;
+}
+
+// The questions about the user's work: "Да" drops it, "Нет" (the default,
+// Enter and Escape) keeps it.
+bool TZ740::askDropWork(const QString &text)
+{
+    const auto keepByDefault = [](QMessageBox *box) {
+        // Window titles come from the record: shown as they are.
+        box->setTextFormat(Qt::PlainText);
+        box->setDefaultButton(qobject_cast<QPushButton *>(box->escapeButton()));
+    };
+    return ask(text, QStringList() << tr("Да") << tr("Нет"), 1, keepByDefault) == 0;
+}
+
 // Asks before a changed configuration, or edits not yet saved in an open
 // settings window, are dropped by a quit; true when there is nothing to lose
-// or the user agreed. "Нет" is the default: Enter and Escape keep the work.
+// or the user agreed.
 bool TZ740::confirmDropChanges()
 {
     noteConfigChange();
     if (!devCfg)
         return true;
-    QStringList unsaved;
-    for (WWinSub *w : qAsConst(winMap))
-        if (WDevCfgWin *settings = dynamic_cast<WDevCfgWin *>(w))
-            if (settings->holdsUnsavedEdits(devCfg))
-                unsaved << settings->windowTitle();
+    const QStringList unsaved = windowsWithEdits();
     if (!cfgChanged && unsaved.isEmpty())
         return true;
     QString text = tr("Конфигурация изменена и не сохранена.");
@@ -536,12 +554,19 @@ bool TZ740::confirmDropChanges()
     else
         text += " ";
     text += tr("Выйти без сохранения ?");
-    const auto keepByDefault = [](QMessageBox *box) {
-        // Window titles come from the record: shown as they are.
-        box->setTextFormat(Qt::PlainText);
-        box->setDefaultButton(qobject_cast<QPushButton *>(box->escapeButton()));
-    };
-    return ask(text, QStringList() << tr("Да") << tr("Нет"), 1, keepByDefault) == 0;
+    return askDropWork(text);
+}
+
+// Asks before a mode change closes settings windows whose edits "Сохранить"
+// has not stored; true when there are none or the user agreed. The
+// configuration itself stays.
+bool TZ740::confirmDropEdits()
+{
+    const QStringList unsaved = windowsWithEdits();
+    if (unsaved.isEmpty())
+        return true;
+    return askDropWork(tr("Не сохранены изменения в окнах") + ":\n" + unsaved.join("\n") + "\n"
+                       + tr("Сменить режим без сохранения ?"));
 }
 
 // A device task window that a rebuild of the tree leaves open: a write or
@@ -571,7 +596,14 @@ void TZ740::setMode(int mode)
     }
     if (postponeWhileModal("mode", [this, mode]() { setMode(mode); }))
         return;
-    // The rebuild below leaves the device task windows running: nothing to ask.
+    // The rebuild below closes the settings windows, whose unsaved edits are
+    // asked about; it leaves the device task windows running. "Нет" keeps the
+    // mode and every window.
+    if (!confirmDropEdits()) {
+        userAct->setChecked(accessMode == ModeUser);
+        serviceAct->setChecked(accessMode != ModeUser);
+        return;
+    }
     accessMode = mode;
     userAct->setChecked(mode == ModeUser);
     serviceAct->setChecked(mode != ModeUser);

@@ -1,15 +1,11 @@
 #include "settings/common/wdevcfgwin.h"
 
-#include "device/tcfgmeaning.h"
-#include "device/tdevcfg.h"
 #include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "source/accessmode.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cstring>
 
 WDevCfgWin::WDevCfgWin(QWidget *parent, int winId, int mode)
     : WWinSub(parent, winId, WinWidth, WinHeight), accessMode(mode)
@@ -32,43 +28,15 @@ bool WDevCfgWin::saveRecord()
     return true;
 }
 
-QByteArray WDevCfgWin::tryStore(TDevCfg *record)
+void WDevCfgWin::noteOpened()
 {
-    const QByteArray kept = cfgBytes(*record);
-    QByteArray stored;
-    if (saveRecord())
-        stored = cfgBytes(*record);
-    std::memcpy(record->data(), kept.constData(), CfgMap::TotalSize);
-    return stored;
+    if (accessMode != ModeDefaults)
+        opened = TInputSnapshot(this);
 }
 
-void WDevCfgWin::noteOpened(TDevCfg *record)
+bool WDevCfgWin::holdsUnsavedEdits() const
 {
-    if (!record || accessMode == ModeDefaults)
-        return;
-    openedRecord = cfgBytes(*record);
-    openedStore = tryStore(record);
-}
-
-bool WDevCfgWin::holdsUnsavedEdits(TDevCfg *record)
-{
-    if (!record || accessMode == ModeDefaults)
-        return false;
-    const QByteArray now = tryStore(record);
-    // A value refused now that was not refused on opening has been typed.
-    if (now.isEmpty())
-        return openedRecord.isEmpty() || !openedStore.isEmpty();
-    if (sameCfgMeaning(record->data(), now))
-        return false;
-    if (openedStore.isEmpty())
-        return true;
-    // What the window made of the record on opening, applied to the record
-    // as it is now (other windows may have stored their sections since).
-    QByteArray expected = cfgBytes(*record);
-    for (int i = 0; i < CfgMap::TotalSize; ++i)
-        if (openedStore.at(i) != openedRecord.at(i))
-            expected[i] = openedStore.at(i);
-    return !sameCfgMeaning(reinterpret_cast<const quint8 *>(expected.constData()), now);
+    return opened.isTaken() && !opened.shows(this);
 }
 
 void WDevCfgWin::slSave()

@@ -2,13 +2,12 @@
 #define WDEVCFGWIN_H
 
 #include "app/wwinsub.h"
+#include "settings/common/inputsnapshot.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QTabWidget>
 
 class QPushButton;
-struct TDevCfg;
 
 // Base of the windows that edit one section of the configuration record.
 //
@@ -29,16 +28,16 @@ public:
 
     WDevCfgWin(QWidget *parent, int winId, int mode);
 
-    // Notes what "Сохранить" would make of `record` (the whole configuration
-    // the section lies in) as the window has just been opened on it: a value
-    // the window shows in its own way (out of its range, a form of its own)
-    // is no edit of the user's.
-    void noteOpened(TDevCfg *record);
-    // Whether the widgets hold edits that the section does not: "Сохранить"
-    // would change what `record` says, beyond what it would have changed as
-    // the window was opened, or would refuse a value. The store is tried on
-    // the record and undone at once: the record is left byte for byte.
-    virtual bool holdsUnsavedEdits(TDevCfg *record);
+    // Takes what the window's inputs show as it has just been opened on its
+    // section: what the user changes from here on is an edit. A value the
+    // window shows in its own way (out of its range, a form of its own), and
+    // a "Сохранить" it would refuse as it stands, are no edit of the user's.
+    void noteOpened();
+    // Whether the user has changed an input since the window was opened and
+    // not changed it back: a refused "Сохранить" stores nothing, and a
+    // successful one closes the window. Asking stores nothing and touches no
+    // widget.
+    virtual bool holdsUnsavedEdits() const;
 
 public slots:
     // Widgets to the section (saveRecord), then the window closes.
@@ -53,8 +52,9 @@ protected:
     virtual void loadRecord() = 0;
     // Widgets to section, as access mode 0 does with the defaults.
     virtual void storeRecord() = 0;
-    // The store of "Сохранить"; false warns and keeps the window open. Unless
-    // a window says otherwise it is storeRecord() and never refuses.
+    // The store of "Сохранить", run only by slSave(); false warns and keeps
+    // the window open. Unless a window says otherwise it is storeRecord() and
+    // never refuses.
     virtual bool saveRecord();
 
     // The sections in a column above the button row; the buttons are
@@ -71,12 +71,8 @@ protected:
 
 private:
     QWidget *buttonRow(QWidget *parent);
-    // The record as "Сохранить" would leave it, empty when it refuses; the
-    // record itself stays as it was.
-    QByteArray tryStore(TDevCfg *record);
 
-    QByteArray openedRecord; // the record as the window was opened on it
-    QByteArray openedStore;  // what "Сохранить" would have made of it then
+    TInputSnapshot opened; // what the inputs showed as the window was opened
 
     int tabsHeight = 0;
 };

@@ -3,6 +3,7 @@
 #include "app/textroom.h"
 #include "device/tdevcfg.h"
 #include "device/tdevdsc.h"
+#include "settings/common/inputsnapshot.h"
 #include "settings/common/textlimit.h"
 #include "settings/common/wsettingsform.h"
 #include "source/accessmode.h"
@@ -169,6 +170,7 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     }
     editOn = new QCheckBox(prog);
     editOn->setFixedSize(20, 20);
+    markNotStored(editOn);
     pg->addWidget(new QLabel(progCaptions[2], prog), prow, 0, Qt::AlignLeft);
     pg->addWidget(editOn, prow, 1, Qt::AlignLeft);
     if (prow > 0)

@@ -1,6 +1,7 @@
 #include "settings/device/wdevuser.h"
 
 #include "device/tdevcfg.h"
+#include "settings/common/inputsnapshot.h"
 #include "settings/common/textlimit.h"
 #include "settings/common/wsettingsform.h"
 #include "source/math/fields.h"
@@ -45,6 +46,7 @@ WDevUser::WDevUser(QWidget *parent, int winId, TUserCfg *user, int mode)
     name->setMaxLength(16);
     show = new QCheckBox(grid);
     show->setFixedSize(20, 20);
+    markNotStored(show);
     password = new QLineEdit(grid);
     password->setFixedSize(editSize);
     password->setMaxLength(16);
@@ -120,12 +122,12 @@ void WDevUser::slDefault()
     slShow(show->checkState());
 }
 
-bool WDevUser::holdsUnsavedEdits(TDevCfg *rec)
+bool WDevUser::holdsUnsavedEdits() const
 {
     TCipherParams p;
     const bool haveCipher = accountCipher(&p);
     std::memset(&p, 0, sizeof p);
-    return haveCipher && WDevCfgWin::holdsUnsavedEdits(rec);
+    return haveCipher && WDevCfgWin::holdsUnsavedEdits();
 }
 
 bool WDevUser::storeUser(quint8 *rec)

@@ -37,7 +37,7 @@ public:
     void slDefault() override;
 
     // Without the account cipher nothing can be stored, and nothing is lost.
-    bool holdsUnsavedEdits(TDevCfg *record) override;
+    bool holdsUnsavedEdits() const override;
 
 protected:
     void loadRecord() override;

@@ -190,10 +190,12 @@ void TstShellModal::stepWhileDialogRuns()
 
     const int winId = dialog == SettingsWarning ? id(6) : dialog == TraceFile ? id(27) : id(3);
     QPointer<WWinSub> win;
+    QString title;
     if (dialog != FirmwareFile) {
         w->slWinOpen(winId);
         win = w->window(winId);
         QVERIFY(win);
+        title = win->windowTitle();
     }
     if (dialog == SettingsWarning) {
         // An unreadable DNS server address: "Сохранить" is refused.
@@ -229,6 +231,9 @@ void TstShellModal::stepWhileDialogRuns()
             w->action("shutAct")->trigger();
             break;
         case ModeSwitch:
+            // The window's typed edit: the switch asks once the dialog has
+            // ended, and the user agrees.
+            questions.answer = QStringLiteral("Да");
             w->setMode(ModeService);
             break;
         case Quit:
@@ -276,9 +281,13 @@ void TstShellModal::stepWhileDialogRuns()
     case ModeSwitch:
         QTRY_COMPARE(w->mode(), int(ModeService));
         QCOMPARE(record(w), before);
-        QVERIFY(questions.texts.isEmpty());
-        if (dialog == SettingsWarning)
+        if (dialog == SettingsWarning) {
+            QCOMPARE(questions.texts, QStringList() << "Не сохранены изменения в окнах:\n" + title
+                                                           + "\nСменить режим без сохранения ?");
             QVERIFY(!w->window(winId)); // the rebuilt tree closes its windows
+        } else {
+            QVERIFY(questions.texts.isEmpty());
+        }
         break;
     case Quit:
         QTRY_VERIFY(w.isNull() || !w->isVisible());

@@ -1,7 +1,9 @@
 // What the quit asks about the user's unsaved work: a configuration left by
 // its settings windows without an edit is unchanged, whichever way each
 // window was left, on a new and on a read configuration, in every mode; edits
-// still in an open settings window are asked about by the window's title.
+// still in an open settings window are asked about by the window's title,
+// whatever input of whatever window holds them, also where "Сохранить" was
+// refused as the window opened. A mode change asks about them too.
 
 #include "tests/harness/shellhelpers.h"
 
@@ -17,21 +19,31 @@
 #include "settings/common/wdevcfgwin.h"
 #include "settings/device/wdevboard.h"
 #include "settings/device/wdevuser.h"
+#include "settings/ports/portcfg.h"
+#include "settings/ports/wdevport.h"
+#include "settings/common/mycombobox.h"
+#include "settings/ports/wdevportmode.h"
 #include "source/accessmode.h"
 #include "tests/harness/taskport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDial>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -116,6 +128,9 @@ private slots:
     void openEditsAsked_data();
     void openEditsAsked();
     void textsStoredDuringWrite();
+    void everyInputEdit();
+    void modeChangeAsks_data();
+    void modeChangeAsks();
 };
 
 void TstUnsavedWork::initTestCase()
@@ -152,6 +167,9 @@ void TstUnsavedWork::leftWithoutEdit()
     TZ740 *w = new TZ740();
     QPointer<TZ740> guard(w);
     w->setLinkPort(&port);
+    // Shown, as the user sees them: what showing fills in is no edit.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
     QVERIFY(makeConfig(w, port, Source(source)));
     w->setMode(mode);
     int seen = 0;
@@ -186,12 +204,43 @@ void TstUnsavedWork::leftWithoutEdit()
 
 namespace {
 using Edit = std::function<void(WWinSub *)>;
+// What the configuration holds before the window opens, saved to a file.
+using Prepare = std::function<void(TZ740 *)>;
+
+// The combo box of `w` whose first item is `first`; the port window's mode
+// combo box for an empty `first`.
+QComboBox *comboStarting(WWinSub *w, const QString &first)
+{
+    if (first.isEmpty()) {
+        WDevPort *port = dynamic_cast<WDevPort *>(w);
+        return port ? static_cast<QComboBox *>(port->modePage()->modeBox) : nullptr;
+    }
+    for (QComboBox *c : w->findChildren<QComboBox *>())
+        if (c->count() > 1 && c->itemText(0) == first)
+            return c;
+    return nullptr;
+}
+
+// Chooses the next item of the combo box, and with `back` the one it showed.
+Edit nextItem(const QString &first, bool back)
+{
+    return [first, back](WWinSub *w) {
+        QComboBox *c = comboStarting(w, first);
+        QVERIFY2(c, qPrintable(first));
+        const int was = c->currentIndex();
+        c->setCurrentIndex((was + 1) % c->count());
+        if (back)
+            c->setCurrentIndex(was);
+    };
+}
 } // namespace
 Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(Prepare)
 
 void TstUnsavedWork::openEditsAsked_data()
 {
     QTest::addColumn<int>("winId");
+    QTest::addColumn<Prepare>("prepare");
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<bool>("asked");
     const auto nextCable = [](WWinSub *w) {
@@ -206,33 +255,74 @@ void TstUnsavedWork::openEditsAsked_data()
             user->nameEdit()->setText(text);
         };
     };
-    QTest::newRow("nothing edited") << TZ740::makeId(KindPhy) << Edit([](WWinSub *) {}) << false;
-    QTest::newRow("cable chosen") << TZ740::makeId(KindPhy) << Edit(nextCable) << true;
-    QTest::newRow("speed chosen and back") << TZ740::makeId(KindPhy) << Edit([](WWinSub *w) {
+    QTest::newRow("nothing edited") << TZ740::makeId(KindPhy) << Prepare() << Edit([](WWinSub *) {}) << false;
+    QTest::newRow("cable chosen") << TZ740::makeId(KindPhy) << Prepare() << Edit(nextCable) << true;
+    QTest::newRow("speed chosen and back") << TZ740::makeId(KindPhy) << Prepare() << Edit([](WWinSub *w) {
         QComboBox *speed = w->findChild<QComboBox *>(QStringLiteral("speed"));
         QVERIFY(speed);
         const int was = speed->currentIndex();
         speed->setCurrentIndex((was + 1) % speed->count());
         speed->setCurrentIndex(was);
     }) << false;
-    QTest::newRow("user name typed") << TZ740::makeId(KindUser) << Edit(userName("operator")) << true;
-    QTest::newRow("user name typed as it was") << TZ740::makeId(KindUser) << Edit(userName("admin")) << false;
-    QTest::newRow("board text typed") << TZ740::makeId(KindBoard) << Edit([](WWinSub *w) {
+    QTest::newRow("user name typed") << TZ740::makeId(KindUser) << Prepare() << Edit(userName("operator")) << true;
+    QTest::newRow("user name typed as it was") << TZ740::makeId(KindUser) << Prepare() << Edit(userName("admin")) << false;
+    QTest::newRow("board text typed") << TZ740::makeId(KindBoard) << Prepare() << Edit([](WWinSub *w) {
         WDevBoard *board = dynamic_cast<WDevBoard *>(w);
         QVERIFY(board);
         board->editBox()->setChecked(true);
         board->editor()->setPlainText(QStringLiteral("Стойка 3"));
     }) << true;
-    QTest::newRow("buffer length") << TZ740::makeId(KindDecoder, 2) << Edit([](WWinSub *w) {
+    QTest::newRow("buffer length") << TZ740::makeId(KindDecoder, 2) << Prepare() << Edit([](WWinSub *w) {
         WDevDecoder *decoder = dynamic_cast<WDevDecoder *>(w);
         QVERIFY(decoder);
         decoder->lengthSpin()->setValue(decoder->lengthSpin()->value() + 20);
     }) << true;
+    // Inputs that change only the view.
+    QTest::newRow("password shown") << TZ740::makeId(KindUser) << Prepare() << Edit([](WWinSub *w) {
+        WDevUser *user = dynamic_cast<WDevUser *>(w);
+        QVERIFY(user);
+        user->showBox()->setChecked(!user->showBox()->isChecked());
+    }) << false;
+    QTest::newRow("board text made editable") << TZ740::makeId(KindBoard) << Prepare() << Edit([](WWinSub *w) {
+        WDevBoard *board = dynamic_cast<WDevBoard *>(w);
+        QVERIFY(board);
+        board->editBox()->setChecked(true);
+    }) << false;
+    // The mode's page is built anew with its defaults: back at the mode it
+    // had, it is compared for what it shows.
+    const QString portMode; // the port window's mode combo box
+    const Prepare panelSaved = [portMode](TZ740 *w) {
+        const int port = TZ740::makeId(KindPort);
+        w->slWinOpen(port);
+        QComboBox *mode = comboStarting(w->window(port), portMode);
+        QVERIFY(mode);
+        mode->setCurrentIndex(mode->findData(int(PortGmp)));
+        buttonOf(w->window(port), QString::fromUtf8("Сохранить"))->click();
+        QVERIFY(!w->window(port));
+    };
+    // The record's other bytes in the page: its defaults differ.
+    const Prepare audioSet = [](TZ740 *w) { w->config()->port[0].portMode = quint8(PortAud); };
+    QTest::newRow("port mode chosen") << TZ740::makeId(KindPort) << panelSaved << nextItem(portMode, false) << true;
+    QTest::newRow("port mode chosen and back") << TZ740::makeId(KindPort) << panelSaved
+                                               << nextItem(portMode, true) << false;
+    QTest::newRow("port mode chosen and back, other values") << TZ740::makeId(KindPort) << audioSet
+                                                             << nextItem(portMode, true) << true;
+    // A channel the controller never set up: a client without a server
+    // address, whose "Сохранить" is refused as the window opens.
+    const Prepare unset = [](TZ740 *w) { std::memset(w->config()->netCh[0].raw, 0, CfgMap::NetChSize); };
+    const QString barred = QString::fromUtf8("Запрещено");
+    QTest::newRow("refused on opening, nothing edited") << TZ740::makeId(KindNetCh) << unset
+                                                        << Edit([](WWinSub *) {}) << false;
+    QTest::newRow("refused on opening, connection chosen") << TZ740::makeId(KindNetCh) << unset
+                                                           << nextItem(barred, false) << true;
+    QTest::newRow("refused on opening, connection chosen and back") << TZ740::makeId(KindNetCh) << unset
+                                                                    << nextItem(barred, true) << false;
 }
 
 void TstUnsavedWork::openEditsAsked()
 {
     QFETCH(int, winId);
+    QFETCH(Prepare, prepare);
     QFETCH(Edit, edit);
     QFETCH(bool, asked);
     struct Asked
@@ -243,30 +333,56 @@ void TstUnsavedWork::openEditsAsked()
     };
     QList<Asked> seen;
     QStringList answers;
-    setMainBoxHook([&](QMessageBox *box) -> QAbstractButton * {
+    QStringList warnings; // the settings windows' own
+    setModalHook([&](TModalRequest &r) {
+        if (r.kind != TModalRequest::Box)
+            return false;
+        QMessageBox *box = static_cast<QMessageBox *>(r.dialog);
+        r.button = nullptr;
+        if (!qobject_cast<TZ740 *>(r.owner)) {
+            warnings << box->text();
+            return true;
+        }
         seen.append({box->text(), box->defaultButton() ? box->defaultButton()->text() : QString(),
                      box->escapeButton() ? box->escapeButton()->text() : QString()});
         const QString want = answers.isEmpty() ? QString() : answers.takeFirst();
         for (QAbstractButton *b : box->buttons())
             if (b->text() == want)
-                return b;
-        return nullptr;
+                r.button = b;
+        return true;
     });
+    const struct Unhook
+    {
+        ~Unhook() { setModalHook(nullptr); }
+    } unhook;
     TZ740 *w = new TZ740();
     QPointer<TZ740> guard(w);
     w->setMode(ModeService);
     w->newConfig();
+    QTemporaryDir dir;
+    if (prepare) {
+        prepare(w);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(w->saveFile(dir.filePath(QStringLiteral("prepared.mcd"))));
+    }
     const QByteArray before = recordOf(w);
     w->slWinOpen(winId);
     WWinSub *win = w->window(winId);
     QVERIFY(win);
+    if (winIdKind(winId) == KindNetCh && prepare) {
+        // "Сохранить" is refused as the window stands: nothing stored.
+        buttonOf(win, QString::fromUtf8("Сохранить"))->click();
+        QCOMPARE(warnings, QStringList() << QString::fromUtf8("Недопустимое значение параметров"));
+        QCOMPARE(w->window(winId), win);
+        QCOMPARE(recordOf(w), before);
+    }
     edit(win);
     if (QTest::currentTestFailed())
         return;
     if (!asked) {
         QVERIFY(w->close());
         QCOMPARE(seen.size(), 0);
-        setMainBoxHook(nullptr);
         return;
     }
     // Asked, naming the window; the default keeps the program and the edit.
@@ -299,7 +415,6 @@ void TstUnsavedWork::openEditsAsked()
         QVERIFY(w->close());
         QCOMPARE(seen.size(), 1);
     }
-    setMainBoxHook(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
 }
@@ -341,6 +456,198 @@ void TstUnsavedWork::textsStoredDuringWrite()
     QVERIFY(write->isDone());
     QVERIFY(w->close());
     QCOMPARE(boxes.texts(), QStringList());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+}
+
+namespace {
+// Changes an input of a settings window as the user could, with what changes
+// it back in `undo`; false for no input, or one that cannot change (a single
+// item, a fixed value).
+bool changeInput(QWidget *input, std::function<void()> *undo)
+{
+    if (QComboBox *c = qobject_cast<QComboBox *>(input)) {
+        const int was = c->currentIndex();
+        if (c->count() < 2)
+            return false;
+        c->setCurrentIndex((was + 1) % c->count());
+        *undo = [c, was] { c->setCurrentIndex(was); };
+        return c->currentIndex() != was;
+    }
+    if (QSpinBox *s = qobject_cast<QSpinBox *>(input)) {
+        const int was = s->value();
+        s->setValue(was < s->maximum() ? was + s->singleStep() : was - s->singleStep());
+        *undo = [s, was] { s->setValue(was); };
+        return s->value() != was;
+    }
+    if (QDoubleSpinBox *s = qobject_cast<QDoubleSpinBox *>(input)) {
+        const double was = s->value();
+        s->setValue(was < s->maximum() ? was + s->singleStep() : was - s->singleStep());
+        *undo = [s, was] { s->setValue(was); };
+        return s->value() != was;
+    }
+    if (QLineEdit *e = qobject_cast<QLineEdit *>(input)) {
+        // Not the text field of a spin box or a combo box.
+        if (qobject_cast<QAbstractSpinBox *>(e->parentWidget()) || qobject_cast<QComboBox *>(e->parentWidget()))
+            return false;
+        const QString was = e->text();
+        const QChar first = was.isEmpty() || was.at(0) != QLatin1Char('1') ? QLatin1Char('1') : QLatin1Char('2');
+        e->setText(first + was.mid(1));
+        *undo = [e, was] { e->setText(was); };
+        return e->text() != was;
+    }
+    if (QTextEdit *t = qobject_cast<QTextEdit *>(input)) {
+        const QString was = t->toPlainText();
+        t->setPlainText(was + QStringLiteral("1"));
+        *undo = [t, was] { t->setPlainText(was); };
+        return true;
+    }
+    if (QCheckBox *b = qobject_cast<QCheckBox *>(input)) {
+        const bool was = b->isChecked();
+        b->setChecked(!was);
+        *undo = [b, was] { b->setChecked(was); };
+        return b->isChecked() != was;
+    }
+    if (QGroupBox *g = qobject_cast<QGroupBox *>(input)) {
+        const bool was = g->isChecked();
+        if (!g->isCheckable())
+            return false;
+        g->setChecked(!was);
+        *undo = [g, was] { g->setChecked(was); };
+        return g->isChecked() != was;
+    }
+    if (QDial *d = qobject_cast<QDial *>(input)) {
+        const int was = d->value();
+        d->setValue(was < d->maximum() ? was + 1 : was - 1);
+        *undo = [d, was] { d->setValue(was); };
+        return d->value() != was;
+    }
+    return false;
+}
+} // namespace
+
+void TstUnsavedWork::everyInputEdit()
+{
+    // Every input of every settings window: changed, it is an edit the quit
+    // asks about (but the password shown in clear and the board text made
+    // editable). Shown first: showing is no edit. Changing an input back need
+    // not undo what the change did to other inputs: each input starts from
+    // what the window shows after the one before.
+    BoxAnswerer boxes;
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->setMode(ModeService);
+    w->newConfig();
+    int windows = 0;
+    int inputs = 0;
+    for (QTreeWidgetItem *item : treeItems(w->tree())) {
+        const int id = openItem(w, item);
+        if (!id)
+            continue;
+        ++windows;
+        WDevCfgWin *win = dynamic_cast<WDevCfgWin *>(w->window(id));
+        QVERIFY(win);
+        QCoreApplication::processEvents();
+        const QString title = win->windowTitle();
+        QVERIFY2(!win->holdsUnsavedEdits(), qPrintable(title + ": shown, no edit"));
+        QList<const QWidget *> viewOnly;
+        if (WDevUser *user = dynamic_cast<WDevUser *>(win))
+            viewOnly << user->showBox();
+        if (WDevBoard *board = dynamic_cast<WDevBoard *>(win))
+            viewOnly << board->editBox();
+        // The last first: a change of mode or model rebuilds what follows it.
+        QList<QPointer<QWidget>> all;
+        for (QWidget *c : win->findChildren<QWidget *>())
+            all.prepend(c);
+        for (const QPointer<QWidget> &input : qAsConst(all)) {
+            std::function<void()> undo;
+            if (!input || !changeInput(input, &undo))
+                continue;
+            ++inputs;
+            const QString what = title + ": " + input->metaObject()->className() + " " + input->objectName();
+            QVERIFY2(win->holdsUnsavedEdits() != viewOnly.contains(input), qPrintable(what));
+            undo();
+            win->noteOpened();
+        }
+        w->slWinClose(id);
+    }
+    QVERIFY(windows >= 30);
+    QVERIFY(inputs >= 1000);
+    QVERIFY(w->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
+}
+
+void TstUnsavedWork::modeChangeAsks_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("answer"); // empty: the default button (Enter, Escape)
+    QTest::addColumn<bool>("switched");
+    QTest::newRow("nothing edited") << false << QString() << true;
+    QTest::newRow("edited, default") << true << QString() << false;
+    QTest::newRow("edited, Нет") << true << QString::fromUtf8("Нет") << false;
+    QTest::newRow("edited, Да") << true << QString::fromUtf8("Да") << true;
+}
+
+void TstUnsavedWork::modeChangeAsks()
+{
+    // From the full service mode to the user mode ("Пользовательский") with
+    // two settings windows open, one of them edited.
+    QFETCH(bool, edited);
+    QFETCH(QString, answer);
+    QFETCH(bool, switched);
+    BoxAnswerer boxes;
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->setMode(ModeService);
+    w->newConfig();
+    const int phyId = TZ740::makeId(KindPhy);
+    const int muxId = TZ740::makeId(KindNetMux);
+    w->slWinOpen(phyId);
+    w->slWinOpen(muxId);
+    QPointer<WWinSub> phy = w->window(phyId);
+    QPointer<WWinSub> mux = w->window(muxId);
+    QVERIFY(phy && mux);
+    const QString title = phy->windowTitle();
+    QComboBox *cable = phy->findChild<QComboBox *>(QStringLiteral("cable"));
+    QVERIFY(cable);
+    const int cableWas = cable->currentIndex();
+    if (edited)
+        cable->setCurrentIndex((cableWas + 1) % cable->count());
+    if (!answer.isEmpty())
+        boxes.answers << answer;
+    w->action(QStringLiteral("userAct"))->trigger();
+    if (!edited) {
+        QCOMPARE(boxes.texts(), QStringList());
+    } else {
+        QCOMPARE(boxes.texts(), QStringList() << QString::fromUtf8("Не сохранены изменения в окнах:\n") + title
+                                                     + QString::fromUtf8("\nСменить режим без сохранения ?"));
+        QStringList buttons = boxes.seen.first().buttons;
+        buttons.sort();
+        QCOMPARE(buttons, QStringList() << QString::fromUtf8("Да") << QString::fromUtf8("Нет"));
+    }
+    if (switched) {
+        QCOMPARE(w->mode(), int(ModeUser));
+        QVERIFY(!w->window(phyId) && !w->window(muxId));
+        // Nothing left to ask about.
+        QVERIFY(w->close());
+        QCOMPARE(boxes.texts().size(), edited ? 1 : 0);
+    } else {
+        // The mode, the windows and the edit stay; so do the menu's marks.
+        QCOMPARE(w->mode(), int(ModeService));
+        QCOMPARE(w->window(phyId), phy.data());
+        QCOMPARE(w->window(muxId), mux.data());
+        QCOMPARE(cable->currentIndex(), (cableWas + 1) % cable->count());
+        QVERIFY(!w->action(QStringLiteral("userAct"))->isChecked());
+        QVERIFY(w->action(QStringLiteral("serviceAct"))->isChecked());
+        // The quit asks about the edit still there.
+        boxes.answers << QString::fromUtf8("Да");
+        QVERIFY(w->close());
+        QCOMPARE(boxes.texts().size(), 2);
+        QVERIFY(boxes.texts().last().contains("\n" + title + "\n"));
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
 }
