@@ -162,7 +162,8 @@ private:
     QStringList windowsWithEdits() const;
     bool askDropWork(const QString &text);
     bool confirmDropChanges();
-    bool confirmDropEdits();
+    bool confirmCloseWindows(const QString &question, const std::function<bool()> &plain = nullptr,
+                             bool *namedWindows = nullptr);
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
     // The record of a read that succeeded, from its window's close path.

@@ -42,6 +42,7 @@
 #include "tools/wdevtrace.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -388,11 +389,19 @@ void TZ740::takeReadResult(const QByteArray &record)
     if (postponeWhileModal("read", [this, record]() { takeReadResult(record); }))
         return;
     if (devCfg) {
-        if (accessMode != ModeService) {
-            const int answer = ask(tr("Заменить текущую конфигурацию контроллера"),
-                                   QStringList() << tr("&Да") << tr("&Нет"), 1);
-            if (answer != 0)
-                return;
+        // The full service mode replaces the configuration unasked, unless
+        // a settings window holds edits. Kept, they keep the configuration
+        // too: the read's result is dropped, as with "&Нет" to the question
+        // of the other modes, and "Прочитать" fetches it again.
+        const QString question = tr("Заменить текущую конфигурацию контроллера");
+        std::function<bool()> plain;
+        if (accessMode != ModeService)
+            plain = [this, question]() { return ask(question, QStringList() << tr("&Да") << tr("&Нет"), 1) == 0; };
+        bool named = false;
+        if (!confirmCloseWindows(question, plain, &named)) {
+            if (named)
+                slLog(tr("Прочитанная из контроллера конфигурация не загружена"));
+            return;
         }
         if (!confirmStopTasks())
             return;
@@ -537,6 +546,15 @@ bool TZ740::askDropWork(const QString &text)
     return ask(text, QStringList() << tr("Да") << tr("Нет"), 1, keepByDefault) == 0;
 }
 
+namespace {
+// The lines naming the settings windows whose edits would be lost, ahead of
+// a question.
+QString editsNotice(const QStringList &titles)
+{
+    return QCoreApplication::translate("TZ740", "Не сохранены изменения в окнах") + ":\n" + titles.join("\n") + "\n";
+}
+} // namespace
+
 // Asks before a changed configuration, or edits not yet saved in an open
 // settings window, are dropped by a quit; true when there is nothing to lose
 // or the user agreed.
@@ -550,23 +568,27 @@ bool TZ740::confirmDropChanges()
         return true;
     QString text = tr("Конфигурация изменена и не сохранена.");
     if (!unsaved.isEmpty())
-        text += " " + tr("Не сохранены изменения в окнах") + ":\n" + unsaved.join("\n") + "\n";
+        text += " " + editsNotice(unsaved);
     else
         text += " ";
     text += tr("Выйти без сохранения ?");
     return askDropWork(text);
 }
 
-// Asks before a mode change closes settings windows whose edits "Сохранить"
-// has not stored; true when there are none or the user agreed. The
-// configuration itself stays.
-bool TZ740::confirmDropEdits()
+// Every act that closes the settings windows (a mode change, "Закрыть...",
+// "Создать", "Открыть", a read replacing the configuration) asks here, once:
+// with edits in an open settings window, one question names the windows
+// ahead of `question`; without, `plain` asks the act's own question (none:
+// the act goes on). True: go on.
+bool TZ740::confirmCloseWindows(const QString &question, const std::function<bool()> &plain,
+                                bool *namedWindows)
 {
     const QStringList unsaved = windowsWithEdits();
+    if (namedWindows)
+        *namedWindows = !unsaved.isEmpty();
     if (unsaved.isEmpty())
-        return true;
-    return askDropWork(tr("Не сохранены изменения в окнах") + ":\n" + unsaved.join("\n") + "\n"
-                       + tr("Сменить режим без сохранения ?"));
+        return !plain || plain();
+    return askDropWork(editsNotice(unsaved) + question);
 }
 
 // A device task window that a rebuild of the tree leaves open: a write or
@@ -599,7 +621,7 @@ void TZ740::setMode(int mode)
     // The rebuild below closes the settings windows, whose unsaved edits are
     // asked about; it leaves the device task windows running. "Нет" keeps the
     // mode and every window.
-    if (!confirmDropEdits()) {
+    if (!confirmCloseWindows(tr("Сменить режим без сохранения ?"))) {
         userAct->setChecked(accessMode == ModeUser);
         serviceAct->setChecked(accessMode != ModeUser);
         return;

@@ -165,9 +165,10 @@ bool TZ740::openFile(const QString &path)
     }
     slLog(tr("Открыт файл контроллера") + ": " + path + "(" + "7216" + " " + tr("байт") + ")");
     if (devCfg) {
-        const int answer = ask(tr("Заменить текущую конфигурацию контроллера"),
-                               QStringList() << tr("&Да") << tr("&Нет"), 1);
-        if (answer != 0)
+        const QString question = tr("Заменить текущую конфигурацию контроллера");
+        if (!confirmCloseWindows(question, [this, question]() {
+                return ask(question, QStringList() << tr("&Да") << tr("&Нет"), 1) == 0;
+            }))
             return false;
         if (!confirmStopTasks())
             return false;
@@ -221,8 +222,10 @@ void TZ740::slCreate()
     if (postponeWhileModal("create", [this]() { slCreate(); }))
         return;
     if (devCfg) {
-        const int answer = ask(tr("Создать новую конфигурацию ?"), QStringList() << tr("Да") << tr("Отменить"), -1);
-        if (answer != 0)
+        const QString question = tr("Создать новую конфигурацию ?");
+        if (!confirmCloseWindows(question, [this, question]() {
+                return ask(question, QStringList() << tr("Да") << tr("Отменить"), -1) == 0;
+            }))
             return;
         if (!confirmStopTasks())
             return;
@@ -281,7 +284,10 @@ void TZ740::slShut()
 {
     if (postponeWhileModal("shut", [this]() { slShut(); }))
         return;
-    if (ask(tr("Удалить конфигурацию ?"), QStringList() << tr("Дa") << tr("Отмена"), -1) != 0)
+    const QString question = tr("Удалить конфигурацию ?");
+    if (!confirmCloseWindows(question, [this, question]() {
+            return ask(question, QStringList() << tr("Дa") << tr("Отмена"), -1) == 0;
+        }))
         return;
     if (!confirmStopTasks())
         return;

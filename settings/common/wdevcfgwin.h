@@ -32,7 +32,7 @@ public:
     // section: what the user changes from here on is an edit. A value the
     // window shows in its own way (out of its range, a form of its own), and
     // a "Сохранить" it would refuse as it stands, are no edit of the user's.
-    void noteOpened();
+    virtual void noteOpened();
     // Whether the user has changed an input since the window was opened and
     // not changed it back: a refused "Сохранить" stores nothing, and a
     // successful one closes the window. Asking stores nothing and touches no

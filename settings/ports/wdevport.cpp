@@ -58,8 +58,34 @@ void WDevPort::slDefault()
     modeSel->setDefault();
 }
 
+void WDevPort::noteOpened()
+{
+    WDevCfgWin::noteOpened();
+    pageRebuilt = false;
+    openedStore.clear();
+    if (!record)
+        return;
+    QByteArray copy(reinterpret_cast<const char *>(record), CfgMap::PortSize);
+    if (modeSel->store(reinterpret_cast<quint8 *>(copy.data())))
+        openedStore = copy;
+}
+
+bool WDevPort::holdsUnsavedEdits() const
+{
+    if (!WDevCfgWin::holdsUnsavedEdits())
+        return false;
+    if (!pageRebuilt || openedStore.isEmpty() || !record)
+        return true;
+    // The store runs on a copy: the record and the widgets stay as they are.
+    QByteArray now(reinterpret_cast<const char *>(record), CfgMap::PortSize);
+    if (!modeSel->store(reinterpret_cast<quint8 *>(now.data())))
+        return true;
+    return now != openedStore;
+}
+
 void WDevPort::slMode()
 {
+    pageRebuilt = true;
     emit sgMode(winId);
 }
 

@@ -3,6 +3,8 @@
 
 #include "settings/common/wdevcfgwin.h"
 
+#include <QByteArray>
+
 class QTabWidget;
 class WDevPortMode;
 struct TDevPortCfg;
@@ -26,6 +28,13 @@ public:
     QTabWidget *tabWidget() const { return tabs; }
 
     void slDefault() override;
+    void noteOpened() override;
+    // A mode page built anew, or reset by a change of its model, shows its
+    // defaults where the page loaded showed the record's values, also in
+    // inputs "Сохранить" stores nothing of (the voltage with the power input
+    // off): then the window holds an edit only where "Сохранить" would store
+    // other bytes than it would have stored as the window was opened.
+    bool holdsUnsavedEdits() const override;
 
 signals:
     // The user changed the port mode or the model of its page.
@@ -43,6 +52,8 @@ private:
     void slAdjSize();
 
     quint8 *record;
+    bool pageRebuilt = false;     // the mode or model chosen since opening
+    QByteArray openedStore;       // what "Сохранить" stored as opened; empty: refused
     QTabWidget *tabs;
     WDevPortMode *modeSel;
 };

@@ -307,16 +307,46 @@ void TstUnsavedWork::openEditsAsked_data()
                                                << nextItem(portMode, true) << false;
     QTest::newRow("port mode chosen and back, other values") << TZ740::makeId(KindPort) << audioSet
                                                              << nextItem(portMode, true) << true;
-    // A channel the controller never set up: a client without a server
-    // address, whose "Сохранить" is refused as the window opens.
-    const Prepare unset = [](TZ740 *w) { std::memset(w->config()->netCh[0].raw, 0, CfgMap::NetChSize); };
-    const QString barred = QString::fromUtf8("Запрещено");
-    QTest::newRow("refused on opening, nothing edited") << TZ740::makeId(KindNetCh) << unset
+    // Inputs a page shows from the record but "Сохранить" stores nothing of:
+    // the voltage of a power input that is off, the timer of a sync that is
+    // off. A page built anew shows its defaults there.
+    const Prepare transmitterSaved = [portMode](TZ740 *w) {
+        const int port = TZ740::makeId(KindPort);
+        w->slWinOpen(port);
+        QComboBox *mode = comboStarting(w->window(port), portMode);
+        QVERIFY(mode);
+        mode->setCurrentIndex(mode->findData(int(PortGmr)));
+        buttonOf(w->window(port), QString::fromUtf8("Сохранить"))->click();
+        QVERIFY(!w->window(port));
+        QCOMPARE(int(reinterpret_cast<quint8 *>(&w->config()->port[0])[2] & 0x88), 0); // power input and sync off
+    };
+    const Prepare timerHeld = [transmitterSaved](TZ740 *w) {
+        transmitterSaved(w);
+        storeLe16(reinterpret_cast<quint8 *>(&w->config()->port[0]) + 4, 40); // 1000 ms
+    };
+    QTest::newRow("transmitter mode chosen and back") << TZ740::makeId(KindPort) << transmitterSaved
+                                                      << nextItem(portMode, true) << false;
+    QTest::newRow("transmitter mode chosen and back, timer held") << TZ740::makeId(KindPort) << timerHeld
+                                                                  << nextItem(portMode, true) << false;
+    QTest::newRow("transmitter mode chosen and back, detector chosen")
+        << TZ740::makeId(KindPort) << transmitterSaved << Edit([portMode](WWinSub *w) {
+               nextItem(portMode, true)(w);
+               nextItem(QStringLiteral("OFF"), false)(w);
+           }) << true;
+    // A transmitter without a model number, as a controller may hold it:
+    // "Сохранить" is refused as the window opens.
+    const Prepare numberless = [transmitterSaved](TZ740 *w) {
+        transmitterSaved(w);
+        std::memset(reinterpret_cast<quint8 *>(&w->config()->port[0]) + CfgMap::PortGmrOffset + 4, 0, 12);
+    };
+    QTest::newRow("refused on opening, nothing edited") << TZ740::makeId(KindPort) << numberless
                                                         << Edit([](WWinSub *) {}) << false;
-    QTest::newRow("refused on opening, connection chosen") << TZ740::makeId(KindNetCh) << unset
-                                                           << nextItem(barred, false) << true;
-    QTest::newRow("refused on opening, connection chosen and back") << TZ740::makeId(KindNetCh) << unset
-                                                                    << nextItem(barred, true) << false;
+    QTest::newRow("refused on opening, detector chosen") << TZ740::makeId(KindPort) << numberless
+                                                         << nextItem(QStringLiteral("OFF"), false) << true;
+    QTest::newRow("refused on opening, detector chosen and back") << TZ740::makeId(KindPort) << numberless
+                                                                  << nextItem(QStringLiteral("OFF"), true) << false;
+    QTest::newRow("refused on opening, port mode chosen and back") << TZ740::makeId(KindPort) << numberless
+                                                                   << nextItem(portMode, true) << true;
 }
 
 void TstUnsavedWork::openEditsAsked()
@@ -370,7 +400,8 @@ void TstUnsavedWork::openEditsAsked()
     w->slWinOpen(winId);
     WWinSub *win = w->window(winId);
     QVERIFY(win);
-    if (winIdKind(winId) == KindNetCh && prepare) {
+    const bool refused = QByteArray(QTest::currentDataTag()).startsWith("refused");
+    if (refused) {
         // "Сохранить" is refused as the window stands: nothing stored.
         buttonOf(win, QString::fromUtf8("Сохранить"))->click();
         QCOMPARE(warnings, QStringList() << QString::fromUtf8("Недопустимое значение параметров"));
@@ -380,6 +411,27 @@ void TstUnsavedWork::openEditsAsked()
     edit(win);
     if (QTest::currentTestFailed())
         return;
+    if (winIdKind(winId) == KindPort && !refused) {
+        // Asked exactly when "Сохранить" would store otherwise than as the
+        // window was opened: its store is taken, the record and file put
+        // back, the window opened again and saved unedited; then put back
+        // once more and edited again.
+        const auto saved = [&]() {
+            buttonOf(win, QString::fromUtf8("Сохранить"))->click();
+            const QByteArray stored = recordOf(w);
+            std::memcpy(w->config()->data(), before.constData(), CfgMap::TotalSize);
+            w->saveFile(dir.filePath(QStringLiteral("prepared.mcd"))); // unchanged again
+            w->slWinOpen(winId);
+            win = w->window(winId);
+            return stored;
+        };
+        const QByteArray edited = saved();
+        QVERIFY(win);
+        const QByteArray unedited = saved();
+        QVERIFY(win);
+        QCOMPARE(edited != unedited, asked);
+        edit(win);
+    }
     if (!asked) {
         QVERIFY(w->close());
         QCOMPARE(seen.size(), 0);
