@@ -328,6 +328,8 @@ void TstUnsavedWork::openEditsAsked_data()
                                                       << nextItem(portMode, true) << false;
     QTest::newRow("transmitter mode chosen and back, timer held") << TZ740::makeId(KindPort) << timerHeld
                                                                   << nextItem(portMode, true) << false;
+    QTest::newRow("transmitter model chosen and back") << TZ740::makeId(KindPort) << transmitterSaved
+                                                       << nextItem(QString::fromUtf8("Не определен"), true) << false;
     QTest::newRow("transmitter mode chosen and back, detector chosen")
         << TZ740::makeId(KindPort) << transmitterSaved << Edit([portMode](WWinSub *w) {
                nextItem(portMode, true)(w);
