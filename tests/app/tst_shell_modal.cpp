@@ -223,11 +223,15 @@ void TstShellModal::stepWhileDialogRuns()
             // The controller drops the connection; the link comes back and
             // reads the record again.
             w->statusBar()->clearMessage();
+            // The window's typed edit, if any, is named in the one question
+            // once the dialog has ended, and the user agrees.
+            questions.answer = QStringLiteral("Да");
             QVERIFY(emu.command("close"));
             QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(), QString("Прочитана конфигурация"), 20000);
             QTest::qWait(100);
             break;
         case CloseConfig:
+            questions.answer = QStringLiteral("Да");
             w->action("shutAct")->trigger();
             break;
         case ModeSwitch:
@@ -265,16 +269,18 @@ void TstShellModal::stepWhileDialogRuns()
     if (QTest::currentTestFailed())
         return;
 
-    // The dialog has ended: now the step is taken.
+    // The dialog has ended: now the step is taken. The window's typed edit
+    // is named ahead of the step's own question.
+    const QString named = dialog == SettingsWarning ? "Не сохранены изменения в окнах:\n" + title + "\n" : QString();
     switch (step) {
     case AutoRead:
-        QTRY_COMPARE(questions.texts, QStringList() << "Заменить текущую конфигурацию контроллера");
+        QTRY_COMPARE(questions.texts, QStringList() << named + "Заменить текущую конфигурацию контроллера");
         QVERIFY(w->config());
         QVERIFY(record(w) != before);
         QVERIFY(!w->window(winId)); // the old record's windows are gone
         break;
     case CloseConfig:
-        QTRY_COMPARE(questions.texts, QStringList() << "Удалить конфигурацию ?");
+        QTRY_COMPARE(questions.texts, QStringList() << named + "Удалить конфигурацию ?");
         QVERIFY(!w->config());
         QVERIFY(w->openWindowIds().isEmpty());
         break;
