@@ -79,8 +79,8 @@ void TRtpLossTracker::measure(qint64 ext, quint32 ts, qint64 ms)
     const Seen &prev = ring[(ext - 1) & (RingSize - 1)];
     if (prev.ext == ext - 1) {
         near[nearNext] = Sample{elapsed(prev.ts, ts), ms - prev.ms};
-        nearNext = (nearNext + 1) & (SampleCount - 1);
-        nearFill = qMin(nearFill + 1, SampleCount);
+        nearNext = (nearNext + 1) & (NearCount - 1);
+        nearFill = qMin(nearFill + 1, NearCount);
     }
     const Seen &span = ring[(ext - PaceSpan) & (RingSize - 1)];
     if (span.ext == ext - PaceSpan) {
@@ -90,14 +90,8 @@ void TRtpLossTracker::measure(qint64 ext, quint32 ts, qint64 ms)
     }
 }
 
-TRtpLossTracker::Pace TRtpLossTracker::pace(bool byStamps) const
+TRtpLossTracker::Pace TRtpLossTracker::typical(const Sample *from, int count, qint64 numbers, bool byStamps)
 {
-    // Over PaceSpan numbers once there are enough of those samples, over
-    // single numbers before.
-    const bool useWide = wideFill >= WideEnough;
-    const Sample *from = useWide ? wide : near;
-    const int count = useWide ? wideFill : nearFill;
-    const qint64 numbers = useWide ? PaceSpan : 1;
     if (count < (byStamps ? 2 : 1))
         return Pace{0, numbers};
     qint64 v[SampleCount];
@@ -108,27 +102,42 @@ TRtpLossTracker::Pace TRtpLossTracker::pace(bool byStamps) const
     }
     // Stamps that are no clock (constant, or random) tell no time.
     if (byStamps && 4 * plausible < 3 * count)
-        return Pace{0, numbers};
+        return Pace{-1, numbers};
     // The lower median: a silence or a late packet does not move it; where
     // most numbers share their time (a coarse clock, bursts), the mean.
     qint64 *mid = v + (count - 1) / 2;
     std::nth_element(v, mid, v + count);
-    qint64 typical = *mid;
-    if (typical <= 0) {
+    qint64 time = *mid;
+    if (time <= 0) {
         qint64 sum = 0;
         for (int i = 0; i < count; ++i)
             sum += v[i];
-        typical = qMax<qint64>(0, sum / count);
+        time = qMax<qint64>(0, sum / count);
     }
-    return Pace{typical, numbers};
+    return Pace{time, numbers};
+}
+
+TRtpLossTracker::Pace TRtpLossTracker::pace(bool byStamps) const
+{
+    // Over PaceSpan numbers once there are enough of those samples, and over
+    // single numbers, which follow a change of pace sooner: the faster of
+    // the two.
+    const Pace overSpan = wideFill >= WideEnough ? typical(wide, wideFill, PaceSpan, byStamps) : Pace{0, PaceSpan};
+    const Pace overOne = typical(near, nearFill, 1, byStamps);
+    if (overSpan.time < 0 || overOne.time < 0)
+        return Pace{0, 1};
+    if (overSpan.time <= 0)
+        return overOne;
+    if (overOne.time <= 0 || overSpan.time < overOne.time * PaceSpan)
+        return overSpan;
+    return overOne;
 }
 
 bool TRtpLossTracker::outage(quint16 n, quint32 ts, qint64 ms) const
 {
-    const Pace byStamps = pace(true);
-    if (byStamps.time > 0)
-        return couldHaveSent(n, elapsed(highestTs, ts), byStamps);
-    return couldHaveSent(n, ms - highestMs, pace(false));
+    // Either clock may show the time: the stamps when they are a clock, the
+    // arrival when the packets came at the pace they were sent.
+    return couldHaveSent(n, elapsed(highestTs, ts), pace(true)) || couldHaveSent(n, ms - highestMs, pace(false));
 }
 
 void TRtpLossTracker::dropHeld()
@@ -160,6 +169,7 @@ void TRtpLossTracker::restart(qint64 nowMs)
     for (const Gap &g : gaps)
         oldGaps.push_back(Gap{qint64(quint16(g.ext)), g.due, g.tag});
     oldHighest = quint16(highest);
+    oldBase = quint16(base);
     oldUntil = nowMs + ReorderMs;
     start(held, heldTag, heldTs, heldMs);
 }
@@ -193,15 +203,22 @@ TRtpLossTracker::Result TRtpLossTracker::fillOld(quint16 seq, qint64 nowMs)
         oldGaps.erase(it);
         return Late;
     }
-    const quint16 d = quint16(seq - oldHighest);
-    if (d == 0 || d > MaxMisorder)
-        return Repeat;
-    // Sent before the restart and overtaken by it: the numbers between wait
-    // like any gap.
-    for (quint16 n = quint16(oldHighest + 1); n != seq; ++n)
-        oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
-    oldHighest = seq;
-    return Late;
+    // Sent before the restart and overtaken by it, after the newest of the
+    // old numbering or before its first: taken, and the numbers between
+    // wait like any gap.
+    if (const quint16 d = quint16(seq - oldHighest); d != 0 && d <= MaxMisorder) {
+        for (quint16 n = quint16(oldHighest + 1); n != seq; ++n)
+            oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
+        oldHighest = seq;
+        return Late;
+    }
+    if (const quint16 b = quint16(oldBase - seq); b != 0 && b <= MaxMisorder) {
+        for (quint16 n = quint16(seq + 1); n != oldBase; ++n)
+            oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
+        oldBase = seq;
+        return Late;
+    }
+    return Repeat;
 }
 
 TRtpLossTracker::Result TRtpLossTracker::add(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)

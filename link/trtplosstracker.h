@@ -125,7 +125,8 @@ private:
     };
     static constexpr int PaceSpan = 16;
     static constexpr int RingSize = 32; // more than PaceSpan
-    static constexpr int SampleCount = 32;
+    static constexpr int SampleCount = 32; // over PaceSpan numbers
+    static constexpr int NearCount = 8;    // over one number: the latest pace
 
     void start(quint16 seq, quint16 tag, quint32 ts, qint64 ms);
     void clearRing();
@@ -140,6 +141,8 @@ private:
     void dropHeld();
     bool outage(quint16 n, quint32 ts, qint64 ms) const;
     Pace pace(bool byStamps) const;
+    // Of the latest samples: time -1 when the stamps are no clock.
+    static Pace typical(const Sample *from, int count, qint64 numbers, bool byStamps);
     void remember(qint64 ext, quint32 ts, qint64 ms);
     void measure(qint64 ext, quint32 ts, qint64 ms);
     void countGap(const Gap &g) { lost[g.tag] += 1; }
@@ -159,14 +162,16 @@ private:
     qint64 heldMs = 0;
     std::deque<Gap> gaps; // ascending numbers
     // The numbering before a restart: its gaps (by their 16-bit numbers),
-    // its newest number, and until when packets near it belong to it.
+    // its first and newest numbers, and until when packets near it belong
+    // to it.
     std::deque<Gap> oldGaps;
+    quint16 oldBase = 0;
     quint16 oldHighest = 0;
     qint64 oldUntil = -1;
     Seen ring[RingSize] = {};
     // The sender's pace: over one number and over PaceSpan numbers, the
-    // latest SampleCount of each (kept across a restart).
-    Sample near[SampleCount] = {};
+    // latest of each (kept across a restart).
+    Sample near[NearCount] = {};
     Sample wide[SampleCount] = {};
     int nearNext = 0;
     int nearFill = 0;
