@@ -88,7 +88,7 @@ struct TRtpSession
     // next one shows whether the numbers go on from it; a held packet that
     // was too long is kept as its head alone.
     static constexpr int MaxDatagram = 520; // longest datagram taken in
-    quint8 heldPacket[MaxDatagram];
+    quint8 heldPacket[MaxDatagram] = {};
     int heldLength = 0;
     bool heldTooLong = false;
     quint16 heldHead = 0;

@@ -165,7 +165,10 @@ TRtpLossTracker::Result TRtpLossTracker::hold(quint16 seq, quint16 tag, quint32 
 void TRtpLossTracker::restart(qint64 nowMs)
 {
     // The old numbering's gaps wait on: its packets still on the way may
-    // fill them.
+    // fill them. Those of a numbering before it are given up.
+    for (const Gap &g : oldGaps)
+        countGap(g);
+    oldGaps.clear();
     for (const Gap &g : gaps)
         oldGaps.push_back(Gap{qint64(quint16(g.ext)), g.due, g.tag});
     oldHighest = quint16(highest);
@@ -210,6 +213,16 @@ TRtpLossTracker::Result TRtpLossTracker::fillOld(quint16 seq, qint64 nowMs)
         for (quint16 n = quint16(oldHighest + 1); n != seq; ++n)
             oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
         oldHighest = seq;
+        // As in the sequence itself, a gap far behind the newest is lost
+        // (no more than a few hundred ever wait).
+        for (auto g = oldGaps.begin(); g != oldGaps.end();) {
+            if (quint16(oldHighest - g->ext) > 2 * MaxMisorder) {
+                countGap(*g);
+                g = oldGaps.erase(g);
+            } else {
+                ++g;
+            }
+        }
         return Late;
     }
     if (const quint16 b = quint16(oldBase - seq); b != 0 && b <= MaxMisorder) {

@@ -164,6 +164,7 @@ private slots:
     void namedByNeighbours_data();
     void namedByNeighbours();
     void countsTakenOnce();
+    void hostileNumbers();
 };
 
 void TstRtpLossTracker::sequences_data()
@@ -539,6 +540,38 @@ void TstRtpLossTracker::countsTakenOnce()
     QCOMPARE(t.takeDropped().value(Scope), 1u);
     QVERIFY(t.takeLost().isEmpty() && t.takeDropped().isEmpty());
     QCOMPARE(t.add(50, Trace, stamp(T0 + 50), 0), TRtpLossTracker::First);
+}
+
+void TstRtpLossTracker::hostileNumbers()
+{
+    // A peer that sends any numbers and stamps at all, now and then close to
+    // the last ones (restarts, outages, old numberings): what waits stays
+    // bounded.
+    QRandomGenerator rng(31);
+    TRtpLossTracker t;
+    qint64 now = 0;
+    quint16 last = 0;
+    int most = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int kind = int(rng.bounded(4));
+        const quint16 seq = kind == 0 ? quint16(rng.bounded(65536))
+                          : kind == 1 ? quint16(last + rng.bounded(200) - 100)
+                                      : quint16(last + 1 + rng.bounded(3));
+        now += rng.bounded(3);
+        const TRtpLossTracker::Result r = t.add(seq, Trace, rng.bounded(2) ? rng.generate() : stamp(now), now);
+        if (TRtpLossTracker::taken(r))
+            last = seq;
+        if (i % 64 == 0) {
+            t.expire(now);
+            t.takeLost();
+            t.takeDropped();
+        }
+        most = qMax(most, t.waiting());
+    }
+    QVERIFY2(most <= 4 * TRtpLossTracker::MaxMisorder, qPrintable(QString::number(most)));
+    t.flush();
+    QCOMPARE(t.waiting(), 0);
+    QVERIFY(!t.holding());
 }
 
 QTEST_GUILESS_MAIN(TstRtpLossTracker)
