@@ -30,10 +30,14 @@
 // A held packet is taken only when the next packet close to it (within
 // MaxMisorder numbers) confirms that the numbers go on from there. Only then
 // does time tell what the jump was: when the sender could have sent the
-// numbers skipped in the time between at its usual pace, the link was out
-// and they are lost; otherwise the sender restarted its numbering and
-// nothing is lost. The sender's time is its RTP timestamps when they
-// behave like a clock, else the arrival clock. A held packet that nothing
+// numbers skipped in the time between, at up to Speedup times its usual
+// pace, the link was out and they are lost; otherwise (also while its pace
+// is not known yet) the sender restarted its numbering and nothing is lost.
+// Either clock may show the time: the RTP timestamps when they behave like
+// a clock (not constant, not random; their own unit will do), and the
+// arrival clock. The usual pace is the median time of the latest numbers
+// taken, over one number and over PaceSpan numbers: a silence, a late
+// packet or a coarse clock does not move it. A held packet that nothing
 // confirms (the old numbering goes on past ReorderMs, or another far one
 // comes) is dropped: counted when it was ahead.
 //
