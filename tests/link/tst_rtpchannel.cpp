@@ -411,7 +411,7 @@ void TstRtpChannel::generatedBurstyStream()
         putBe32(p, 4, a.ts);
         c.peer.send(p);
         if (++sent % 16 == 0)
-            QThread::usleep(1000); // no burst larger than the socket's buffer
+            QThread::usleep(2000); // no burst larger than the socket's buffer
     }
     int got = 0;
     QMap<int, quint32> lost; // reason << 16 | head -> count
