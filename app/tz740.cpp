@@ -6,6 +6,7 @@
 #include "app/tmodalscope.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
+#include "device/wdevtask.h"
 #include "link/stack/nwstack.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
@@ -530,6 +531,14 @@ void TZ740::slDevConnect()
 {
     if (!devLink || !devLink->isConnected())
         return;
+    // The task windows hear of the change after this window. A task still
+    // waiting on a connection that has gone in the meantime ends first, with
+    // its own lines: the task items below then find it ended, and the read
+    // starts anew.
+    const QList<WWinSub *> open = winMap.values();
+    for (WWinSub *w : open)
+        if (WDevTask *task = dynamic_cast<WDevTask *>(w))
+            task->checkLink();
     updateTasks();
     if (accessMode == ModeUser)
         slWinOpen(KindTaskRead);
