@@ -420,8 +420,9 @@ void TZ740::closeEvent(QCloseEvent *event)
     // half-written: ask first, unless the desktop session is ending (it does
     // not wait for an answer). The running tasks are asked about last: their
     // "Да" ends them, and nothing is ended before the quit is sure. A task
-    // that ends while it is asked about leaves nothing to end: the quit the
-    // user asked for goes on.
+    // that succeeds while it is asked about leaves nothing to end: the quit
+    // the user asked for goes on. One that fails meanwhile keeps the program
+    // open with its window, so that what it left in the controller is read.
     if (!qApp->isSavingSession()) {
         bool endedMeanwhile = false;
         if (!confirmDropChanges() || (!confirmStopTasks(&endedMeanwhile) && !endedMeanwhile)) {

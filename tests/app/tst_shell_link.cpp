@@ -392,6 +392,9 @@ void TstShellLink::shutdownWhileConnected()
     }
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<WReportPoll *>(w->window(id(22, 3)))->tabWidget()->count() > 0, 10000);
     QVERIFY(w->window(id(2)));
+    // A write still running is ended at the quit's question ("Нет" is its
+    // default).
+    boxes.answers << "&Да";
     QVERIFY(w->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());

@@ -152,6 +152,8 @@ private slots:
     void quitWithChangedConfig();
     void stopQuestionClosesWhenTaskEnds_data();
     void stopQuestionClosesWhenTaskEnds();
+    void quitStaysWhenTaskFailsWhileAsked_data();
+    void quitStaysWhenTaskFailsWhileAsked();
     void closeKeyWithChildFocused();
 };
 
@@ -1236,6 +1238,89 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
     QVERIFY(task.isNull());
+}
+
+void TstShellWindows::quitStaysWhenTaskFailsWhileAsked_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("write") << int(KindTaskWrite)
+                           << QString::fromUtf8("Выполняется запись конфигурации в контроллер. Прервать ?")
+                           << QString::fromUtf8("Запись конфигурации не завершена: контроллер содержит неполную "
+                                                "конфигурацию, её необходимо записать заново.");
+    QTest::newRow("upload") << int(KindTaskFirmware)
+                            << QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?")
+                            << QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, его "
+                                                 "необходимо загрузить заново.");
+}
+
+void TstShellWindows::quitStaysWhenTaskFailsWhileAsked()
+{
+    // The quit question about a running write or upload, left open while
+    // the link drops and the task fails: the question closes, but the
+    // program stays open with the task window, and the one line that says
+    // what the controller now holds stays in the log panel. The question
+    // keeps the task by default (Enter and Escape).
+    QFETCH(int, kind);
+    QFETCH(QString, question);
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fw.bin");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write(QByteArray(8192, char(0x5a))) == 8192);
+    f.close();
+    harness::EmuPort port;
+    harness::prepareForTasks(port);
+    TZ740 *w = new TZ740();
+    QPointer<TZ740> guard(w);
+    w->setLinkPort(&port);
+    if (kind == KindTaskWrite)
+        w->newConfig();
+    WDevTaskFw::setTestFile(path);
+    w->slWinOpen(id(kind));
+    QPointer<WDevTask> task = dynamic_cast<WDevTask *>(w->window(id(kind)));
+    QVERIFY(task);
+    QVERIFY(port.run([task] { return task->progressValue() >= 30; }));
+    QVERIFY(!task->isFinished());
+
+    QStringList asked;
+    QString byDefault, byEscape;
+    int closedWhileAsked = -1;
+    setMainBoxHook([&](QMessageBox *box) -> QAbstractButton * {
+        asked << box->text();
+        byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+        byEscape = box->escapeButton() ? box->escapeButton()->text() : QString();
+        QSignalSpy closed(box, &QDialog::finished);
+        port.setConnected(false);
+        closedWhileAsked = closed.count();
+        // Whatever the user meant for the question, it has gone.
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == "&Да")
+                return b;
+        return nullptr;
+    });
+    const bool quit = w->close();
+    setMainBoxHook(nullptr);
+    QCOMPARE(asked, QStringList() << question);
+    QCOMPARE(closedWhileAsked, 1);
+    QVERIFY(!quit);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard);
+    QVERIFY(task);
+    QCOMPARE(w->window(id(kind)), static_cast<WWinSub *>(task.data()));
+    QVERIFY(task->isFinished());
+    QCOMPARE(w->logPanel()->toPlainText().count(damage), 1);
+    QCOMPARE(byDefault, QString("&Нет"));
+    QCOMPARE(byEscape, QString("&Нет"));
+
+    // The ended task is not asked about again: the next quit goes ahead.
+    BoxAnswerer boxes;
+    QVERIFY(w->close());
+    QVERIFY(boxes.seen.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(guard.isNull());
 }
 
 void TstShellWindows::closeKeyWithChildFocused()
