@@ -75,8 +75,10 @@ WDevTask::WDevTask(QWidget *parent, int winId, TLinkPort *link, int mode)
     connect(&replyTimer, &QTimer::timeout, this, &WDevTask::slReplyTimeout);
 
     receiver.attach(link, winId, this);
-    if (link)
+    if (link && link->isConnected()) {
         connection = link->connectionCount();
+        onConnection = true;
+    }
     if (TLinkState *state = link ? link->stateNotifier() : nullptr)
         connect(state, &TLinkState::sgConnect, this, &WDevTask::slLinkState);
 }
@@ -262,8 +264,10 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
         // one (and given up at the change), never the other way round.
         const quint32 now = port->connectionCount();
         ok = port->request(winId, module, kind, index, len, replyLen, data, true);
-        if (ok)
+        if (ok) {
             connection = now;
+            onConnection = true;
+        }
     }
     if (ok) {
         awaiting = true;
@@ -379,7 +383,9 @@ void WDevTask::checkLink()
     if (finished || detached || !port)
         return;
     const bool up = port->isConnected();
-    if (up && port->connectionCount() == connection)
+    // Opened while the link was down and nothing sent yet: the link's
+    // coming up takes nothing from it.
+    if (up && (!onConnection || port->connectionCount() == connection))
         return;
     // The cause first, as for a reply that never came; when the controller
     // already holds part of the operation, its damage line says it all.

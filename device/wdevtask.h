@@ -135,9 +135,10 @@ private:
     bool noLinkLogged = false;
     bool damageLogged = false; // the failure left a line on what the controller holds
     bool awaiting = false; // a request is outstanding
-    // The link's connection the operation runs on: the one it was opened on,
-    // then the one of each request sent.
+    // The link's connection the operation runs on (onConnection): the one
+    // it was opened on, then the one of each request sent.
     quint32 connection = 0;
+    bool onConnection = false;
     // Request/reply matching: the key (module, kind, index) and the reply
     // length of the outstanding request, every key asked before, and the
     // request given up by abandon() whose reply may still come.

@@ -100,6 +100,7 @@ private slots:
     void noLinkFailsAtOnce();
     void quickReturnEndsTask_data();
     void quickReturnEndsTask();
+    void linkUpKeepsTaskOpenedWhileDown();
     void longStatusWidens();
     void layout();
 
@@ -411,6 +412,22 @@ void TstDevTask::quickReturnEndsTask()
     } else {
         QCOMPARE(t.calls, QStringList("fail"));
     }
+}
+
+void TstDevTask::linkUpKeepsTaskOpenedWhileDown()
+{
+    // A task opened while the link is down that has sent nothing yet (the
+    // upload while its file is chosen) loses nothing when the link comes up.
+    emu->connected = false;
+    ProbeTask t(emu.data());
+    LogSink log;
+    connect(&t, &ProbeTask::sgLog, &log, &LogSink::add);
+    emu->setConnected(true);
+    QVERIFY(!t.isFinished());
+    QVERIFY(log.lines.isEmpty());
+    QVERIFY(t.arm());
+    QVERIFY(emu->run([&t] { return !t.calls.isEmpty(); }, 5000));
+    QVERIFY2(t.calls.value(0).startsWith("data:"), qPrintable(t.calls.join(' ')));
 }
 
 void TstDevTask::longStatusWidens()
