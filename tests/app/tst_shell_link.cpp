@@ -79,6 +79,8 @@ private:
     // A settings file that opens the remote link to the emulator.
     void writeLinkSettings();
     bool waitConnected(TZ740 &w);
+    // Connected, and the user mode's automatic read has ended with a record.
+    bool readOnConnect(TZ740 &w);
 
     EmuProcess emu;
 };
@@ -104,6 +106,18 @@ void TstShellLink::cleanup()
 void TstShellLink::writeLinkSettings()
 {
     QVERIFY(writeEmulatorLink(emu.port));
+}
+
+bool TstShellLink::readOnConnect(TZ740 &w)
+{
+    if (!waitConnected(w))
+        return false;
+    // The automatic read has taken its record over and its window has gone.
+    QElapsedTimer t;
+    t.start();
+    while ((!w.config() || w.window(id(1))) && t.elapsed() < 40000)
+        QTest::qWait(20);
+    return w.config() && !w.window(id(1));
 }
 
 bool TstShellLink::waitConnected(TZ740 &w)
@@ -420,9 +434,7 @@ void TstShellLink::linkDropMidWriteEndsBeforeNewRead()
     LinkTimings quick(LinkTimings::quick());
     BoxAnswerer boxes;
     TZ740 w;
-    QVERIFY(waitConnected(w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QVERIFY(readOnConnect(w));
     QVERIFY(emu.command("set delay-on cfg-write"));
     QVERIFY(emu.command("set delay 10"));
     w.slWinOpen(id(2));
@@ -497,9 +509,7 @@ void TstShellLink::quickReturnEndsTaskAndReads()
     LinkTimings quick(LinkTimings::quick());
     BoxAnswerer boxes;
     TZ740 w;
-    QVERIFY(waitConnected(w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QVERIFY(readOnConnect(w));
     QCOMPARE(WDevTask::replyLimit(), 10000);
 
     if (kind == KindTaskRead) {
