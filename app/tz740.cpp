@@ -532,6 +532,12 @@ void TZ740::slDevConnect()
 {
     if (!devLink || !devLink->isConnected())
         return;
+    // A drop and a return heard together are two notices of one new
+    // connection: it is taken up once.
+    const quint32 connection = devLink->connectionCount();
+    if (connection == connectionSeen)
+        return;
+    connectionSeen = connection;
     // The task windows hear of the change after this window. A task still
     // waiting on a connection that has gone in the meantime ends first, with
     // its own lines: the task items below then find it ended, and the read

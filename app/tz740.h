@@ -224,6 +224,7 @@ private:
     QByteArray cfgShadow;  // the record as last noted
     QByteArray cfgWriting; // the record a running write task took
     TLink *devLink = nullptr;
+    quint32 connectionSeen = 0; // the link's connection last taken up
     TLinkPort *portInPlace = nullptr;
     TDevCfg *devCfg = nullptr;
     QMap<QTreeWidgetItem *, int> itemMap;

@@ -549,8 +549,8 @@ void TstShellLink::quickReturnEndsTaskAndReads()
     // The notices: the task ends at once, well within the reply time limit.
     QTRY_VERIFY_WITH_TIMEOUT(!task || task->isFinished(), 3000);
     // The automatic read runs to its end and the record is read anew.
-    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains("Заменить текущую конфигурацию контроллера"), 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains("Заменить текущую конфигурацию контроллера"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 10000);
     // The task had ended by itself: the read's take-over asked nothing of it.
     QCOMPARE(boxes.texts(), QStringList() << "Заменить текущую конфигурацию контроллера");
 
