@@ -259,9 +259,11 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
         // at once.
         logNoLink(true, tr("Нет соединения с контроллером: операция не выполнена."));
     } else if (port) {
-        // Counted after the link was seen up and before the request goes:
-        // a request taken by a later connection is counted with an earlier
-        // one (and given up at the change), never the other way round.
+        // Read after the link was seen up and before the request goes: a
+        // request that the link sends only on a later connection is counted
+        // with the earlier one and given up at the change. The task may give
+        // up a request that would have been answered, never wait for one
+        // that the link has forgotten.
         const quint32 now = port->connectionCount();
         ok = port->request(winId, module, kind, index, len, replyLen, data, true);
         if (ok) {
