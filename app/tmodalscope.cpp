@@ -44,6 +44,26 @@ bool askHook(TModalRequest &r, bool *finished = nullptr)
     return answered;
 }
 
+// The suffix a save dialog gives a name typed without one: that of the
+// filter's first pattern ("*.pcap"); none for a pattern of any name ("*",
+// "*.*").
+QString filterSuffix(const QString &filter)
+{
+    QString patterns = filter;
+    const int open = filter.lastIndexOf(QLatin1Char('('));
+    const int close = filter.lastIndexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open)
+        patterns = filter.mid(open + 1, close - open - 1);
+    const QString first = patterns.simplified().section(QLatin1Char(' '), 0, 0);
+    if (!first.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString suffix = first.mid(2);
+    for (const QChar c : suffix)
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            return QString();
+    return suffix;
+}
+
 bool inside(const QWidget *w, const QWidget *outer)
 {
     for (const QWidget *p = w; p; p = p->parentWidget())
@@ -159,9 +179,30 @@ QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const
         return r.fileName;
     }
     const QString filter = filters.join(QStringLiteral(";;"));
-    if (r.save)
-        return QFileDialog::getSaveFileName(owner, caption, start, filter, selectedFilter);
-    return QFileDialog::getOpenFileName(owner, caption, start, filter, selectedFilter);
+    if (!r.save)
+        return QFileDialog::getOpenFileName(owner, caption, start, filter, selectedFilter);
+    // The dialog completes a name typed without a suffix with the chosen
+    // filter's, so that its own question about replacing a file names the
+    // file that will be written.
+    QPointer<QFileDialog> dialog = new QFileDialog(owner, caption, start, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectNameFilter(r.selectedFilter);
+    dialog->setDefaultSuffix(filterSuffix(dialog->selectedNameFilter()));
+    QFileDialog *d = dialog;
+    QObject::connect(d, &QFileDialog::filterSelected, d, [d](const QString &chosen) {
+        d->setDefaultSuffix(filterSuffix(chosen));
+    });
+    const int result = dialog->exec();
+    if (!dialog)
+        return QString(); // gone with its owner
+    QString name;
+    if (result == QDialog::Accepted) {
+        name = dialog->selectedFiles().value(0);
+        if (selectedFilter)
+            *selectedFilter = dialog->selectedNameFilter();
+    }
+    delete dialog;
+    return name;
 }
 
 bool confirmReplace(QWidget *owner, const QString &asked, const QString &final)

@@ -92,13 +92,16 @@ int runModalDialog(QWidget *owner, QDialog *dialog);
 // Asks for the name of a file to open or to save with the standard file
 // dialog, parented to `owner`; `filters` are offered in order. Empty when
 // none was chosen. `selectedFilter`, when given, presets the filter shown
-// and receives the one chosen.
+// and receives the one chosen. A save dialog gives a name typed without a
+// suffix the suffix of the filter chosen (the first pattern's), and asks
+// itself before replacing the file under that name.
 enum class TFileAsk { Open, Save };
 QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const QString &start,
                     const QStringList &filters, QString *selectedFilter = nullptr);
 
-// A save dialog asks before replacing the file it was given, but a window
-// that completes the name afterwards (adds a suffix) writes to another one.
+// A save dialog asks before replacing the file it returns, but a window
+// that completes the name afterwards by rules of its own (a suffix the
+// dialog did not add: a name with a dot in it) writes to another one.
 // `asked` is the name the dialog returned, `final` the name the file will be
 // written under. When they differ and `final` exists, asks whether to replace
 // it ("Нет" is the default and the Escape answer). True: go on and write.

@@ -6,6 +6,7 @@
 #include "app/tmodalscope.h"
 #include "app/wwinsub.h"
 #include "device/tdevcfg.h"
+#include "device/wdevtask.h"
 #include "link/stack/nwstack.h"
 #include "link/tlink.h"
 #include "link/tlinkcfg.h"
@@ -419,8 +420,9 @@ void TZ740::closeEvent(QCloseEvent *event)
     // half-written: ask first, unless the desktop session is ending (it does
     // not wait for an answer). The running tasks are asked about last: their
     // "Да" ends them, and nothing is ended before the quit is sure. A task
-    // that ends while it is asked about leaves nothing to end: the quit the
-    // user asked for goes on.
+    // that succeeds while it is asked about leaves nothing to end: the quit
+    // the user asked for goes on. One that fails meanwhile keeps the program
+    // open with its window, so that what it left in the controller is read.
     if (!qApp->isSavingSession()) {
         bool endedMeanwhile = false;
         if (!confirmDropChanges() || (!confirmStopTasks(&endedMeanwhile) && !endedMeanwhile)) {
@@ -530,6 +532,20 @@ void TZ740::slDevConnect()
 {
     if (!devLink || !devLink->isConnected())
         return;
+    // A drop and a return heard together are two notices of one new
+    // connection: it is taken up once.
+    const quint32 connection = devLink->connectionCount();
+    if (connection == connectionSeen)
+        return;
+    connectionSeen = connection;
+    // The task windows hear of the change after this window. A task still
+    // waiting on a connection that has gone in the meantime ends first, with
+    // its own lines: the task items below then find it ended, and the read
+    // starts anew.
+    const QList<WWinSub *> open = winMap.values();
+    for (WWinSub *w : open)
+        if (WDevTask *task = dynamic_cast<WDevTask *>(w))
+            task->checkLink();
     updateTasks();
     if (accessMode == ModeUser)
         slWinOpen(KindTaskRead);

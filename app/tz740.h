@@ -146,8 +146,11 @@ private:
     bool isRunningTask(int winId) const;
     bool hasRunningTask() const;
     // `endedWhileAsked`, when given, is set when the question closed
-    // unanswered because the last task ended meanwhile (false is returned).
+    // unanswered because the last task ended meanwhile, each with success
+    // (false is returned).
     bool confirmStopTasks(bool *endedWhileAsked = nullptr);
+    // The write or upload window `winId` has ended with success.
+    bool taskSucceeded(int winId) const;
     void taskEnded(int winId);
 
     // Whether the configuration record has changed since it was created,
@@ -227,6 +230,7 @@ private:
     QByteArray cfgShadow;  // the record as last noted
     QByteArray cfgWriting; // the record a running write task took
     TLink *devLink = nullptr;
+    quint32 connectionSeen = 0; // the link's connection last taken up
     TLinkPort *portInPlace = nullptr;
     TDevCfg *devCfg = nullptr;
     QMap<QTreeWidgetItem *, int> itemMap;

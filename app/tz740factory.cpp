@@ -460,23 +460,37 @@ bool TZ740::confirmStopTasks(bool *endedWhileAsked)
     // The question is about the tasks running now: once the last of them has
     // ended it closes unanswered, and the step it guards is not taken (the
     // user sees how the task ended and asks for the step again), unless the
-    // caller takes it then (endedWhileAsked).
+    // caller takes it then (endedWhileAsked). "Нет" is the default: Enter
+    // and Escape let the task go on.
     bool ended = false;
-    const auto closeWhenEnded = [this, &ended](QMessageBox *box) {
-        for (int kind : {KindTaskWrite, KindTaskFirmware})
-            if (WDevTask *task = dynamic_cast<WDevTask *>(winMap.value(kind, nullptr)))
-                connect(task, &WDevTask::sgEnded, box, [this, box, &ended]() {
-                    if (!hasRunningTask()) {
-                        ended = true;
-                        box->done(QDialog::Rejected);
-                    }
-                });
+    QList<int> asked;
+    const auto prepare = [this, &ended, &asked](QMessageBox *box) {
+        box->setDefaultButton(qobject_cast<QPushButton *>(box->escapeButton()));
+        for (int kind : {KindTaskWrite, KindTaskFirmware}) {
+            WDevTask *task = dynamic_cast<WDevTask *>(winMap.value(kind, nullptr));
+            if (!task || task->isFinished())
+                continue;
+            asked << kind;
+            connect(task, &WDevTask::sgEnded, box, [this, box, &ended]() {
+                if (!hasRunningTask()) {
+                    ended = true;
+                    box->done(QDialog::Rejected);
+                }
+            });
+        }
     };
     const int answer = ask(what + ". " + tr("Прервать") + " ?", QStringList() << tr("&Да") << tr("&Нет"), 1,
-                           closeWhenEnded);
+                           prepare);
     if (ended && !hasRunningTask()) {
-        if (endedWhileAsked)
+        // Only tasks that all succeeded leave nothing to see: one that
+        // failed meanwhile keeps its window, and its lines in the log, in
+        // front of the user.
+        if (endedWhileAsked) {
             *endedWhileAsked = true;
+            for (int kind : qAsConst(asked))
+                if (!taskSucceeded(kind))
+                    *endedWhileAsked = false;
+        }
         return false;
     }
     if (answer != 0)
@@ -485,6 +499,16 @@ bool TZ740::confirmStopTasks(bool *endedWhileAsked)
         if (isRunningTask(kind))
             slWinClose(kind);
     return true;
+}
+
+bool TZ740::taskSucceeded(int winId) const
+{
+    const WWinSub *w = winMap.value(winId, nullptr);
+    if (const WDevTaskWd *write = dynamic_cast<const WDevTaskWd *>(w))
+        return write->isDone();
+    if (const WDevTaskFw *upload = dynamic_cast<const WDevTaskFw *>(w))
+        return upload->isDone();
+    return false;
 }
 
 void TZ740::taskEnded(int winId)

@@ -272,6 +272,9 @@ void TZ740::slSaveAs()
     QString name = fileDialog(true, "Coхранить файл", start, tr("файл контроллера (*.mcd)"));
     if (name.isEmpty())
         return;
+    // The dialog has given a name typed without a suffix ".mcd" and asked
+    // about that file; a name with another dot in it gets ".mcd" here, and
+    // replacing that file is asked here.
     const QString asked = name;
     if (!name.contains(".mcd"))
         name += ".mcd";

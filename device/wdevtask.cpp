@@ -75,6 +75,10 @@ WDevTask::WDevTask(QWidget *parent, int winId, TLinkPort *link, int mode)
     connect(&replyTimer, &QTimer::timeout, this, &WDevTask::slReplyTimeout);
 
     receiver.attach(link, winId, this);
+    if (link && link->isConnected()) {
+        connection = link->connectionCount();
+        onConnection = true;
+    }
     if (TLinkState *state = link ? link->stateNotifier() : nullptr)
         connect(state, &TLinkState::sgConnect, this, &WDevTask::slLinkState);
 }
@@ -253,9 +257,19 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
     if (port && !port->isConnected()) {
         // A request would wait for a link that may never come: the task ends
         // at once.
-        logNoLink(true);
+        logNoLink(true, tr("Нет соединения с контроллером: операция не выполнена."));
     } else if (port) {
+        // Read after the link was seen up and before the request goes: a
+        // request that the link sends only on a later connection is counted
+        // with the earlier one and given up at the change. The task may give
+        // up a request that would have been answered, never wait for one
+        // that the link has forgotten.
+        const quint32 now = port->connectionCount();
         ok = port->request(winId, module, kind, index, len, replyLen, data, true);
+        if (ok) {
+            connection = now;
+            onConnection = true;
+        }
     }
     if (ok) {
         awaiting = true;
@@ -268,16 +282,16 @@ bool WDevTask::send(quint8 module, quint8 kind, quint8 index, quint16 len, quint
     return ok;
 }
 
-void WDevTask::logNoLink(bool queued)
+void WDevTask::logNoLink(bool queued, const QString &text)
 {
     // The line says the operation was not done, which holds only while the
     // controller is unchanged: after a damage line it would contradict it.
     if (noLinkLogged)
         return;
     noLinkLogged = true;
-    const auto log = [this]() {
+    const auto log = [this, text]() {
         if (!damageLogged)
-            emit sgLog(tr("Нет соединения с контроллером: операция не выполнена."));
+            emit sgLog(text);
     };
     if (queued)
         QMetaObject::invokeMethod(this, log, Qt::QueuedConnection);
@@ -357,18 +371,28 @@ void WDevTask::slReplyTimeout()
 
 void WDevTask::slLinkState()
 {
+    checkLink();
+}
+
+void WDevTask::checkLink()
+{
     // The link has gone down (or was closed): the link forgets the requests
     // it holds, so the reply awaited will never come. The operation ends now,
     // and its line is in the log before the link's return starts anything
-    // new. A change heard while the link is up again is left to the reply
-    // time limit: whether the request went out before or after the return
-    // cannot be told here.
+    // new. Heard only once the link is up again, the change shows in the
+    // connection count: the operation runs on a connection that has gone.
     TLinkPort *port = link.get();
-    if (finished || detached || !port || port->isConnected())
+    if (finished || detached || !port)
+        return;
+    const bool up = port->isConnected();
+    // Opened while the link was down and nothing sent yet: the link's
+    // coming up takes nothing from it.
+    if (up && (!onConnection || port->connectionCount() == connection))
         return;
     // The cause first, as for a reply that never came; when the controller
     // already holds part of the operation, its damage line says it all.
     if (damageText().isEmpty())
-        logNoLink(false);
+        logNoLink(false, up ? tr("Соединение с контроллером прерывалось: операция не выполнена.")
+                            : tr("Нет соединения с контроллером: операция не выполнена."));
     fail();
 }

@@ -23,7 +23,8 @@ class QPushButton;
 // operations below (or onFail). Each request has a reply time limit; a reply
 // that arrives after the operation has ended is ignored. The link going down
 // while the operation runs ends it at once: no outstanding reply survives a
-// change of the link's state.
+// change of the link's state, also when the link is up again by the time the
+// window hears of it (the link's connection count tells).
 class WDevTask : public WWinSub, public WWinData
 {
     Q_OBJECT
@@ -49,6 +50,12 @@ public:
     // failure at this point would leave in the controller (damageText);
     // empty once it has ended.
     QString closeDamage() const { return finished ? QString() : damageText(); }
+
+    // Ends the operation, as the link's notice of a change does, when the
+    // link is down or has come up again since the operation's last request
+    // went out (that request is forgotten). For those who hear of the change
+    // before the window does.
+    void checkLink();
 
     // Reply time limit of every request, in milliseconds (default 10000).
     static void setReplyLimit(int ms);
@@ -108,10 +115,10 @@ private slots:
 
 private:
     void dispatch(QByteArray &msg);
-    // Logs that the operation was not done for want of a link, once, and
-    // only while no damage line has been logged. Queued: for a request
-    // refused in the constructor, before the main window listens.
-    void logNoLink(bool queued);
+    // Logs that the operation was not done for want of a link (`text`: why),
+    // once, and only while no damage line has been logged. Queued: for a
+    // request refused in the constructor, before the main window listens.
+    void logNoLink(bool queued, const QString &text);
     bool isLateReply(const QByteArray &msg);
 
     TLinkPortPtr link;
@@ -128,6 +135,10 @@ private:
     bool noLinkLogged = false;
     bool damageLogged = false; // the failure left a line on what the controller holds
     bool awaiting = false; // a request is outstanding
+    // The link's connection the operation runs on (onConnection): the one
+    // it was opened on, then the one of each request sent.
+    quint32 connection = 0;
+    bool onConnection = false;
     // Request/reply matching: the key (module, kind, index) and the reply
     // length of the outstanding request, every key asked before, and the
     // request given up by abandon() whose reply may still come.

@@ -56,6 +56,7 @@ void TLink::close()
     thread->quit();
     thread->wait();
     thread->waitRunEnd();
+    earlierConnections += thread->connectionCount();
     delete thread;
     thread = nullptr;
     // The windows keep their registrations: a window left open across a
@@ -84,6 +85,11 @@ bool TLink::isOpen() const
 bool TLink::isConnected() const
 {
     return thread && thread->isLinkUp();
+}
+
+quint32 TLink::connectionCount() const
+{
+    return earlierConnections + (thread ? thread->connectionCount() : 0);
 }
 
 void TLink::addReceiver(int winId, WWinData *w)

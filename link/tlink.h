@@ -40,6 +40,8 @@ public:
     bool isOpen() const override;
     // A link thread exists and the link is up.
     bool isConnected() const override;
+    // The link's comings up, counted on across a reopen.
+    quint32 connectionCount() const override;
 
     // Registers a receiver; the first registration of an id stays. The
     // registrations are kept across a reopen of the link.
@@ -81,6 +83,7 @@ private:
     TLinkCfg settings;
     int mode;
     TLinkThread *thread = nullptr;
+    quint32 earlierConnections = 0; // those of the threads ended
     QMap<int, WWinData *> receivers;
 };
 

@@ -35,6 +35,12 @@ public:
     // A link exists / the link is up.
     virtual bool isOpen() const = 0;
     virtual bool isConnected() const = 0;
+    // How many times the link has come up: a number of the connection, read
+    // before a request is sent, tells whether the link has gone down (and
+    // forgotten the request) since, even when it is up again before anyone
+    // has heard of the change. Never smaller than before; 0 for a port that
+    // does not count.
+    virtual quint32 connectionCount() const { return 0; }
 
     // Registers a receiver; the first registration of an id stays.
     virtual void addReceiver(int winId, WWinData *w) = 0;

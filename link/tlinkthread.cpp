@@ -583,6 +583,10 @@ void TLinkThread::setLinkState(bool up)
         authOk = false;
         putMessage(tr("Отключено соединение с контроллером") + QStringLiteral(" ") + QStringLiteral("Z-740"));
     }
+    // A new connection has a new number before anyone can see it up: a
+    // request sent under the old number is known to be forgotten.
+    if (up)
+        ++ups;
     linkUp = up;
     emit sgConnect();
 }

@@ -44,6 +44,9 @@ public:
     // --- GUI thread -----------------------------------------------------
     void setMode(int m) { mode.store(m); }
     bool isLinkUp() const { return linkUp.load(); }
+    // How many times the link has come up (counted before isLinkUp() turns
+    // true).
+    quint32 connectionCount() const { return ups.load(); }
     // Queue a device request (header and payload in memory order); false
     // when the task queue stays full for 100 ms or the message is malformed.
     bool putRequest(int winId, const TLinkHeader *msg, bool track);
@@ -138,6 +141,7 @@ protected:
     std::atomic<bool> rtpUp{false};
     std::atomic<bool> authOk{false};
     std::atomic<bool> linkUp{false};
+    std::atomic<quint32> ups{0};
     std::mutex mutex;
     QTimer *loginTimer = nullptr;
     char loginUser[32];

@@ -19,7 +19,7 @@ const int QueueSize = 32768;
 // link thread takes nothing out while this thread reads the socket.
 const int ReceiveQueueSize = 262144;
 const int QueueWaitMs = 5;
-const int ReadBufferSize = 520;  // longest datagram taken in
+const int ReadBufferSize = TRtpSession::MaxDatagram;
 const int MaxPayload = 534;      // channels 1 to 5
 const int MaxPacket = 522;       // channel 0: whole packets
 const int RtcpIntervalMs = 1000;
@@ -237,11 +237,22 @@ quint16 TNetRtpThread::payloadHead(const quint8 *p, int n, int channel)
     return n >= at + 2 ? loadLe16(p + at) : TRtpLoss::UnknownHead;
 }
 
-bool TNetRtpThread::takeNumber(TRtpSession *s, const quint8 *p, quint16 head)
+bool TNetRtpThread::takeNumber(TRtpSession *s, const quint8 *p, int n, quint16 head, bool tooLong)
 {
     const TRtpLossTracker::Result r = s->track.add(loadBe16(p + 2), head, loadBe32(p + 4), clock.elapsed());
     if (!s->reorderTimer->isActive() && s->track.nextDue() >= 0)
         s->reorderTimer->start(int(qMax<qint64>(0, s->track.nextDue() - clock.elapsed())));
+    if (r == TRtpLossTracker::Held) {
+        s->heldTooLong = tooLong;
+        s->heldHead = head;
+        s->heldLength = tooLong ? 0 : qMin(n, TRtpSession::MaxDatagram);
+        std::memcpy(s->heldPacket, p, size_t(s->heldLength));
+    } else if (r == TRtpLossTracker::Resumed) {
+        if (s->heldTooLong)
+            noteLoss(s, s->heldHead, TRtpLoss::TooLong);
+        else
+            deliver(s, s->heldPacket, s->heldLength, s->heldHead, TRtpSeq::Rejected);
+    }
     return TRtpLossTracker::taken(r);
 }
 
@@ -514,7 +525,7 @@ void TNetRtpThread::slSockRead()
                     // The receive statistics leave it out (a gap in the
                     // sequence); the losses count it as too long, not as missing.
                     const quint16 head = payloadHead(buf, int(got), s->channel);
-                    if (takeNumber(s, buf, head))
+                    if (takeNumber(s, buf, int(got), head, true))
                         noteLoss(s, head, TRtpLoss::TooLong);
                     emit sgReceive();
                     break;
@@ -602,11 +613,18 @@ void TNetRtpThread::rtpReceive(TRtpSession *s, const quint8 *p, int n)
             s->priorReceived = 0;
         }
     }
-    if (!takeNumber(s, p, head)) {
-        // A repeat, or far from the sequence (counted by the tracker).
+    if (!takeNumber(s, p, n, head, false)) {
+        // A repeat, or held back far from the sequence (the tracker counts
+        // it if it is dropped).
         emit sgReceive();
         return;
     }
+    deliver(s, p, n, head, order);
+}
+
+void TNetRtpThread::deliver(TRtpSession *s, const quint8 *p, int n, quint16 head, TRtpSeq::Result order)
+{
+    const bool plain = (p[0] & 0x1F) == 0;
     bool typeOk = (p[1] & 0x7F) == s->receivePt;
     if (s->channel == 0 && (p[1] & 0x77) == 0)
         typeOk = true; // payload type 0 or 8

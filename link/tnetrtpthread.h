@@ -84,6 +84,14 @@ struct TRtpSession
     // enough when no packet follows them.
     TRtpLossTracker track;
     QTimer *reorderTimer = nullptr;
+    // The packet the tracker holds back (far from the sequence) until the
+    // next one shows whether the numbers go on from it; a held packet that
+    // was too long is kept as its head alone.
+    static constexpr int MaxDatagram = 520; // longest datagram taken in
+    quint8 heldPacket[MaxDatagram] = {};
+    int heldLength = 0;
+    bool heldTooLong = false;
+    quint16 heldHead = 0;
 };
 
 // Stream transport of the remote link: RTP data and RTCP reports over one
@@ -159,10 +167,15 @@ private:
     void rtpReceive(TRtpSession *s, const quint8 *p, int n);
     void putMessage(TRtpSession *s, const QString &text);
     void noteLoss(TRtpSession *s, quint16 head, int reason);
-    // Enters the number and timestamp of the packet `p` (its first 8 bytes
-    // are there) into the session's tracker: true when the packet is to be
-    // taken (neither a repeat nor far from the sequence).
-    bool takeNumber(TRtpSession *s, const quint8 *p, quint16 head);
+    // Enters the number and timestamp of the packet `p` (`n` bytes, at
+    // least 8; only its head when `tooLong`) into the session's tracker:
+    // true when the packet is to be taken (neither a repeat nor far from the
+    // sequence). A held packet that this one confirms is passed on first.
+    bool takeNumber(TRtpSession *s, const quint8 *p, int n, quint16 head, bool tooLong);
+    // Passes on a packet taken in the sequence (its payload type, checksum
+    // and channel permitting). `order` is what the receive statistics made
+    // of it: it adds to the jitter unless Rejected or a repeat.
+    void deliver(TRtpSession *s, const quint8 *p, int n, quint16 head, TRtpSeq::Result order);
     void slReorder(int channel);
     static quint16 payloadHead(const quint8 *p, int n, int channel);
     bool fromPeer(const TRtpSession *s, const QHostAddress &addr, quint16 port) const;

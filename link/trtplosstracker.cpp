@@ -6,6 +6,20 @@ namespace {
 // How far the 16.16 time of day goes back at midnight: a day is longer than
 // the 65536 s that its 32 bits hold.
 constexpr qint64 DayStep = (qint64(86400) * 65536) % (qint64(1) << 32);
+// What stamps that tell time may show over one number: back by a second at
+// most (the sender's stamps are coarse and jitter), on by ten seconds at
+// most (a silence); in 1/65536 s.
+constexpr qint64 StampBack = 65536;
+constexpr qint64 StampStep = 10 * 65536;
+// Samples over PaceSpan numbers needed before they are used.
+constexpr int WideEnough = 4;
+
+// The distance between two 16-bit numbers either way round.
+int distance(quint16 a, quint16 b)
+{
+    const int d = quint16(a - b);
+    return qMin(d, 65536 - d);
+}
 } // namespace
 
 qint64 TRtpLossTracker::elapsed(quint32 from, quint32 to)
@@ -22,128 +36,242 @@ qint64 TRtpLossTracker::elapsed(quint32 from, quint32 to)
 
 void TRtpLossTracker::clearRing()
 {
-    std::fill(std::begin(ringExt), std::end(ringExt), qint64(-1));
+    for (Seen &s : ring)
+        s.ext = -1;
 }
 
 void TRtpLossTracker::reset()
 {
+    if (isHolding)
+        dropHeld();
     started = false;
     highest = 0;
     highestTag = 0;
     highestTs = 0;
-    holding = false;
+    highestMs = 0;
     gaps.clear();
     oldGaps.clear();
     oldUntil = -1;
-    paceKnown = false;
-    paceTime = 0;
+    nearNext = nearFill = wideNext = wideFill = 0;
     clearRing();
 }
 
-void TRtpLossTracker::start(quint16 seq, quint16 tag, quint32 ts)
+void TRtpLossTracker::start(quint16 seq, quint16 tag, quint32 ts, qint64 ms)
 {
     gaps.clear();
-    holding = false;
     started = true;
     base = seq;
     highest = seq;
     highestTag = tag;
     highestTs = ts;
+    highestMs = ms;
     clearRing();
-    remember(seq, ts);
+    remember(seq, ts, ms);
 }
 
-void TRtpLossTracker::remember(qint64 ext, quint32 ts)
+void TRtpLossTracker::remember(qint64 ext, quint32 ts, qint64 ms)
 {
-    const int i = int(ext & (RingSize - 1));
-    ringExt[i] = ext;
-    ringTs[i] = ts;
+    ring[ext & (RingSize - 1)] = Seen{ext, ts, ms};
 }
 
-void TRtpLossTracker::measure(qint64 ext, quint32 ts)
+void TRtpLossTracker::measure(qint64 ext, quint32 ts, qint64 ms)
 {
-    const qint64 from = ext - RateSpan;
-    const int i = int(from & (RingSize - 1));
-    if (from < 0 || ringExt[i] != from)
-        return;
-    const qint64 dt = elapsed(ringTs[i], ts);
-    if (dt < 0)
-        return; // the sender's clock was set back
-    if (!paceKnown || dt < paceTime) {
-        paceKnown = true;
-        paceTime = dt;
+    const Seen &prev = ring[(ext - 1) & (RingSize - 1)];
+    if (prev.ext == ext - 1) {
+        near[nearNext] = Sample{elapsed(prev.ts, ts), ms - prev.ms};
+        nearNext = (nearNext + 1) & (NearCount - 1);
+        nearFill = qMin(nearFill + 1, NearCount);
+    }
+    const Seen &span = ring[(ext - PaceSpan) & (RingSize - 1)];
+    if (span.ext == ext - PaceSpan) {
+        wide[wideNext] = Sample{elapsed(span.ts, ts), ms - span.ms};
+        wideNext = (wideNext + 1) & (SampleCount - 1);
+        wideFill = qMin(wideFill + 1, SampleCount);
     }
 }
 
-TRtpLossTracker::Result TRtpLossTracker::restart(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
+TRtpLossTracker::Pace TRtpLossTracker::typical(const Sample *from, int count, qint64 numbers, bool byStamps)
 {
-    // The old numbering's gaps wait on: its packets still on the way, sent
-    // before this one, may fill them.
-    for (const Gap &g : gaps)
-        oldGaps.push_back(Gap{qint64(quint16(g.ext)), g.due, g.tag});
-    restartTs = ts;
-    oldUntil = nowMs + ReorderMs;
-    start(seq, tag, ts);
-    return First;
-}
-
-TRtpLossTracker::Result TRtpLossTracker::oldNumbering(quint16 seq)
-{
-    const auto it = std::find_if(oldGaps.begin(), oldGaps.end(), [seq](const Gap &g) { return g.ext == seq; });
-    if (it == oldGaps.end())
-        return Repeat;
-    oldGaps.erase(it);
-    return Late;
-}
-
-TRtpLossTracker::Result TRtpLossTracker::hold(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs, bool counted)
-{
-    if (holding && seq == quint16(held + 1)) {
-        // Two in a row with a time that tells nothing: the numbering goes
-        // on from there. The held packet could not be placed: dropped.
-        if (!heldCounted)
-            dropped[heldTag] += 1;
-        return restart(seq, tag, ts, nowMs);
+    if (count < (byStamps ? 2 : 1))
+        return Pace{0, numbers};
+    qint64 v[SampleCount];
+    int plausible = 0;
+    for (int i = 0; i < count; ++i) {
+        v[i] = byStamps ? from[i].stamps : from[i].arrival;
+        plausible += v[i] >= -StampBack && v[i] <= numbers * StampStep;
     }
-    holding = true;
+    // Stamps that are no clock (constant, or random) tell no time.
+    if (byStamps && 4 * plausible < 3 * count)
+        return Pace{-1, numbers};
+    // The lower median: a silence or a late packet does not move it; where
+    // most numbers share their time (a coarse clock, bursts), the mean.
+    qint64 *mid = v + (count - 1) / 2;
+    std::nth_element(v, mid, v + count);
+    qint64 time = *mid;
+    if (time <= 0) {
+        qint64 sum = 0;
+        for (int i = 0; i < count; ++i)
+            sum += v[i];
+        time = qMax<qint64>(0, sum / count);
+    }
+    return Pace{time, numbers};
+}
+
+TRtpLossTracker::Pace TRtpLossTracker::pace(bool byStamps) const
+{
+    // Over PaceSpan numbers once there are enough of those samples, and over
+    // single numbers, which follow a change of pace sooner: the faster of
+    // the two.
+    const Pace overSpan = wideFill >= WideEnough ? typical(wide, wideFill, PaceSpan, byStamps) : Pace{0, PaceSpan};
+    const Pace overOne = typical(near, nearFill, 1, byStamps);
+    if (overSpan.time < 0 || overOne.time < 0)
+        return Pace{0, 1};
+    if (overSpan.time <= 0)
+        return overOne;
+    if (overOne.time <= 0 || overSpan.time < overOne.time * PaceSpan)
+        return overSpan;
+    return overOne;
+}
+
+bool TRtpLossTracker::outage(quint16 n, quint32 ts, qint64 ms) const
+{
+    // Either clock may show the time: the stamps when they are a clock, the
+    // arrival when the packets came at the pace they were sent.
+    return couldHaveSent(n, elapsed(highestTs, ts), pace(true)) || couldHaveSent(n, ms - highestMs, pace(false));
+}
+
+void TRtpLossTracker::dropHeld()
+{
+    isHolding = false;
+    if (heldAhead)
+        dropped[heldTag] += 1;
+}
+
+TRtpLossTracker::Result TRtpLossTracker::hold(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
+{
+    if (isHolding)
+        dropHeld();
+    isHolding = true;
+    // Far ahead it is no number of this sequence yet; far behind it is most
+    // likely an old one, taken or counted lost long ago.
+    heldAhead = quint16(seq - quint16(highest)) < 0x8000;
     held = seq;
     heldTag = tag;
-    // Far ahead it is no number of this sequence yet: dropped now. Far
-    // behind it is an old one, taken or counted lost long ago, unless the
-    // next packet shows a restart.
-    heldCounted = counted;
-    if (counted)
-        dropped[tag] += 1;
-    return Far;
+    heldTs = ts;
+    heldMs = nowMs;
+    return Held;
+}
+
+void TRtpLossTracker::restart(qint64 nowMs)
+{
+    // The old numbering's gaps wait on: its packets still on the way may
+    // fill them. Those of a numbering before it are given up.
+    for (const Gap &g : oldGaps)
+        countGap(g);
+    oldGaps.clear();
+    for (const Gap &g : gaps)
+        oldGaps.push_back(Gap{qint64(quint16(g.ext)), g.due, g.tag});
+    oldHighest = quint16(highest);
+    oldBase = quint16(base);
+    oldUntil = nowMs + ReorderMs;
+    start(held, heldTag, heldTs, heldMs);
+}
+
+TRtpLossTracker::Result TRtpLossTracker::resume(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
+{
+    isHolding = false;
+    const quint16 n = quint16(held - quint16(highest));
+    if (outage(n, heldTs, heldMs))
+        ahead(n, heldTag, heldTs, heldMs);
+    else
+        restart(nowMs);
+    place(seq, tag, ts, nowMs);
+    return Resumed;
+}
+
+bool TRtpLossTracker::oldNumbering(quint16 seq) const
+{
+    const int toOld = distance(seq, oldHighest);
+    if (toOld > MaxMisorder)
+        return false;
+    if (std::any_of(oldGaps.begin(), oldGaps.end(), [seq](const Gap &g) { return g.ext == seq; }))
+        return true;
+    return toOld < distance(seq, quint16(highest));
+}
+
+TRtpLossTracker::Result TRtpLossTracker::fillOld(quint16 seq, qint64 nowMs)
+{
+    const auto it = std::find_if(oldGaps.begin(), oldGaps.end(), [seq](const Gap &g) { return g.ext == seq; });
+    if (it != oldGaps.end()) {
+        oldGaps.erase(it);
+        return Late;
+    }
+    // Sent before the restart and overtaken by it, after the newest of the
+    // old numbering or before its first: taken, and the numbers between
+    // wait like any gap.
+    if (const quint16 d = quint16(seq - oldHighest); d != 0 && d <= MaxMisorder) {
+        for (quint16 n = quint16(oldHighest + 1); n != seq; ++n)
+            oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
+        oldHighest = seq;
+        // As in the sequence itself, a gap far behind the newest is lost
+        // (no more than a few hundred ever wait).
+        for (auto g = oldGaps.begin(); g != oldGaps.end();) {
+            if (quint16(oldHighest - g->ext) > 2 * MaxMisorder) {
+                countGap(*g);
+                g = oldGaps.erase(g);
+            } else {
+                ++g;
+            }
+        }
+        return Late;
+    }
+    if (const quint16 b = quint16(oldBase - seq); b != 0 && b <= MaxMisorder) {
+        for (quint16 n = quint16(seq + 1); n != oldBase; ++n)
+            oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
+        oldBase = seq;
+        return Late;
+    }
+    return Repeat;
 }
 
 TRtpLossTracker::Result TRtpLossTracker::add(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
 {
     if (!started) {
-        start(seq, tag, ts);
+        start(seq, tag, ts, nowMs);
         return First;
     }
-    if (nowMs < oldUntil && elapsed(restartTs, ts) < 0)
-        return oldNumbering(seq);
-    const quint16 udelta = quint16(seq - quint16(highest));
-    if (udelta == 0 || udelta >= 0x8000)
-        return behind(seq, tag, ts, nowMs);
-    return ahead(seq, tag, ts, nowMs);
+    if (nowMs < oldUntil && oldNumbering(seq))
+        return fillOld(seq, nowMs);
+    if (isHolding) {
+        const int off = distance(seq, held);
+        if (off == 0)
+            return Repeat;
+        if (off <= MaxMisorder)
+            return resume(seq, tag, ts, nowMs);
+        // The numbering went on without it for longer than anything comes
+        // late: it belongs to no sequence.
+        if (nowMs - heldMs > ReorderMs)
+            dropHeld();
+    }
+    return place(seq, tag, ts, nowMs);
 }
 
-TRtpLossTracker::Result TRtpLossTracker::ahead(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
+TRtpLossTracker::Result TRtpLossTracker::place(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
 {
     const quint16 d = quint16(seq - quint16(highest));
-    const qint64 t = elapsed(highestTs, ts);
-    // Could the sender have sent the numbers skipped in the time between?
-    const bool timeEnough = 2 * (t + TimeSlack) >= timeFor(d);
-    if (d >= ReorderWindow && !timeEnough && t >= -TimeSlack)
-        return restart(seq, tag, ts, nowMs);
-    if (d >= MaxDropout && !timeEnough)
-        return hold(seq, tag, ts, nowMs, true);
-    holding = false;
+    if (d != 0 && d < MaxDropout)
+        return ahead(d, tag, ts, nowMs);
+    const int back = quint16(-d);
+    if (back <= MaxMisorder)
+        return behind(back, ts, nowMs);
+    return hold(seq, tag, ts, nowMs);
+}
+
+TRtpLossTracker::Result TRtpLossTracker::ahead(quint16 d, quint16 tag, quint32 ts, qint64 nowMs)
+{
     const qint64 top = highest + d;
-    const qint64 windowStart = top - ReorderWindow + 1;
+    // Gaps more than MaxMisorder behind the new top are lost.
+    const qint64 windowStart = top - MaxMisorder;
     while (!gaps.empty() && gaps.front().ext < windowStart) {
         countGap(gaps.front());
         gaps.pop_front();
@@ -159,34 +287,14 @@ TRtpLossTracker::Result TRtpLossTracker::ahead(quint16 seq, quint16 tag, quint32
     highest = top;
     highestTag = tag;
     highestTs = ts;
-    measure(top, ts);
-    remember(top, ts);
+    highestMs = nowMs;
+    measure(top, ts, nowMs);
+    remember(top, ts, nowMs);
     return New;
 }
 
-bool TRtpLossTracker::restartedBehind(int back, qint64 t, quint32 ts) const
+TRtpLossTracker::Result TRtpLossTracker::behind(int back, quint32 ts, qint64 nowMs)
 {
-    // Sent after the newest packet, yet numbered before it.
-    if (t > 0)
-        return true;
-    // Not the packet that had this number.
-    const qint64 ext = highest - back;
-    const int i = int(ext & (RingSize - 1));
-    if (back < RingSize && ringExt[i] == ext && ringTs[i] != ts)
-        return true;
-    // Sent too shortly before the newest packet for the numbers between.
-    return paceKnown && 2 * (t - TimeSlack) > -timeFor(back);
-}
-
-TRtpLossTracker::Result TRtpLossTracker::behind(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
-{
-    const int back = quint16(quint16(highest) - seq);
-    const qint64 t = elapsed(highestTs, ts);
-    if (restartedBehind(back, t, ts))
-        return restart(seq, tag, ts, nowMs);
-    if (back >= MaxMisorder)
-        return hold(seq, tag, ts, nowMs, false);
-    holding = false;
     if (back == 0)
         return Repeat;
     const qint64 ext = highest - back;
@@ -196,7 +304,7 @@ TRtpLossTracker::Result TRtpLossTracker::behind(quint16 seq, quint16 tag, quint3
         for (qint64 n = base - 1; n > ext; --n)
             gaps.push_front(Gap{n, nowMs + ReorderMs, UnknownTag});
         base = ext;
-        remember(ext, ts);
+        remember(ext, ts, nowMs);
         return Late;
     }
     const auto it = std::lower_bound(gaps.begin(), gaps.end(), ext,
@@ -204,7 +312,7 @@ TRtpLossTracker::Result TRtpLossTracker::behind(quint16 seq, quint16 tag, quint3
     if (it == gaps.end() || it->ext != ext)
         return Repeat;
     gaps.erase(it);
-    remember(ext, ts);
+    remember(ext, ts, nowMs);
     return Late;
 }
 
@@ -229,6 +337,8 @@ void TRtpLossTracker::flush()
             countGap(g);
         list->clear();
     }
+    if (isHolding)
+        dropHeld();
 }
 
 qint64 TRtpLossTracker::nextDue() const

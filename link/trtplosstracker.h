@@ -6,35 +6,44 @@
 
 #include <deque>
 
+#include "source/math/trtpseq.h"
+
 // Which packets of one RTP source never arrived, and which arrived but are
 // not to be passed on. Every number the peer used is, in the end, either
-// taken once (First, New or Late) or counted once: lost (never arrived) or
-// dropped (arrived, but could not be placed in the sequence).
+// taken once (First, New, Late, or a held packet on Resumed) or counted
+// once: lost (never arrived) or dropped (arrived, but could not be placed in
+// the sequence).
 //
-// Numbers skipped by a newer packet wait as gaps while fewer than
-// ReorderWindow newer numbers have come and for at most ReorderMs: a packet
-// that fills a gap in that time came late and is no loss; a gap that outlives
-// it is counted lost, and its packet, should it still come, is a repeat. A
-// repeat is neither taken again nor counted. The 16-bit numbers wrap into an
-// extended count.
+// The numbers alone decide what an ordinary packet is (the rules of RFC 3550
+// appendix A.1):
+// - ahead of the newest by fewer than MaxDropout numbers: new; the numbers
+//   it skips are gaps;
+// - the newest again, or behind it by MaxMisorder numbers or fewer: late
+//   (it fills a gap) or a repeat (taken or counted before: neither taken
+//   again nor counted);
+// - anything else is far from the sequence and held back.
+// A gap waits while no more than MaxMisorder newer numbers have come and for
+// at most ReorderMs: a packet that fills it in that time came late and is no
+// loss; a gap that outlives it is counted lost. The 16-bit numbers wrap into
+// an extended count.
 //
-// The packet's RTP timestamp (the sender's 16.16 time of day) tells what a
-// jump of the numbers means. The sender sends in the order of its numbers,
-// and no faster than the fastest it was seen to send (measured over
-// RateSpan numbers). So:
-// - far ahead (ReorderWindow numbers or more) with too little time for the
-//   numbers skipped, the sender restarted its numbering: counting starts
-//   anew with this packet, nothing skipped is lost; with time enough, the
-//   link was out: the skipped numbers are lost and the packet is taken;
-// - behind the newest number with a later time (or a time different from
-//   the packet that had this number), too, the sender restarted;
-// - behind it with an earlier time it is late or a repeat.
-// After a restart, packets stamped before it still come from the old
-// numbering for ReorderMs: they fill its gaps or are repeats.
-// When the time cannot tell (a sender that stamps no time, or whose clock
-// went back) a packet far from the sequence (MaxDropout ahead, or more than
-// MaxMisorder behind) is held back and dropped; when the next packet follows
-// it, counting starts anew with that next packet.
+// A held packet is taken only when the next packet close to it (within
+// MaxMisorder numbers) confirms that the numbers go on from there. Only then
+// does time tell what the jump was: when the sender could have sent the
+// numbers skipped in the time between, at up to Speedup times its usual
+// pace, the link was out and they are lost; otherwise (also while its pace
+// is not known yet) the sender restarted its numbering and nothing is lost.
+// Either clock may show the time: the RTP timestamps when they behave like
+// a clock (not constant, not random; their own unit will do), and the
+// arrival clock. The usual pace is the median time of the latest numbers
+// taken, over one number and over PaceSpan numbers: a silence, a late
+// packet or a coarse clock does not move it. A held packet that nothing
+// confirms (the old numbering goes on past ReorderMs, or another far one
+// comes) is dropped: counted when it was ahead.
+//
+// After a restart, packets nearer to the old numbering than to the new one
+// still belong to the old one for ReorderMs: they fill its gaps or are
+// repeats.
 //
 // Each packet carries a tag (on the link's stream the module of its
 // message); a lost number is counted under the tag of the packets on both
@@ -43,46 +52,60 @@ class TRtpLossTracker
 {
 public:
     enum Result {
-        First,  // first packet, or the first of a restarted numbering: take it
-        New,    // newer than any before: take it
-        Late,   // filled a gap: take it
-        Repeat, // taken or counted lost before: drop it, no loss
-        Far     // far from the sequence: dropped (counted as such if new)
+        First,   // first packet: take it
+        New,     // newer than any before: take it
+        Late,    // filled a gap: take it
+        Repeat,  // taken or counted lost before: drop it, no loss
+        Held,    // far from the sequence: keep it back, not taken yet
+        Resumed  // confirmed the held packet: take that one, then this one
     };
 
-    static constexpr int ReorderWindow = 32;
     static constexpr int ReorderMs = 200;
-    static constexpr quint16 MaxDropout = 3000;
-    static constexpr quint16 MaxMisorder = 100;
+    static constexpr quint16 MaxDropout = TRtpSeq::MaxDropout;
+    static constexpr quint16 MaxMisorder = TRtpSeq::MaxMisorder;
     static constexpr quint16 UnknownTag = 0xFFFF;
-    // Numbers over which the sender's pace is measured.
-    static constexpr int RateSpan = 32;
-    // What the timestamps may be off by (their millisecond steps): 4 ms in
-    // 1/65536 s.
-    static constexpr qint64 TimeSlack = 4 * 65536 / 1000;
+    // How much faster than its usual pace a sender may have sent the
+    // numbers that an outage swallowed.
+    static constexpr int Speedup = 4;
 
     // `ts` is the packet's RTP timestamp, `nowMs` a monotonic clock in
-    // milliseconds.
+    // milliseconds (its arrival).
     Result add(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
     // Counts the gaps that waited ReorderMs by `nowMs` as lost.
     void expire(qint64 nowMs);
-    // Counts every gap still waiting as lost: no packet will fill them.
+    // Counts every gap still waiting as lost (no packet will fill them) and
+    // drops a held packet.
     void flush();
     // When the oldest gap is due to be counted; -1 when no gap waits.
     qint64 nextDue() const;
     int waiting() const { return int(gaps.size() + oldGaps.size()); }
+    bool holding() const { return isHolding; }
     // Counts by tag since the last call: numbers lost, packets dropped.
     QMap<quint16, quint32> takeLost();
     QMap<quint16, quint32> takeDropped();
     bool hasCounts() const { return !lost.isEmpty() || !dropped.isEmpty(); }
-    // Back to the state before the first packet; the gaps are forgotten,
-    // counts not taken stay.
+    // Back to the state before the first packet; the gaps are forgotten, a
+    // held packet is dropped, counts not taken stay.
     void reset();
 
-    static bool taken(Result r) { return r == First || r == New || r == Late; }
+    static bool taken(Result r) { return r == First || r == New || r == Late || r == Resumed; }
     // Time from `from` to `to` in 1/65536 s: the 16.16 time of day wraps
     // at 65536 s and goes back at midnight.
     static qint64 elapsed(quint32 from, quint32 to);
+
+    // The sender's usual pace: `time` for `numbers` numbers; time 0 when
+    // not known.
+    struct Pace
+    {
+        qint64 time;
+        qint64 numbers;
+    };
+    // Could the sender, at up to Speedup times its usual pace, have sent `n`
+    // numbers in the time `t` (in the unit of the pace)?
+    static bool couldHaveSent(qint64 n, qint64 t, Pace pace)
+    {
+        return pace.time > 0 && t * Speedup * pace.numbers >= n * pace.time;
+    }
 
 private:
     struct Gap
@@ -91,19 +114,41 @@ private:
         qint64 due;
         quint16 tag;
     };
-    static constexpr int RingSize = 128; // more than MaxMisorder
-    void start(quint16 seq, quint16 tag, quint32 ts);
-    Result restart(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
-    Result ahead(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
-    Result behind(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
-    Result hold(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs, bool counted);
-    Result oldNumbering(quint16 seq);
-    bool restartedBehind(int back, qint64 t, quint32 ts) const;
-    void remember(qint64 ext, quint32 ts);
-    void measure(qint64 ext, quint32 ts);
+    // A packet taken, by its extended number.
+    struct Seen
+    {
+        qint64 ext;
+        quint32 ts;
+        qint64 ms;
+    };
+    // Time over some numbers by the stamps and by the arrival clock.
+    struct Sample
+    {
+        qint64 stamps;
+        qint64 arrival;
+    };
+    static constexpr int PaceSpan = 16;
+    static constexpr int RingSize = 32; // more than PaceSpan
+    static constexpr int SampleCount = 32; // over PaceSpan numbers
+    static constexpr int NearCount = 8;    // over one number: the latest pace
+
+    void start(quint16 seq, quint16 tag, quint32 ts, qint64 ms);
     void clearRing();
-    // Least time the sender takes for `n` numbers; 0 while not known.
-    qint64 timeFor(qint64 n) const { return paceKnown ? n * paceTime / RateSpan : 0; }
+    Result place(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
+    Result ahead(quint16 d, quint16 tag, quint32 ts, qint64 nowMs);
+    Result behind(int back, quint32 ts, qint64 nowMs);
+    Result hold(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
+    Result resume(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
+    void restart(qint64 nowMs);
+    bool oldNumbering(quint16 seq) const;
+    Result fillOld(quint16 seq, qint64 nowMs);
+    void dropHeld();
+    bool outage(quint16 n, quint32 ts, qint64 ms) const;
+    Pace pace(bool byStamps) const;
+    // Of the latest samples: time -1 when the stamps are no clock.
+    static Pace typical(const Sample *from, int count, qint64 numbers, bool byStamps);
+    void remember(qint64 ext, quint32 ts, qint64 ms);
+    void measure(qint64 ext, quint32 ts, qint64 ms);
     void countGap(const Gap &g) { lost[g.tag] += 1; }
 
     bool started = false;
@@ -111,22 +156,31 @@ private:
     qint64 highest = 0; // extended number of the newest packet
     quint16 highestTag = 0;
     quint32 highestTs = 0;
-    bool holding = false; // a packet far from the sequence was held back
+    qint64 highestMs = 0;
+    // A packet far from the sequence, kept back.
+    bool isHolding = false;
+    bool heldAhead = false; // ahead of the newest: counted when dropped
     quint16 held = 0;
     quint16 heldTag = 0;
-    bool heldCounted = false; // counted as dropped when it came
-    std::deque<Gap> gaps;     // ascending numbers
-    // The numbering before a restart: its gaps (by their 16-bit numbers)
-    // and until when packets stamped before restartTs belong to it.
+    quint32 heldTs = 0;
+    qint64 heldMs = 0;
+    std::deque<Gap> gaps; // ascending numbers
+    // The numbering before a restart: its gaps (by their 16-bit numbers),
+    // its first and newest numbers, and until when packets near it belong
+    // to it.
     std::deque<Gap> oldGaps;
-    quint32 restartTs = 0;
+    quint16 oldBase = 0;
+    quint16 oldHighest = 0;
     qint64 oldUntil = -1;
-    // Timestamps of the packets taken lately, by extended number.
-    qint64 ringExt[RingSize] = {};
-    quint32 ringTs[RingSize] = {};
-    // The fastest pace seen: paceTime for RateSpan numbers.
-    bool paceKnown = false;
-    qint64 paceTime = 0;
+    Seen ring[RingSize] = {};
+    // The sender's pace: over one number and over PaceSpan numbers, the
+    // latest of each (kept across a restart).
+    Sample near[NearCount] = {};
+    Sample wide[SampleCount] = {};
+    int nearNext = 0;
+    int nearFill = 0;
+    int wideNext = 0;
+    int wideFill = 0;
     QMap<quint16, quint32> lost;
     QMap<quint16, quint32> dropped;
 };

@@ -176,7 +176,10 @@ void WDevTrace::slSave(bool on)
         dropFile();
         return;
     }
-    // A name typed without a suffix gets the chosen filter's.
+    // The dialog gives a name typed without a suffix the chosen filter's and
+    // has asked about that file; a name it left without one (a whole path
+    // through a folder with a dot in its name) gets it here, and replacing
+    // that file is asked here.
     const QString asked = name;
     if (QFileInfo(name).suffix().isEmpty())
         name += chosen.contains(QLatin1String("(*.txt)")) ? QStringLiteral(".txt") : QStringLiteral(".pcap");

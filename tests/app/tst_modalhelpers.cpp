@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -64,6 +65,8 @@ private slots:
     void fileAnswers_data();
     void fileAnswers();
     void fileDialogRuns();
+    void saveDialogSuffix_data();
+    void saveDialogSuffix();
     void windowAsksThroughHook();
 };
 
@@ -253,6 +256,59 @@ void TstModalHelpers::fileDialogRuns()
         QCOMPARE(shownFilters, QStringList() << "A (*.a)" << "B (*.b)");
         QCOMPARE(title, QString("caption"));
     }
+}
+
+void TstModalHelpers::saveDialogSuffix_data()
+{
+    QTest::addColumn<QStringList>("filters");
+    QTest::addColumn<QString>("preset");
+    QTest::addColumn<QString>("suffix");   // given to a name typed without one
+    QTest::addColumn<QString>("picked");   // a filter the user then picks; empty: none
+    QTest::addColumn<QString>("suffixNow");
+    const QStringList ab{"A (*.a)", "B (*.b)"};
+    QTest::newRow("first filter") << ab << QString() << "a" << "B (*.b)" << "b";
+    QTest::newRow("preset filter") << ab << "B (*.b)" << "b" << "A (*.a)" << "a";
+    QTest::newRow("first of two patterns") << QStringList{"P (*.pcap *.cap)"} << QString() << "pcap" << QString()
+                                           << "pcap";
+    QTest::newRow("any name") << QStringList{"Все файлы (*)"} << QString() << "" << QString() << "";
+    QTest::newRow("any suffix") << QStringList{"A (*.a)", "Все файлы (*.*)"} << QString() << "a" << "Все файлы (*.*)"
+                                << "";
+    QTest::newRow("bare pattern") << QStringList{"*.mcd"} << QString() << "mcd" << QString() << "mcd";
+}
+
+// A save dialog completes a name typed without a suffix with the chosen
+// filter's, and follows the user's choice of filter.
+void TstModalHelpers::saveDialogSuffix()
+{
+    QFETCH(QStringList, filters);
+    QFETCH(QString, preset);
+    QFETCH(QString, suffix);
+    QFETCH(QString, picked);
+    QFETCH(QString, suffixNow);
+    QWidget owner;
+    QString first, then;
+    OnModal user([&](QWidget *modal) {
+        QFileDialog *d = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(d);
+        first = d->defaultSuffix();
+        if (!picked.isEmpty()) {
+            // Picked with the keys, as a user does.
+            QComboBox *list = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            QVERIFY(list);
+            const int to = list->findText(picked);
+            QVERIFY(to >= 0);
+            list->setCurrentIndex(to == 0 ? 1 : to - 1);
+            QTest::keyClick(list, to == 0 ? Qt::Key_Up : Qt::Key_Down);
+            QCOMPARE(list->currentIndex(), to);
+        }
+        then = d->defaultSuffix();
+        d->reject();
+    });
+    QString chosen = preset;
+    askFileName(&owner, TFileAsk::Save, "caption", QString(), filters, &chosen);
+    QVERIFY(user.done);
+    QCOMPARE(first, suffix);
+    QCOMPARE(then, suffixNow);
 }
 
 // A child window's question for a file to open is a request of that window.

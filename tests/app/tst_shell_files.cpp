@@ -1,6 +1,7 @@
 // Configuration files (.mcd), recent files and the settings file.
 
 #include "tests/harness/shellhelpers.h"
+#include "tests/harness/toolhelpers.h"
 
 #include "app/appsetup.h"
 
@@ -127,6 +128,8 @@ private slots:
     void saveAsNames();
     void saveAsAsksBeforeReplacing_data();
     void saveAsAsksBeforeReplacing();
+    void saveAsDialogAsksOnce_data();
+    void saveAsDialogAsksOnce();
 
     void iniRoundTrip();
     void iniRejected_data();
@@ -447,8 +450,10 @@ void TstShellFiles::saveAsNames()
 
 void TstShellFiles::saveAsAsksBeforeReplacing_data()
 {
-    // typed: the name the dialog hands back (it asked about that one itself);
-    // answer: the reply to the terminal's own question, empty when none may come.
+    // typed: the name the dialog hands back (it asked about that one itself;
+    // it gives a name typed without a suffix ".mcd", but not a whole path
+    // through a folder with a dot in its name); answer: the reply to the
+    // terminal's own question, empty when none may come.
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("replaced");
@@ -501,6 +506,59 @@ void TstShellFiles::saveAsAsksBeforeReplacing()
         QVERIFY(w.currentFile().isEmpty());
     }
     QFile::remove(target);
+}
+
+void TstShellFiles::saveAsDialogAsksOnce_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<int>("answer"); // to the dialog's question; NoButton: none may come
+    QTest::newRow("bare name only") << QStringList{"c2"} << int(QMessageBox::NoButton);
+    QTest::newRow("both, kept") << QStringList{"c2", "c2.mcd"} << int(QMessageBox::No);
+    QTest::newRow("both, replaced") << QStringList{"c2", "c2.mcd"} << int(QMessageBox::Yes);
+}
+
+// "Сохранить как" with "c2" typed into the real dialog: the dialog completes
+// the name with ".mcd", and its own single question names that file, the one
+// written; "c2" itself is neither asked about nor touched.
+void TstShellFiles::saveAsDialogAsksOnce()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(int, answer);
+    const QString base = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',')
+                                      + "/");
+    QVERIFY(QDir().mkpath(base));
+    const QByteArray old("an earlier file, not to be lost");
+    for (const QString &name : existing) {
+        QFile f(base + name);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(f.write(old), qint64(old.size()));
+    }
+    TZ740 w;
+    w.newConfig();
+    DialogAnswers answers({base + "c2"});
+    answers.asUser = true;
+    if (answer != QMessageBox::NoButton)
+        answers.boxAnswers.enqueue(QMessageBox::StandardButton(answer));
+    w.slSaveAs();
+    QCOMPARE(answers.dialogs, 1);
+    if (answer == QMessageBox::NoButton) {
+        QVERIFY2(answers.boxTexts.isEmpty(), qPrintable(answers.boxTexts.join('|')));
+    } else {
+        QCOMPARE(answers.boxTexts.size(), 1);
+        QVERIFY2(answers.boxTexts.first().startsWith("c2.mcd "), qPrintable(answers.boxTexts.first()));
+    }
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QCOMPARE(bytes(base + "c2"), old);
+    if (answer == QMessageBox::No) {
+        QCOMPARE(bytes(base + "c2.mcd"), old);
+        QVERIFY(w.currentFile().isEmpty());
+    } else {
+        QCOMPARE(bytes(base + "c2.mcd").size(), 7216);
+        QCOMPARE(w.currentFile(), base + "c2.mcd");
+    }
 }
 
 void TstShellFiles::iniRoundTrip()

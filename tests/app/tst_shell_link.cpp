@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeWidgetItem>
 #include <QtTest>
 
@@ -69,6 +70,8 @@ private slots:
     void runningWriteIsNotTornDownSilently();
     void cancelledTaskLogsDamage();
     void linkDropMidWriteEndsBeforeNewRead();
+    void quickReturnEndsTaskAndReads_data();
+    void quickReturnEndsTaskAndReads();
     void refusedLoginTaskFailsAtOnce();
     void shutdownWhileConnected();
 
@@ -76,6 +79,8 @@ private:
     // A settings file that opens the remote link to the emulator.
     void writeLinkSettings();
     bool waitConnected(TZ740 &w);
+    // Connected, and the user mode's automatic read has ended with a record.
+    bool readOnConnect(TZ740 &w);
 
     EmuProcess emu;
 };
@@ -101,6 +106,18 @@ void TstShellLink::cleanup()
 void TstShellLink::writeLinkSettings()
 {
     QVERIFY(writeEmulatorLink(emu.port));
+}
+
+bool TstShellLink::readOnConnect(TZ740 &w)
+{
+    if (!waitConnected(w))
+        return false;
+    // The automatic read has taken its record over and its window has gone.
+    QElapsedTimer t;
+    t.start();
+    while ((!w.config() || w.window(id(1))) && t.elapsed() < 40000)
+        QTest::qWait(20);
+    return w.config() && !w.window(id(1));
 }
 
 bool TstShellLink::waitConnected(TZ740 &w)
@@ -389,6 +406,9 @@ void TstShellLink::shutdownWhileConnected()
     }
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<WReportPoll *>(w->window(id(22, 3)))->tabWidget()->count() > 0, 10000);
     QVERIFY(w->window(id(2)));
+    // A write still running is ended at the quit's question ("Нет" is its
+    // default).
+    boxes.answers << "&Да";
     QVERIFY(w->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());
@@ -414,9 +434,7 @@ void TstShellLink::linkDropMidWriteEndsBeforeNewRead()
     LinkTimings quick(LinkTimings::quick());
     BoxAnswerer boxes;
     TZ740 w;
-    QVERIFY(waitConnected(w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QVERIFY(readOnConnect(w));
     QVERIFY(emu.command("set delay-on cfg-write"));
     QVERIFY(emu.command("set delay 10"));
     w.slWinOpen(id(2));
@@ -465,6 +483,102 @@ void TstShellLink::linkDropMidWriteEndsBeforeNewRead()
     QVERIFY2(lines.filter("Нет соединения с контроллером").isEmpty(), qPrintable(lines.join('\n')));
     QVERIFY(emu.command("set silent"));
     QVERIFY(emu.command("set delay 0"));
+}
+
+void TstShellLink::quickReturnEndsTaskAndReads_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("taskLines"); // what the task says of its end
+    QTest::newRow("read") << int(KindTaskRead)
+                          << (QStringList() << "Соединение с контроллером прерывалось: операция не выполнена."
+                                            << "Ошибка. Чтение конфигурации прервано.");
+    QTest::newRow("write") << int(KindTaskWrite)
+                           << (QStringList() << "Запись конфигурации не завершена: контроллер содержит неполную "
+                                                "конфигурацию, её необходимо записать заново.");
+}
+
+// The connection drops while a task awaits a reply and is back before the
+// main window has taken a single event: the window then hears of the drop
+// and of the return together. The task ends at once with its true lines
+// (not 10 s later with "Нет ответа от контроллера."), and the automatic
+// read of the user mode starts and reads the configuration again.
+void TstShellLink::quickReturnEndsTaskAndReads()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, taskLines);
+    LinkTimings quick(LinkTimings::quick());
+    BoxAnswerer boxes;
+    TZ740 w;
+    QVERIFY(readOnConnect(w));
+    QCOMPARE(WDevTask::replyLimit(), 10000);
+
+    if (kind == KindTaskRead) {
+        QVERIFY(emu.command("set silent cfg-read"));
+        w.slWinOpen(id(1));
+    } else {
+        QVERIFY(emu.command("set delay-on cfg-write"));
+        QVERIFY(emu.command("set delay 10"));
+        w.slWinOpen(id(2));
+        QTRY_VERIFY_WITH_TIMEOUT(w.window(id(2)) && static_cast<WDevTask *>(w.window(id(2)))->progressValue() >= 30,
+                                 20000);
+        QVERIFY(emu.command("set silent cfg-write"));
+    }
+    QPointer<WDevTask> task = dynamic_cast<WDevTask *>(w.window(id(kind)));
+    QVERIFY(task);
+    // The read waits for the configuration once the descriptor has come.
+    QTRY_VERIFY_WITH_TIMEOUT(task->statusText().contains("чтение конфигурации") || kind != KindTaskRead, 20000);
+    QTest::qWait(300);
+    QVERIFY(!task->isFinished());
+    // The request awaited is lost with the connection; the next one answers.
+    QVERIFY(emu.command("set silent"));
+    QVERIFY(emu.command("set delay 0"));
+    const int linesBefore = w.logPanel()->toPlainText().split('\n').size();
+
+    // Dropped and back, with no event taken meanwhile.
+    QVERIFY(emu.command("close"));
+    QElapsedTimer clock;
+    clock.start();
+    while (w.link()->isConnected() && clock.elapsed() < 10000)
+        QThread::yieldCurrentThread();
+    QVERIFY(!w.link()->isConnected());
+    while (!w.link()->isConnected() && clock.elapsed() < 20000)
+        QThread::msleep(1);
+    QVERIFY(w.link()->isConnected());
+    QVERIFY(!task->isFinished());
+
+    // The notices: the task ends at once, well within the reply time limit.
+    QTRY_VERIFY_WITH_TIMEOUT(!task || task->isFinished(), 3000);
+    // The automatic read runs to its end and the record is read anew.
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains("Заменить текущую конфигурацию контроллера"), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 10000);
+    // The task had ended by itself: the read's take-over asked nothing of it.
+    QCOMPARE(boxes.texts(), QStringList() << "Заменить текущую конфигурацию контроллера");
+
+    QStringList all = w.logPanel()->toPlainText().split('\n');
+    QStringList lines; // oldest first
+    for (int i = all.size() - linesBefore - 1; i >= 0; --i)
+        lines << all.at(i);
+    for (const QString &line : taskLines) {
+        if (lines.filter(line).size() != 1)
+            for (const QString &l : lines)
+                qWarning("%s", qPrintable(l));
+        QCOMPARE(lines.filter(line).size(), 1);
+    }
+    QVERIFY2(lines.filter("Нет ответа от контроллера.").isEmpty(), qPrintable(lines.join('\n')));
+    QVERIFY2(lines.filter("Нет соединения с контроллером").isEmpty(), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.filter("Процесс чтения конфигурации запущен").size(), 1);
+    QCOMPARE(lines.filter("Загружена конфигурация контроллера").size(), 1);
+    // In the order things happened: the drop, the task's end, the new read.
+    const auto at = [&lines](const QString &part) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines.at(i).contains(part))
+                return i;
+        return -1;
+    };
+    const int ended = at(taskLines.first());
+    QVERIFY2(at("Отключено соединение с контроллером") < ended
+                 && ended < at("Процесс чтения конфигурации запущен"),
+             qPrintable(lines.join('\n')));
 }
 
 QTEST_MAIN(TstShellLink)

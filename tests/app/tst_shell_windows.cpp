@@ -1168,17 +1168,36 @@ void TstShellWindows::quitWithChangedConfig()
 
 void TstShellWindows::stopQuestionClosesWhenTaskEnds_data()
 {
+    QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("changed"); // the configuration changed: "Да" to dropping it first
-    QTest::newRow("no configuration") << false;
-    QTest::newRow("changed configuration dropped") << true;
+    QTest::addColumn<bool>("fails");   // the link drops while asked: the task fails
+    QTest::newRow("upload succeeds") << int(KindTaskFirmware) << false << false;
+    QTest::newRow("upload succeeds, changed configuration dropped") << int(KindTaskFirmware) << true << false;
+    QTest::newRow("write succeeds") << int(KindTaskWrite) << false << false;
+    QTest::newRow("upload fails") << int(KindTaskFirmware) << false << true;
+    QTest::newRow("write fails") << int(KindTaskWrite) << false << true;
 }
 
 void TstShellWindows::stopQuestionClosesWhenTaskEnds()
 {
-    // The quit question about a running upload, left open while the upload
-    // ends: it closes then, the answer given to a question gone acts on
-    // nothing, and the quit the user asked for goes on.
+    // The quit question about a running write or upload, left open while the
+    // task ends: it closes then, and the answer given to a question gone
+    // acts on nothing. A task that succeeded leaves nothing to see: the quit
+    // the user asked for goes on. One that failed (the link dropped) keeps
+    // the program open with its window, and the one line that says what the
+    // controller now holds stays in the log panel. The question keeps the
+    // task by default (Enter and Escape).
+    QFETCH(int, kind);
     QFETCH(bool, changed);
+    QFETCH(bool, fails);
+    const QString damage = kind == KindTaskWrite
+                               ? QString::fromUtf8("Запись конфигурации не завершена: контроллер содержит неполную "
+                                                   "конфигурацию, её необходимо записать заново.")
+                               : QString::fromUtf8("Загрузка ПО не завершена: контроллер содержит неполное ПО MCU, "
+                                                   "его необходимо загрузить заново.");
+    const QString stop = kind == KindTaskWrite
+                             ? QString::fromUtf8("Выполняется запись конфигурации в контроллер. Прервать ?")
+                             : QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?");
     QTemporaryDir dir;
     const QString path = dir.filePath("fw.bin");
     QFile f(path);
@@ -1190,20 +1209,28 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
     TZ740 *w = new TZ740();
     QPointer<TZ740> guard(w);
     w->setLinkPort(&port);
-    if (changed) {
+    if (changed || kind == KindTaskWrite) {
         BoxAnswerer boxes;
         w->newConfig();
-        editPhy(w, "Сохранить");
+        if (changed)
+            editPhy(w, "Сохранить");
     }
     WDevTaskFw::setTestFile(path);
-    w->slWinOpen(id(KindTaskFirmware));
-    QPointer<WDevTaskFw> task = dynamic_cast<WDevTaskFw *>(w->window(id(KindTaskFirmware)));
+    w->slWinOpen(id(kind));
+    QPointer<WDevTask> task = dynamic_cast<WDevTask *>(w->window(id(kind)));
     QVERIFY(task);
-    QVERIFY(port.run([task] { return task->progressValue() >= 50; }));
+    QVERIFY(port.run([task] { return task->progressValue() >= 30; }));
+    QVERIFY(!task->isFinished());
+    const auto succeeded = [&task]() {
+        const WDevTaskWd *write = qobject_cast<const WDevTaskWd *>(task.data());
+        const WDevTaskFw *upload = qobject_cast<const WDevTaskFw *>(task.data());
+        return (write && write->isDone()) || (upload && upload->isDone());
+    };
 
     QString log;
     connect(w->logPanel(), &QPlainTextEdit::textChanged, this, [&log, w] { log = w->logPanel()->toPlainText(); });
     QStringList asked;
+    QString byDefault, byEscape;
     int closedWhileAsked = -1;
     bool doneWhenAsked = false;
     setMainBoxHook([&](QMessageBox *box) -> QAbstractButton * {
@@ -1214,10 +1241,16 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
                     return b;
             return nullptr;
         }
+        byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+        byEscape = box->escapeButton() ? box->escapeButton()->text() : QString();
         QSignalSpy closed(box, &QDialog::finished);
-        port.run([task] { return task->isFinished(); });
+        if (fails)
+            port.setConnected(false);
+        else
+            port.run([task] { return task->isFinished(); });
         closedWhileAsked = closed.count();
-        doneWhenAsked = task->isDone();
+        doneWhenAsked = succeeded();
+        // Whatever the user meant for the question, it has gone.
         for (QAbstractButton *b : box->buttons())
             if (b->text() == "&Да")
                 return b;
@@ -1225,17 +1258,30 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
     });
     const bool quit = w->close();
     setMainBoxHook(nullptr);
-    const QString stop = QString::fromUtf8("Выполняется загрузка ПО в контроллер. Прервать ?");
     QCOMPARE(asked, changed ? QStringList() << dropChangesQuestion << stop : QStringList() << stop);
     QCOMPARE(closedWhileAsked, 1);
-    QVERIFY(doneWhenAsked);
-    // The upload ended by itself: nothing was broken off, and the program
-    // quits as asked.
-    QVERIFY(quit);
-    QVERIFY(!log.contains(QString::fromUtf8("не завершена")));
+    QCOMPARE(doneWhenAsked, !fails);
+    QCOMPARE(quit, !fails);
+    QCOMPARE(log.count(damage), fails ? 1 : 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(guard.isNull());
-    QVERIFY(task.isNull());
+    if (!fails) {
+        // Nothing was broken off, and the program quit as asked.
+        QVERIFY(guard.isNull());
+        QVERIFY(task.isNull());
+    } else {
+        QVERIFY(guard);
+        QVERIFY(task);
+        QCOMPARE(w->window(id(kind)), static_cast<WWinSub *>(task.data()));
+        QVERIFY(task->isFinished());
+        // The ended task is not asked about again: the next quit goes ahead.
+        BoxAnswerer boxes;
+        QVERIFY(w->close());
+        QVERIFY(boxes.seen.isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+    }
+    QCOMPARE(byDefault, QString("&Нет"));
+    QCOMPARE(byEscape, QString("&Нет"));
 }
 
 void TstShellWindows::closeKeyWithChildFocused()

@@ -98,6 +98,9 @@ private slots:
     void endedWindowStays();
     void damageLogged();
     void noLinkFailsAtOnce();
+    void quickReturnEndsTask_data();
+    void quickReturnEndsTask();
+    void linkUpKeepsTaskOpenedWhileDown();
     void longStatusWidens();
     void layout();
 
@@ -361,6 +364,70 @@ void TstDevTask::noLinkFailsAtOnce()
     QCOMPARE(log.at(0).at(0).toString(), QString::fromUtf8("Нет соединения с контроллером: операция не выполнена."));
     QTest::qWait(20);
     QCOMPARE(log.count(), 1);
+}
+
+void TstDevTask::quickReturnEndsTask_data()
+{
+    QTest::addColumn<bool>("sentBefore"); // the request went out before the drop
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("lines"); // empty: the task goes on
+    const QString lost = QString::fromUtf8("Соединение с контроллером прерывалось: операция не выполнена.");
+    QTest::newRow("request forgotten") << true << QString() << QStringList(lost);
+    QTest::newRow("controller changed") << true << QString("incomplete") << QStringList("incomplete");
+    QTest::newRow("request sent after the return") << false << QString() << QStringList();
+}
+
+void TstDevTask::quickReturnEndsTask()
+{
+    // The link drops and is back before the window hears of either change:
+    // a request sent before the drop is forgotten by the link, and the task
+    // ends at the first notice with one true line instead of waiting for the
+    // reply time limit. A request sent on the new connection is answered.
+    QFETCH(bool, sentBefore);
+    QFETCH(QString, damage);
+    QFETCH(QStringList, lines);
+    ProbeTask t(emu.data());
+    t.damage = damage;
+    LogSink log;
+    connect(&t, &ProbeTask::sgLog, &log, &LogSink::add);
+    if (sentBefore) {
+        QVERIFY(t.arm());
+        emu->bounce();
+    } else {
+        // Up again unheard, and the request goes out on the new connection.
+        emu->connected = false;
+        ++emu->connections;
+        emu->connected = true;
+        QVERIFY(t.arm());
+        emu->setConnected(true);
+        emu->setConnected(true);
+    }
+    QCOMPARE(t.isFinished(), !lines.isEmpty());
+    QCOMPARE(log.lines, lines);
+    if (lines.isEmpty()) {
+        // The answer on the new connection reaches the task.
+        QVERIFY(emu->run([&t] { return !t.calls.isEmpty(); }, 5000));
+        QVERIFY2(t.calls.value(0).startsWith("data:"), qPrintable(t.calls.join(' ')));
+        QVERIFY(!t.isFinished());
+    } else {
+        QCOMPARE(t.calls, QStringList("fail"));
+    }
+}
+
+void TstDevTask::linkUpKeepsTaskOpenedWhileDown()
+{
+    // A task opened while the link is down that has sent nothing yet (the
+    // upload while its file is chosen) loses nothing when the link comes up.
+    emu->connected = false;
+    ProbeTask t(emu.data());
+    LogSink log;
+    connect(&t, &ProbeTask::sgLog, &log, &LogSink::add);
+    emu->setConnected(true);
+    QVERIFY(!t.isFinished());
+    QVERIFY(log.lines.isEmpty());
+    QVERIFY(t.arm());
+    QVERIFY(emu->run([&t] { return !t.calls.isEmpty(); }, 5000));
+    QVERIFY2(t.calls.value(0).startsWith("data:"), qPrintable(t.calls.join(' ')));
 }
 
 void TstDevTask::longStatusWidens()

@@ -228,7 +228,21 @@ void EmuPort::deliverNext()
 
 void EmuPort::setConnected(bool up)
 {
+    if (up != connected) {
+        pending.clear();
+        if (up)
+            ++connections;
+    }
     connected = up;
+    emit state.sgConnect();
+}
+
+void EmuPort::bounce()
+{
+    pending.clear();
+    ++connections;
+    connected = true;
+    emit state.sgConnect();
     emit state.sgConnect();
 }
 

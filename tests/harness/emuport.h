@@ -72,6 +72,7 @@ public:
 
     bool isOpen() const override { return open; }
     bool isConnected() const override { return connected; }
+    quint32 connectionCount() const override { return connections; }
     TLinkState *stateNotifier() override { return &state; }
     void addReceiver(int winId, WWinData *w) override;
     void removeReceiver(int winId) override;
@@ -90,8 +91,13 @@ public:
     int failAt = -1;        // request number (from 0) that fails
     int loseAt = -1;        // request number that is lost on the way
     // The link goes down or comes up again and tells its windows, as the
-    // link does: the state is changed before they hear of it.
+    // link does: the state is changed before they hear of it, and the
+    // requests under way are forgotten.
     void setConnected(bool up);
+    // The link goes down and is up again before its windows hear of either
+    // change; then they hear of both.
+    void bounce();
+    quint32 connections = 1; // comings up, as the link counts them
 
     QVector<PortRequest> log;
     QVector<PortRequest> of(int module) const;

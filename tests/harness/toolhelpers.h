@@ -9,10 +9,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
@@ -85,7 +87,7 @@ T *childWithText(QWidget *w, const QString &text)
 
 // Answers the modal dialogs that open while it lives, in order: a file
 // dialog gets the next name (an empty name cancels it), typed after choosing
-// the next of `filters` when one is given (an empty one keeps the dialog's
+// the next of `filters` as a user does (an empty one keeps the dialog's
 // choice); a message box is answered Ok (or Yes) and its text kept.
 class DialogAnswers : public QObject
 {
@@ -110,6 +112,13 @@ public:
     // Runs while each file dialog is open, before it is answered: what
     // happens around a dialog that waits for its user.
     std::function<void()> whileOpen;
+    // How a file dialog is answered. Set: as a user does, the name typed
+    // into the dialog's folder without that folder and the dialog's own
+    // button pressed, so that the dialog completes the name and asks its
+    // own questions (answered from boxAnswers; after a "No" the user
+    // cancels the dialog). Not set: the whole path typed and the dialog
+    // closed with what it reads back.
+    bool asUser = false;
 
 private:
     void poll()
@@ -124,14 +133,22 @@ private:
             return;
         }
         if (QFileDialog *d = qobject_cast<QFileDialog *>(modal)) {
+            if (d == lastFile) {
+                // Back from a question of its own that was not answered
+                // "Yes": the user gives up.
+                last = d;
+                d->reject();
+                return;
+            }
             last = d;
+            lastFile = d;
             ++dialogs;
             dialogCaptions << d->windowTitle();
             dialogFilters << d->nameFilters().join(QStringLiteral(";;"));
             name = fileNames.isEmpty() ? QString() : fileNames.dequeue();
             const QString filter = filterChoices.isEmpty() ? QString() : filterChoices.dequeue();
             if (!filter.isEmpty())
-                d->selectNameFilter(filter);
+                chooseFilter(d, filter);
             if (whileOpen)
                 whileOpen();
             answer(d);
@@ -149,6 +166,22 @@ private:
         }
     }
 
+    // Picks `filter` in the dialog's list as a user does, with a key from
+    // the next entry: the dialog hears of the choice as of the user's.
+    static void chooseFilter(QFileDialog *d, const QString &filter)
+    {
+        QComboBox *list = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        const int to = list ? list->findText(filter) : -1;
+        if (to < 0 || list->count() < 2) {
+            d->selectNameFilter(filter);
+            return;
+        }
+        const bool up = to == 0;
+        list->setCurrentIndex(up ? 1 : to - 1);
+        QKeyEvent key(QEvent::KeyPress, up ? Qt::Key_Up : Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(list, &key);
+    }
+
     void answer(QFileDialog *d)
     {
         answeredAt.start();
@@ -156,12 +189,23 @@ private:
             d->reject();
             return;
         }
+        const QFileInfo typed(name);
+        QLineEdit *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (asUser) {
+            d->setDirectory(typed.absolutePath());
+            if (edit)
+                edit->setText(typed.fileName());
+            QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
+            return;
+        }
         // The whole path typed into the name field, as a user may do; the
-        // dialog is closed only when it reads it back, else tried again.
-        const QString path = QFileInfo(name).absoluteFilePath();
-        if (QLineEdit *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        // dialog is closed only when it reads it back (with the suffix it
+        // gives a name without one), else tried again.
+        const QString path = typed.absoluteFilePath();
+        if (edit)
             edit->setText(path);
-        if (d->selectedFiles().value(0) == path)
+        const QString back = d->selectedFiles().value(0);
+        if (back == path || (!d->defaultSuffix().isEmpty() && back == path + "." + d->defaultSuffix()))
             static_cast<QDialog *>(d)->done(QDialog::Accepted);
     }
 
@@ -170,6 +214,7 @@ private:
     QString name;
     QElapsedTimer answeredAt;
     QPointer<QWidget> last;
+    QPointer<QFileDialog> lastFile;
     QTimer timer;
 };
 

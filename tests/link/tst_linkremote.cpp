@@ -726,10 +726,16 @@ void TstLinkRemote::receiversKeptAcrossReopen()
     TLink link(nullptr, ModeUser, nullptr);
     TestWin w;
     link.addReceiver(80, &w);
+    QCOMPARE(link.connectionCount(), quint32(0));
     link.open(remoteCfg(fake.port()));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QCOMPARE(link.connectionCount(), quint32(1));
+    // The connections are counted on across the reopen: a request of the
+    // first connection is never taken for one of the second.
     link.open(remoteCfg(fake.port()));
+    QVERIFY(link.connectionCount() >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QCOMPARE(link.connectionCount(), quint32(2));
     QVERIFY(link.request(80, 24, 1, 3, 0, 6, nullptr, true));
     QTRY_COMPARE(w.msgs.size(), 1);
 }
@@ -743,10 +749,14 @@ void TstLinkRemote::reconnectAfterPeerClose()
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QCOMPARE(link.connectionCount(), quint32(1));
     for (int round = 2; round <= 3; ++round) {
         fake.dropConnection();
         QTRY_VERIFY(!link.isConnected());
+        QCOMPARE(link.connectionCount(), quint32(round - 1));
         QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+        // Each coming up is a connection of its own.
+        QCOMPARE(link.connectionCount(), quint32(round));
         QCOMPARE(fake.connections, round);
         QCOMPARE(fake.loginBlocks(), round);
     }

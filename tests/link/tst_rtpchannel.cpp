@@ -1,14 +1,16 @@
 // The RTP stream channel against a plain UDP peer on loopback: the sender
 // report's layout and period, no data before the peer's report, what is
 // ignored (wrong SSRC, version, payload type, sender, over-long datagrams),
-// duplicate and gap counting, every frame delivered or counted lost once,
-// and the session's stop and renewal.
+// duplicate and gap counting, every frame delivered or counted lost once
+// (also in a seeded bursty stream whose losses are known), and the session's
+// stop and renewal.
 
 #include <QElapsedTimer>
 #include <QTest>
 #include <QUdpSocket>
 
 #include "link/tnetrtpthread.h"
+#include "rtpstreams.h"
 
 namespace {
 
@@ -141,6 +143,7 @@ private slots:
     void sequenceFromZeroReordered();
     void lossesCountedOnce();
     void restartAndOutage();
+    void generatedBurstyStream();
     void gapsCountedAtStop();
     void framesQueuedAtStopKept();
 };
@@ -343,10 +346,12 @@ void sendFrames(Connected &c, int from, int to, int at)
 
 void TstRtpChannel::restartAndOutage()
 {
-    // The peer restarts its numbering 19,700 ahead and later 50 behind with
+    // The peer restarts its numbering 19,700 ahead and later 250 behind with
     // its time going on, then its packets stop coming for 5,000 numbers (the
-    // time moves with them) and the first two after that swap places. Every
-    // frame is delivered, only the 5,000 are lost.
+    // time moves with them) and the first two after that swap places. The
+    // first packet of each jump waits for the next to confirm it, then both
+    // are delivered: every frame is delivered, in the order it came, only
+    // the 5,000 are lost.
     Connected c;
     QVERIFY(c.connect(0xC0FFEE04));
     QList<QByteArray> got;
@@ -357,16 +362,16 @@ void TstRtpChannel::restartAndOutage()
     QVERIFY(delivered(100));
     sendFrames(c, 19800, 19900, 100); // restart far ahead
     QVERIFY(delivered(201));
-    sendFrames(c, 19850, 19950, 201); // restart just below
+    sendFrames(c, 19650, 19750, 201); // restart below, beyond reordering
     QVERIFY(delivered(302));
-    // 19951 to 24950 are never sent; 24951 and 24952 swap places.
-    QByteArray a = rtp(24951, c.own, QByteArray("\x19\x00", 2) + "24951");
-    QByteArray b = rtp(24952, c.own, QByteArray("\x19\x00", 2) + "24952");
+    // 19751 to 24750 are never sent; 24751 and 24752 swap places.
+    QByteArray a = rtp(24751, c.own, QByteArray("\x19\x00", 2) + "24751");
+    QByteArray b = rtp(24752, c.own, QByteArray("\x19\x00", 2) + "24752");
     putBe32(a, 4, sentAt(302 + 5000));
     putBe32(b, 4, sentAt(302 + 5001));
     c.peer.send(b);
     c.peer.send(a);
-    sendFrames(c, 24953, 25000, 302 + 5002);
+    sendFrames(c, 24753, 24800, 302 + 5002);
     QVERIFY(delivered(352));
     QMap<int, quint32> lost; // reason << 16 | head -> count
     const QMap<int, quint32> expected{{TRtpLoss::Missing << 16 | 25, 5000}};
@@ -382,9 +387,45 @@ void TstRtpChannel::restartAndOutage()
     QCOMPARE(lost, expected);
     QCOMPARE(got.size(), 352);
     QCOMPARE(got.at(100), QByteArray("\x19\x00" "19800", 7));
-    QCOMPARE(got.at(201), QByteArray("\x19\x00" "19850", 7));
-    QCOMPARE(got.at(302), QByteArray("\x19\x00" "24952", 7));
-    QCOMPARE(got.at(303), QByteArray("\x19\x00" "24951", 7));
+    QCOMPARE(got.at(201), QByteArray("\x19\x00" "19650", 7));
+    QCOMPARE(got.at(302), QByteArray("\x19\x00" "24752", 7));
+    QCOMPARE(got.at(303), QByteArray("\x19\x00" "24751", 7));
+}
+
+void TstRtpChannel::generatedBurstyStream()
+{
+    // A seeded stream of trace frames with its truth known: bursts sent back
+    // to back with their tails lost, changes of pace, single losses and
+    // runs, late frames and repeats, a restarted numbering and outages.
+    // Every frame that arrives is delivered once; the frames lost, and only
+    // they, are counted missing.
+    rtpstreams::Profile profile;
+    profile.bursts = profile.paceChanges = profile.restarts = profile.outages = true;
+    const rtpstreams::Stream s = rtpstreams::generate(profile, 17);
+    QVERIFY(s.lost > 0);
+    Connected c;
+    QVERIFY(c.connect(0xC0FFEE07));
+    int sent = 0;
+    for (const rtpstreams::Arrival &a : s.arrivals) {
+        QByteArray p = rtp(a.seq, c.own, QByteArray("\x19\x00", 2) + QByteArray::number(sent));
+        putBe32(p, 4, a.ts);
+        c.peer.send(p);
+        if (++sent % 16 == 0)
+            QThread::usleep(2000); // no burst larger than the socket's buffer
+    }
+    int got = 0;
+    QMap<int, quint32> lost; // reason << 16 | head -> count
+    const auto collect = [&] {
+        got += readAll(c.t).size();
+        for (const TRtpLoss &l : c.t.takeLosses(5))
+            lost[l.reason << 16 | l.head] += l.count;
+    };
+    const QMap<int, quint32> expected{{TRtpLoss::Missing << 16 | 25, quint32(s.lost)}};
+    QVERIFY(QTest::qWaitFor([&] { collect(); return got == s.distinct && lost == expected; }, 10000));
+    QTest::qWait(3 * TRtpLossTracker::ReorderMs);
+    collect();
+    QCOMPARE(got, s.distinct);
+    QCOMPARE(lost, expected);
 }
 
 void TstRtpChannel::gapsCountedAtStop()

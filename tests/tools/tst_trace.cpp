@@ -476,29 +476,37 @@ void TstTrace::fileRefused()
     QVERIFY(tried.isEmpty() || !QFileInfo(tried).isFile());
 }
 
-// A name typed without a suffix names another file than the one the dialog
-// asked about: replacing that one is asked here, and "Нет" keeps it whole.
+// A name typed without a suffix: the dialog completes it with the chosen
+// filter's, and its own single question names that file, the one written.
+// A file under the name as typed is neither asked about nor touched; "No"
+// keeps the completed one whole, and the box shows that no file is written.
 void TstTrace::replaceAskedForCompletedName_data()
 {
     QTest::addColumn<QString>("filter");
-    QTest::addColumn<QString>("existing");
-    QTest::addColumn<bool>("replace");
-    QTest::newRow("pcap kept") << PcapFilter << "b1.pcap" << false;
-    QTest::newRow("text kept") << TextFilter << "b1.txt" << false;
-    QTest::newRow("pcap replaced") << PcapFilter << "b1.pcap" << true;
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("written");  // the file the trace goes to
+    QTest::addColumn<int>("answer");       // to the dialog's question; NoButton: none may come
+    QTest::newRow("bare name only") << PcapFilter << QStringList{"b1"} << "b1.pcap" << int(QMessageBox::NoButton);
+    QTest::newRow("both, kept") << PcapFilter << QStringList{"b1", "b1.pcap"} << "b1.pcap" << int(QMessageBox::No);
+    QTest::newRow("both, replaced") << PcapFilter << QStringList{"b1", "b1.pcap"} << "b1.pcap"
+                                    << int(QMessageBox::Yes);
+    QTest::newRow("text kept") << TextFilter << QStringList{"b1", "b1.txt"} << "b1.txt" << int(QMessageBox::No);
+    QTest::newRow("other filter's file") << TextFilter << QStringList{"b1.pcap"} << "b1.txt"
+                                         << int(QMessageBox::NoButton);
 }
 
 void TstTrace::replaceAskedForCompletedName()
 {
     QFETCH(QString, filter);
-    QFETCH(QString, existing);
-    QFETCH(bool, replace);
-    const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + "/");
+    QFETCH(QStringList, existing);
+    QFETCH(QString, written);
+    QFETCH(int, answer);
+    const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',')
+                                        + "/");
     QVERIFY(QDir().mkpath(folder));
-    const QString path = folder + existing;
     const QByteArray old(7776, '\x5a');
-    {
-        QFile f(path);
+    for (const QString &name : existing) {
+        QFile f(folder + name);
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write(old), qint64(old.size()));
     }
@@ -506,17 +514,31 @@ void TstTrace::replaceAskedForCompletedName()
     setChannels(0x5);
     startButton()->setChecked(true);
     DialogAnswers answers({folder + "b1"}, {filter});
-    answers.boxAnswers.enqueue(replace ? QMessageBox::Yes : QMessageBox::No);
+    answers.asUser = true;
+    if (answer != QMessageBox::NoButton)
+        answers.boxAnswers.enqueue(QMessageBox::StandardButton(answer));
     box(QStringLiteral("Файл"))->setChecked(true);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(answers.dialogs, 1);
-    QCOMPARE(answers.boxTexts, QStringList{QStringLiteral("Файл ") + QDir::toNativeSeparators(path)
-                                           + QStringLiteral(" уже существует. Заменить ?")});
-    QCOMPARE(box(QStringLiteral("Файл"))->isChecked(), replace);
+    if (answer == QMessageBox::NoButton) {
+        QVERIFY2(answers.boxTexts.isEmpty(), qPrintable(answers.boxTexts.join('|')));
+    } else {
+        // One question, in the dialog's own words, naming the completed name.
+        QCOMPARE(answers.boxTexts.size(), 1);
+        QVERIFY2(answers.boxTexts.first().startsWith(written + " "), qPrintable(answers.boxTexts.first()));
+    }
+    const bool writes = answer != QMessageBox::No;
+    QCOMPARE(box(QStringLiteral("Файл"))->isChecked(), writes);
     feed(2, QByteArray::fromHex("0102"));
-    if (replace)
-        QVERIFY(fileBytes(path).size() < old.size());
+    for (const QString &name : existing)
+        if (name != written || !writes)
+            QCOMPARE(fileBytes(folder + name), old);
+    if (written.endsWith(".pcap") && writes)
+        QCOMPARE(fileBytes(folder + written).size(), 24 + 16 + 2);
+    else if (writes)
+        QVERIFY(fileBytes(folder + written).endsWith("; LAN Rx=>0x01, 0x02, \n"));
     else
-        QCOMPARE(fileBytes(path), old);
+        QVERIFY(existing.contains(written));
 }
 
 // Both dialogs of the window run through the modal helpers, as loops of the
