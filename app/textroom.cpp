@@ -302,7 +302,10 @@ void followWidth(QWidget *top)
     const int built = top->property("z740BuiltWidth").toInt();
     if (built <= 0)
         return;
-    const int grown = qMax(0, top->width() - built);
+    // As much as the window's fit widened them last (its width now may be
+    // one the fit is about to change).
+    const QVariant fitted = top->property("z740FollowGrown");
+    const int grown = fitted.isValid() ? fitted.toInt() : qMax(0, top->width() - built);
     for (QWidget *w : top->findChildren<QWidget *>()) {
         const QVariant base = w->property("z740FollowsWidth");
         if (!base.isValid() || !w->isVisibleTo(top))
@@ -354,8 +357,6 @@ void fitTextRoom(QWidget *top)
 {
     if (!top || !top->isVisible())
         return;
-    // What grows here is the window's fit, not the user's size.
-    WWinSub::FitScope scope(top);
     // Visiting the pages moves the focus off a page that hides; it comes back.
     QPointer<QWidget> focus = QApplication::focusWidget();
     fitShown(top);
@@ -455,7 +456,6 @@ void refitTextRoom(QWidget *inside)
         top->setProperty("textRoomPending", false);
         if (!top->isVisible())
             return;
-        WWinSub::FitScope scope(top);
         fitShown(top);
         // What grew for its texts takes the window with it, within the
         // document area.

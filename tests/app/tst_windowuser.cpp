@@ -19,6 +19,7 @@
 #include "settings/ports/wdevport.h"
 #include "settings/ports/wdevportmode.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLayout>
 #include <QScreen>
@@ -192,7 +193,8 @@ void TstWindowUser::enlargedStatsKeepSize_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("portMode");
     QTest::addColumn<QPoint>("drag");
-    const QPoint larger(150, 120);
+    // Larger within the area: a size past it is cut to the area.
+    const QPoint larger(150, 80);
     QTest::newRow("general") << winIdPack(KindReportGeneral) << 0 << larger;
     QTest::newRow("link") << winIdPack(KindLinkReportGeneral) << 0 << larger;
     QTest::newRow("port, mode 2") << winIdPack(KindReportPort) << 2 << larger;
@@ -273,10 +275,10 @@ void TstWindowUser::arrangedStatsKeepSize()
         reply(m, w, zeros());
         wins << w;
     }
-    if (tile)
-        m.area()->tileSubWindows();
-    else
-        m.area()->cascadeSubWindows();
+    // As the user does: the main window's "Окно" menu.
+    QAction *act = m.main.findChild<QAction *>(tile ? QStringLiteral("tileAct") : QStringLiteral("cascadeAct"));
+    QVERIFY(act);
+    act->trigger();
     settle();
     QList<QRect> given;
     for (WReportPoll *w : wins)
