@@ -285,7 +285,10 @@ bool fitLayouts(QWidget *top)
     settle(top);
     const QSize need = top->minimumSizeHint();
     if (need.isValid() && (top->width() < need.width() || top->height() < need.height())) {
-        top->setMinimumSize(top->minimumSize().expandedTo(need));
+        // A document-area window takes its size from its fit, which follows
+        // right after; a least size set here would outlast what needed it.
+        if (!qobject_cast<WWinSub *>(top))
+            top->setMinimumSize(top->minimumSize().expandedTo(need));
         top->resize(top->size().expandedTo(need));
         grew = true;
     }

@@ -129,10 +129,19 @@ void WWinSub::takeUserSize()
 {
     if (!gestureFrom.isValid() || size() == gestureFrom || sizedByArea(this))
         return;
+    // A frame dragged past the area's edge stops at it.
+    QSize s = size();
+    const QSize room = areaRoom();
+    if (room.isValid())
+        s = s.boundedTo(QSize(room.width() - x(), room.height() - y())).expandedTo(fitLeast);
+    if (s != size())
+        resize(s);
     gestureFrom = size();
     user = size();
     userNeed = fitNeed;
-    // What follows the window's width follows the user's size as well.
+    // What follows the window's width follows the user's size as well, and
+    // what cannot stop at the edge comes inside.
+    placeNext = true;
     refitLater();
 }
 
@@ -192,8 +201,9 @@ void WWinSub::changeEvent(QEvent *event)
     const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
     const Qt::WindowStates was = static_cast<QWindowStateChangeEvent *>(event)->oldState() & sized;
     const Qt::WindowStates now = windowState() & sized;
-    // The area has not placed the window yet: this is where it was.
-    if (!was && now)
+    // The area has not placed the window yet: this is where it was. (Taking
+    // it to the area's size, Qt passes through the normal state again.)
+    if (!was && now && !normalGeometry.isValid())
         normalGeometry = geometry();
     // A maximised window fills the area, whatever greatest size it has;
     // restored, it has that size again.
@@ -211,6 +221,8 @@ void WWinSub::changeEvent(QEvent *event)
     if (was && !now && normalGeometry.isValid()) {
         setGeometry(normalGeometry);
         normalGeometry = QRect();
+        // The area may have become smaller meanwhile.
+        placeNext = true;
     }
     // Activation changes the state as well: only a change of size counts.
     // Restored, what follows the window's width follows it at once, before
@@ -333,11 +345,15 @@ QList<QPair<QTabWidget *, int>> WWinSub::fitTabWidgets(const QList<QWidget *> &i
         // A page is made as tall as its whole tab widget, tab bar included;
         // it asks only for what its rows need, the tab widget's own minimum
         // keeping the window's built size.
+        // One with no rows of its own takes the room it has now, as it does
+        // when shown (the fit goes on where the window then changes).
+        QWidget *stack = tabs->currentWidget() ? tabs->currentWidget()->parentWidget() : nullptr;
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget *page = tabs->widget(i);
-            if (!page || !page->layout())
+            if (!page)
                 continue;
-            const int rows = page->layout()->totalMinimumSize().height();
+            const int rows = page->layout() ? page->layout()->totalMinimumSize().height()
+                                            : (stack ? stack->height() : page->minimumHeight());
             if (page->minimumHeight() > rows)
                 page->setMinimumHeight(rows);
         }
@@ -458,22 +474,20 @@ WWinSub::Need WWinSub::measure()
     return n;
 }
 
-void WWinSub::fitToContents()
+bool WWinSub::fitOnce()
 {
-    // What follows the window's width (followWindowWidth) asks for the width
-    // it was built with while the window is measured, and follows it after.
-    setProperty("z740FollowGrown", 0);
-    QList<QWidget *> following;
-    for (QWidget *w : findChildren<QWidget *>()) {
-        if (markOf(w, "z740FollowsWidth").isValid() && w->isVisibleTo(this)) {
-            following << w;
-            w->setFixedWidth(w->property("z740FollowsWidth").toInt());
-        }
-    }
     const Need n = measure();
     fitNeed = n.need;
     fitLeast = n.least;
-    // A maximised or minimised window has the size the area gives it.
+    // A maximised or minimised window has the size the area gives it; a
+    // minimised one left below or right of an area that became smaller
+    // comes inside at once (the area lines them up again later).
+    if (isMinimized()) {
+        const QSize room = areaRoom();
+        if (room.isValid() && !QRect(QPoint(0, 0), room).contains(geometry()))
+            move(winFitPlace(pos(), size(), room));
+    }
+    bool resized = false;
     if (!sizedByArea(this)) {
         TWinFit f;
         f.need = n.need;
@@ -484,7 +498,7 @@ void WWinSub::fitToContents()
         f.userNeed = userNeed;
         f.area = areaRoom();
         const QSize target = winFitSize(f).expandedTo(minimumSize()).boundedTo(maximumSize());
-        const bool resized = target != size();
+        resized = target != size();
         if (resized)
             resize(target);
         if (f.area.isValid() && (resized || placeNext || f.area != placedIn)) {
@@ -502,6 +516,26 @@ void WWinSub::fitToContents()
             for (QWidget *w : findChildren<QWidget *>())
                 if (w->autoFillBackground() && w->isVisible())
                     w->update();
+    }
+    return resized;
+}
+
+void WWinSub::fitToContents()
+{
+    // What follows the window's width (followWindowWidth) asks for the width
+    // it was built with while the window is measured, and follows it after.
+    setProperty("z740FollowGrown", 0);
+    QList<QWidget *> following;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (markOf(w, "z740FollowsWidth").isValid() && w->isVisibleTo(this)) {
+            following << w;
+            w->setFixedWidth(w->property("z740FollowsWidth").toInt());
+        }
+    }
+    // A part that takes the room it is given (a page as tall as its tab
+    // widget) asks for less in a smaller window: the fit goes on until the
+    // size it gives is the one its contents ask for there.
+    for (int round = 0; round < 3 && fitOnce(); ++round) {
     }
     const int grown = qMax(0, width() - property("z740BuiltWidth").toInt());
     setProperty("z740FollowGrown", grown);

@@ -107,6 +107,9 @@ private:
         QSize least;
     };
     Need measure();
+    // One round of fitToContents: measures and sizes the window; true when
+    // its size changed.
+    bool fitOnce();
     // The tab widgets ask for what their shown page and their tabs need;
     // the pages only for what their rows need. Returns the tab widgets
     // that ask for the width of all their tabs, each with the width it

@@ -1,6 +1,7 @@
 #include "tools/wdevoscilloscope.h"
 
 #include "app/textroom.h"
+#include "app/tfitscroll.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
@@ -78,7 +79,9 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
     grid->addWidget(buildButtonRow(), 1, 0, 1, 2, Qt::AlignCenter);
     panel->setFixedSize(panel->sizeHint());
     box->addWidget(panel, 0, Qt::AlignTop);
-    setWidget(main);
+    // Where the document area is smaller than the window's contents, they
+    // scroll inside it.
+    setWidget(new TFitScroll(main, this));
 
     setupScene();
     rms.set(320, 10);
