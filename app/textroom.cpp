@@ -264,9 +264,13 @@ bool fitLayouts(QWidget *top)
             const QSize pageMin(page->minimumWidth() > 0 ? page->minimumWidth() : page->minimumSizeHint().width(),
                                 page->minimumHeight() > 0 ? page->minimumHeight()
                                                           : page->minimumSizeHint().height());
-            need = tabs->size() + (pageMin - stack->size()).expandedTo(QSize(0, 0));
-            if (need == tabs->size())
+            // Only in the direction the page lacks room: the other keeps the
+            // tab widget's own least size, not the size it has now.
+            const QSize lack = (pageMin - stack->size()).expandedTo(QSize(0, 0));
+            if (lack.isNull())
                 continue;
+            need = QSize(lack.width() > 0 ? tabs->width() + lack.width() : 0,
+                         lack.height() > 0 ? tabs->height() + lack.height() : 0);
         }
         if (w->maximumWidth() < need.width())
             w->setMaximumWidth(need.width());

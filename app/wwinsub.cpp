@@ -213,7 +213,9 @@ void WWinSub::changeEvent(QEvent *event)
         normalMax = maximumSize();
         setMaximumSize(any);
     }
+    ++changingState;
     QMdiSubWindow::changeEvent(event);
+    --changingState;
     if (!maximised && normalMax.isValid()) {
         setMaximumSize(normalMax);
         normalMax = QSize();
@@ -489,6 +491,10 @@ bool WWinSub::fitOnce()
     }
     bool resized = false;
     if (!sizedByArea(this)) {
+        // Where the window was before it was maximised or minimised is
+        // known only until it is back (the area may restore it itself).
+        if (!changingState)
+            normalGeometry = QRect();
         TWinFit f;
         f.need = n.need;
         f.least = n.least;

@@ -132,6 +132,7 @@ private:
     QBoxLayout *bodyColumn();
 
     bool refitQueued = false;
+    int changingState = 0;   // the area is changing the window's state
     bool placeNext = false;  // the next fit moves the window inside the area
     QPointer<QMdiArea> watched; // the area whose size the window follows
     QSize placedIn;          // the area's room when the window was last placed

@@ -455,7 +455,9 @@ void TstWindowRule::seededSequence()
             settle();
             mayChange[i] = true;
             what = QStringLiteral("restore %1").arg(i);
-            if (sized && x.kept)
+            // With another window maximised, the area shows the one it
+            // activates maximised as well.
+            if (sized && x.kept && !x.w->isMaximized())
                 QVERIFY2(x.w->geometry() == x.before,
                          qPrintable(QStringLiteral("seed %1, step %2, %3: %4, before %5")
                                         .arg(seed).arg(step).arg(what, rectText(x.w->geometry()),
