@@ -543,13 +543,17 @@ void WWinSub::fitToContents()
     // size it gives is the one its contents ask for there.
     for (int round = 0; round < 3 && fitOnce(); ++round) {
     }
-    const int grown = qMax(0, width() - property("z740BuiltWidth").toInt());
-    setProperty("z740FollowGrown", grown);
-    for (QWidget *w : qAsConst(following))
-        w->setFixedWidth(w->property("z740FollowsWidth").toInt() + grown);
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();
+    }
+    setProperty("z740FollowGrown", qMax(0, width() - property("z740BuiltWidth").toInt()));
+    if (!following.isEmpty()) {
+        followWindowWidths(this);
+        if (QLayout *l = layout()) {
+            l->invalidate();
+            l->activate();
+        }
     }
 }
 
