@@ -252,6 +252,18 @@ void TstWindowRule::userSizeInLargerArea()
     for (const QSize &main : {QSize(1400, 900), QSize(1600, 1000)}) {
         m.main.resize(main);
         settle();
+        // The same records again, and the tab shown once more: the contents
+        // as they were.
+        for (const QPointer<WWinSub> &w : qAsConst(wins))
+            if (WReportPoll *stats = qobject_cast<WReportPoll *>(w.data()))
+                reply(m, stats, ones());
+        QTabWidget *tabs = port->findChild<QTabWidget *>();
+        QVERIFY(tabs && tabs->count() > 1);
+        const int shown = tabs->currentIndex();
+        tabs->setCurrentIndex((shown + 1) % tabs->count());
+        settle();
+        tabs->setCurrentIndex(shown);
+        settle();
         for (int i = 0; i < wins.size(); ++i)
             QVERIFY2(wins[i]->size() == user[i],
                      qPrintable(QStringLiteral("%1 in a main window of %2: %3, the user's %4")
@@ -260,9 +272,9 @@ void TstWindowRule::userSizeInLargerArea()
     }
 }
 
-// A polling window far to the right and below, and the main window made
-// small: every window lies inside the area again, the area shows no scroll
-// bars over their buttons.
+// A statistics window far to the right and below, and the main window made
+// small: every window lies inside the area at once, the area shows no
+// scroll bars over their buttons.
 void TstWindowRule::shrunkAreaHoldsWindows()
 {
     MainArea m(ModeService, QSize(1400, 900));
@@ -275,8 +287,6 @@ void TstWindowRule::shrunkAreaHoldsWindows()
     settle();
     m.main.resize(800, 600);
     settle();
-    for (int i = 0; i < 2; ++i)
-        reply(m, net, zeros());
     const QStringList out = outOfArea(m);
     QVERIFY2(out.isEmpty(), qPrintable(QStringLiteral("area %1\n").arg(rectText(m.room())) + out.join('\n')));
 }
