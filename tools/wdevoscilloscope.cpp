@@ -1,7 +1,6 @@
 #include "tools/wdevoscilloscope.h"
 
 #include "app/textroom.h"
-#include "app/tfitscroll.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkstate.h"
 #include "tools/tstreammsg.h"
@@ -79,9 +78,7 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
     grid->addWidget(buildButtonRow(), 1, 0, 1, 2, Qt::AlignCenter);
     panel->setFixedSize(panel->sizeHint());
     box->addWidget(panel, 0, Qt::AlignTop);
-    // Where the document area is smaller than the window's contents, they
-    // scroll inside it.
-    setWidget(new TFitScroll(main, this));
+    setWidget(main);
 
     setupScene();
     rms.set(320, 10);
