@@ -3,6 +3,7 @@
 #include "app/wwinsub.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -264,9 +265,13 @@ bool fitLayouts(QWidget *top)
             const QSize pageMin(page->minimumWidth() > 0 ? page->minimumWidth() : page->minimumSizeHint().width(),
                                 page->minimumHeight() > 0 ? page->minimumHeight()
                                                           : page->minimumSizeHint().height());
-            need = tabs->size() + (pageMin - stack->size()).expandedTo(QSize(0, 0));
-            if (need == tabs->size())
+            // Only in the direction the page lacks room: the other keeps the
+            // tab widget's own least size, not the size it has now.
+            const QSize lack = (pageMin - stack->size()).expandedTo(QSize(0, 0));
+            if (lack.isNull())
                 continue;
+            need = QSize(lack.width() > 0 ? tabs->width() + lack.width() : 0,
+                         lack.height() > 0 ? tabs->height() + lack.height() : 0);
         }
         if (w->maximumWidth() < need.width())
             w->setMaximumWidth(need.width());
@@ -285,7 +290,11 @@ bool fitLayouts(QWidget *top)
     settle(top);
     const QSize need = top->minimumSizeHint();
     if (need.isValid() && (top->width() < need.width() || top->height() < need.height())) {
-        top->setMinimumSize(top->minimumSize().expandedTo(need));
+        // A document-area window that may be resized takes its size from its
+        // fit, which follows right after: a least size set here would outlast
+        // what needed it.
+        if (!qobject_cast<WWinSub *>(top) || top->minimumSize() == top->maximumSize())
+            top->setMinimumSize(top->minimumSize().expandedTo(need));
         top->resize(top->size().expandedTo(need));
         grew = true;
     }
@@ -295,30 +304,12 @@ bool fitLayouts(QWidget *top)
 
 // Fits the widgets `top` shows now; a few rounds, as a widened grid may
 // hand its room out unevenly at first.
-// The widgets that follow their window's width: each as much wider than it
-// was built as the window is wider than the width it was built with.
-void followWidth(QWidget *top)
-{
-    const int built = top->property("z740BuiltWidth").toInt();
-    if (built <= 0)
-        return;
-    const int grown = qMax(0, top->width() - built);
-    for (QWidget *w : top->findChildren<QWidget *>()) {
-        const QVariant base = w->property("z740FollowsWidth");
-        if (!base.isValid() || !w->isVisibleTo(top))
-            continue;
-        const int width = base.toInt() + grown;
-        if (w->maximumWidth() != width || w->minimumWidth() != width)
-            w->setFixedWidth(width);
-    }
-}
-
 void fitShown(QWidget *top)
 {
     fitTexts(top);
     for (int round = 0; round < 4 && fitLayouts(top); ++round)
         fitTexts(top);
-    followWidth(top);
+    followWindowWidths(top);
     settle(top);
     // A window resized while its layout waited to run keeps the old places
     // of its contents until the layout runs anew.
@@ -354,8 +345,6 @@ void fitTextRoom(QWidget *top)
 {
     if (!top || !top->isVisible())
         return;
-    // What grows here is the window's fit, not the user's size.
-    WWinSub::FitScope scope(top);
     // Visiting the pages moves the focus off a page that hides; it comes back.
     QPointer<QWidget> focus = QApplication::focusWidget();
     fitShown(top);
@@ -380,6 +369,32 @@ void fitTextRoom(QWidget *top)
     settle(top);
     if (focus && focus->isVisible() && top->isAncestorOf(focus))
         focus->setFocus();
+}
+
+void followWindowWidths(QWidget *top)
+{
+    const int built = top->property("z740BuiltWidth").toInt();
+    if (built <= 0)
+        return;
+    // As much as the window's fit widened them last (its width now may be
+    // one the fit is about to change).
+    const QVariant fitted = top->property("z740FollowGrown");
+    const int grown = fitted.isValid() ? fitted.toInt() : qMax(0, top->width() - built);
+    for (QWidget *w : top->findChildren<QWidget *>()) {
+        const QVariant base = w->property("z740FollowsWidth");
+        if (!base.isValid() || !w->isVisibleTo(top))
+            continue;
+        int width = base.toInt() + grown;
+        // Inside a scrolling part, never wider than its view: the part would
+        // scroll for it.
+        for (QWidget *p = w->parentWidget(); p && p != top; p = p->parentWidget())
+            if (QAbstractScrollArea *view = qobject_cast<QAbstractScrollArea *>(p->parentWidget())) {
+                if (view->viewport() == p)
+                    width = qMax(base.toInt(), qMin(width, p->width()));
+            }
+        if (w->maximumWidth() != width || w->minimumWidth() != width)
+            w->setFixedWidth(width);
+    }
 }
 
 QString labelPlainText(const QLabel *l)
@@ -455,7 +470,6 @@ void refitTextRoom(QWidget *inside)
         top->setProperty("textRoomPending", false);
         if (!top->isVisible())
             return;
-        WWinSub::FitScope scope(top);
         fitShown(top);
         // What grew for its texts takes the window with it, within the
         // document area.

@@ -53,5 +53,8 @@ int textGap(const QWidget *w);
 // row, a separator) to widen by as much as its window is widened beyond the
 // width it was built with. Call after `w` has its width.
 void followWindowWidth(QWidget *w);
+// Widens what `top` holds marked so by as much as `top`'s fit widened it
+// (within the view of a scrolling part).
+void followWindowWidths(QWidget *top);
 
 #endif // TEXTROOM_H

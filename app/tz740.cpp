@@ -250,10 +250,11 @@ void TZ740::createActions()
     connect(closeAllAct, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
 
     tileAct = makeAction(tr("Разместить все"), "win_tile.png", tr("Разместить все окна"), "tileAct");
-    connect(tileAct, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
+    // What the area gives each window is the user's size.
+    connect(tileAct, &QAction::triggered, mdiArea, [this] { WWinSub::arrangeWindows(mdiArea, true); });
 
     cascadeAct = makeAction(tr("Каскадом"), "win_cascade.png", tr("Расположить все окна каскадом"), "cascadeAct");
-    connect(cascadeAct, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(cascadeAct, &QAction::triggered, mdiArea, [this] { WWinSub::arrangeWindows(mdiArea, false); });
 }
 
 void TZ740::createMenus()

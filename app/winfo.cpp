@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVariant>
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -69,7 +70,7 @@ WInfo::WInfo(QWidget *parent, int winId, int mode)
     for (int row = 1; row <= last; ++row)
         g->setRowMinimumHeight(row, 24);
     addFixedWidget(grid);
-    addSeparator();
+    addFoot(separatorLine());
 
     QWidget *bottom = new QWidget(this);
     QHBoxLayout *h = new QHBoxLayout(bottom);
@@ -77,13 +78,10 @@ WInfo::WInfo(QWidget *parent, int winId, int mode)
     quit = new QPushButton(tr("Закрыть"), bottom);
     quit->setFixedSize(75, 23);
     h->addWidget(quit, 0, Qt::AlignCenter);
-    addFixedWidget(bottom);
-
-    adjustSize();
-    setMinimumSize(sizeHint());
-    setMaximumSize(sizeHint());
-    // This fixed size is the one the window keeps.
-    keepBuiltMinimum(this);
+    addFoot(bottom);
+    // The window has the natural size of its contents: the size it was
+    // built with only gave the header its width.
+    setProperty("z740BuiltSize", QSize());
 
     connect(quit, &QPushButton::clicked, this, &WInfo::slQuit);
 }

@@ -14,8 +14,6 @@ void addCloseRow(WWinSub *w)
     QPushButton *quit = new QPushButton(QCoreApplication::translate("WWinSub", "Закрыть"), row);
     quit->setFixedSize(75, 23);
     buttons->addWidget(quit, 0, Qt::AlignCenter);
-    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(w->layout()))
-        box->addStretch(1);
-    w->addFixedWidget(row);
+    w->addFoot(row);
     QObject::connect(quit, &QPushButton::clicked, w, &WWinSub::slQuit);
 }

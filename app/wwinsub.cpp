@@ -1,6 +1,8 @@
 #include "app/wwinsub.h"
 
 #include "app/textroom.h"
+#include "app/tfitscroll.h"
+#include "app/winfit.h"
 #include "app/tmodalscope.h"
 
 #include <QAbstractItemView>
@@ -15,6 +17,9 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -29,11 +34,12 @@ WWinSub::WWinSub(QWidget *parent, int winId, int width, int height)
     setParent(parent);
     setCursor(Qt::ArrowCursor);
     setContentsMargins(0, 0, 0, 0);
-    setMinimumSize(width, height);
     resize(width, height);
+    // The least size the window asks for; no least size the area must
+    // give: what the window holds scrolls where it gets less.
+    setProperty("z740BuiltSize", QSize(width, height));
     // What follows the window's width (followWindowWidth) widens from here.
     setProperty("z740BuiltWidth", width);
-    keepBuiltMinimum(this);
     this->winId = winId;
     // The standard close key belongs to the main window's "Закрыть...": the
     // system menu's own close action would make it ambiguous, and then do
@@ -62,29 +68,16 @@ void WWinSub::closeEvent(QCloseEvent *event)
 void WWinSub::showEvent(QShowEvent *event)
 {
     QMdiSubWindow::showEvent(event);
-    FitScope scope(this);
+    QMdiArea *area = mdiArea();
+    if (area && area != watched) {
+        if (watched)
+            watched->removeEventFilter(this);
+        watched = area;
+        area->installEventFilter(this);
+    }
     fitTextRoom(this);
-    placeInside = true;
+    placeNext = true;
     fitToContents();
-}
-
-WWinSub::FitScope::FitScope(QWidget *w) : sub(qobject_cast<WWinSub *>(w))
-{
-    if (sub)
-        ++sub->fitting;
-}
-
-WWinSub::FitScope::~FitScope()
-{
-    if (!sub || --sub->fitting > 0 || !sub->resizedInFit)
-        return;
-    // Grown in steps, a part that paints its own background (a page's
-    // view) may be left with the strip it grew by unpainted, the document
-    // area showing through, until it is painted for itself: each is.
-    sub->resizedInFit = false;
-    for (QWidget *w : sub->findChildren<QWidget *>())
-        if (w->autoFillBackground() && w->isVisible())
-            w->update();
 }
 
 namespace {
@@ -96,23 +89,106 @@ bool sizedByArea(const QMdiSubWindow *w)
 }
 } // namespace
 
-void WWinSub::resizeEvent(QResizeEvent *event)
+bool WWinSub::eventFilter(QObject *o, QEvent *event)
 {
-    QMdiSubWindow::resizeEvent(event);
-    if (fitting > 0)
-        resizedInFit = true;
-    noteResize();
+    if (o == watched && event->type() == QEvent::Resize)
+        refitLater();
+    return QMdiSubWindow::eventFilter(o, event);
 }
 
-void WWinSub::noteResize()
+void WWinSub::mousePressEvent(QMouseEvent *event)
 {
-    if (fitting > 0 || !isVisible() || !fitSize.isValid() || sizedByArea(this))
+    gestureFrom = size();
+    QMdiSubWindow::mousePressEvent(event);
+}
+
+void WWinSub::mouseMoveEvent(QMouseEvent *event)
+{
+    QMdiSubWindow::mouseMoveEvent(event);
+    if (event->buttons() & Qt::LeftButton)
+        takeUserSize();
+}
+
+void WWinSub::mouseReleaseEvent(QMouseEvent *event)
+{
+    QMdiSubWindow::mouseReleaseEvent(event);
+    takeUserSize();
+    gestureFrom = QSize();
+}
+
+void WWinSub::keyPressEvent(QKeyEvent *event)
+{
+    // The keys of the system menu's "Размер" reach the window itself.
+    gestureFrom = size();
+    QMdiSubWindow::keyPressEvent(event);
+    takeUserSize();
+    gestureFrom = QSize();
+}
+
+void WWinSub::takeUserSize()
+{
+    if (!gestureFrom.isValid() || size() == gestureFrom || sizedByArea(this))
         return;
-    if (size() == fitSize || size() == userSize)
+    // A frame dragged past the area's edge stops at it.
+    QSize s = size();
+    const QSize room = areaRoom();
+    if (room.isValid())
+        s = s.boundedTo(QSize(room.width() - x(), room.height() - y())).expandedTo(fitLeast);
+    if (s != size())
+        resize(s);
+    gestureFrom = size();
+    user = size();
+    userNeed = fitNeed;
+    // What follows the window's width follows the user's size as well, and
+    // what cannot stop at the edge comes inside.
+    placeNext = true;
+    refitLater();
+}
+
+void WWinSub::arrangeWindows(QMdiArea *area, bool tile)
+{
+    if (!area)
         return;
-    userSize = size();
-    userShort = (fitWant - userSize).expandedTo(QSize(0, 0));
-    // What follows the window's width follows the user's size as well.
+    // Cascaded, a window keeps its size: the area gives its own size hint.
+    QList<QPair<QPointer<WWinSub>, QSize>> kept;
+    for (QMdiSubWindow *s : area->subWindowList()) {
+        WWinSub *w = qobject_cast<WWinSub *>(s);
+        if (!w)
+            continue;
+        QSize was = w->size();
+        if (sizedByArea(w))
+            was = w->normalGeometry.isValid() ? w->normalGeometry.size() : QSize();
+        kept.append({w, tile ? QSize() : was});
+    }
+    if (tile)
+        area->tileSubWindows();
+    else
+        area->cascadeSubWindows();
+    for (const auto &k : qAsConst(kept))
+        if (k.first)
+            k.first->takeArranged(k.second);
+}
+
+void WWinSub::takeArranged(const QSize &kept)
+{
+    if (!isVisible() || sizedByArea(this))
+        return;
+    QSize s = (kept.isValid() ? kept : size()).expandedTo(fitLeast);
+    const QSize room = areaRoom();
+    if (room.isValid()) {
+        // Past the area's right or bottom edge the window is as much smaller
+        // as its least size allows, and moves in by the rest.
+        s = s.boundedTo(QSize(room.width() - x(), room.height() - y())).expandedTo(fitLeast);
+    }
+    s = s.expandedTo(minimumSize()).boundedTo(maximumSize());
+    user = s;
+    userNeed = fitNeed;
+    if (s != size())
+        resize(s);
+    if (room.isValid()) {
+        move(winFitPlace(pos(), size(), room));
+        placedIn = room;
+    }
     refitLater();
 }
 
@@ -122,29 +198,43 @@ void WWinSub::changeEvent(QEvent *event)
         QMdiSubWindow::changeEvent(event);
         return;
     }
+    const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
+    const Qt::WindowStates was = static_cast<QWindowStateChangeEvent *>(event)->oldState() & sized;
+    const Qt::WindowStates now = windowState() & sized;
+    // The area has not placed the window yet: this is where it was. (Taking
+    // it to the area's size, Qt passes through the normal state again.)
+    if (!was && now && !normalGeometry.isValid())
+        normalGeometry = geometry();
     // A maximised window fills the area, whatever greatest size it has;
     // restored, it has that size again.
-    const Qt::WindowStates was = static_cast<QWindowStateChangeEvent *>(event)->oldState();
-    const bool maximised = windowState() & Qt::WindowMaximized;
+    const bool maximised = now & Qt::WindowMaximized;
     const QSize any(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     if (maximised && !(was & Qt::WindowMaximized) && maximumSize() != any) {
         normalMax = maximumSize();
         setMaximumSize(any);
     }
-    // Restored, the window gets back the size it had before: no size of
-    // the user's.
-    {
-        FitScope scope(this);
-        QMdiSubWindow::changeEvent(event);
-        if (!maximised && normalMax.isValid()) {
-            setMaximumSize(normalMax);
-            normalMax = QSize();
-        }
+    ++changingState;
+    QMdiSubWindow::changeEvent(event);
+    --changingState;
+    if (!maximised && normalMax.isValid()) {
+        setMaximumSize(normalMax);
+        normalMax = QSize();
+    }
+    if (was && !now && normalGeometry.isValid()) {
+        setGeometry(normalGeometry);
+        normalGeometry = QRect();
+        // The area may have become smaller meanwhile.
+        placeNext = true;
     }
     // Activation changes the state as well: only a change of size counts.
-    const Qt::WindowStates sized = Qt::WindowMaximized | Qt::WindowMinimized;
-    if ((was & sized) != (windowState() & sized))
-        refitLater();
+    // Restored, what follows the window's width follows it at once, before
+    // it can hold the window at the area's width.
+    if (was != now) {
+        if (!now && isVisible())
+            fitToContents();
+        else
+            refitLater();
+    }
 }
 
 void WWinSub::refitLater()
@@ -159,11 +249,18 @@ void WWinSub::refitLater()
     });
 }
 
-QSize WWinSub::sizeFor(const QSize &want, const QSize &least) const
+QSize WWinSub::areaRoom() const
 {
-    if (!userSize.isValid())
-        return want;
-    return userSize.expandedTo(want - userShort).expandedTo(least);
+    QMdiArea *area = mdiArea();
+    if (!area || !area->isVisible())
+        return QSize();
+    // The scroll bars show only while a window lies outside.
+    QSize room = area->viewport()->size();
+    if (area->verticalScrollBar()->isVisible())
+        room.rwidth() += area->verticalScrollBar()->width();
+    if (area->horizontalScrollBar()->isVisible())
+        room.rheight() += area->horizontalScrollBar()->height();
+    return room;
 }
 
 void WWinSub::keepBuiltMinimum(QWidget *w, Qt::Orientations which)
@@ -250,11 +347,15 @@ QList<QPair<QTabWidget *, int>> WWinSub::fitTabWidgets(const QList<QWidget *> &i
         // A page is made as tall as its whole tab widget, tab bar included;
         // it asks only for what its rows need, the tab widget's own minimum
         // keeping the window's built size.
+        // One with no rows of its own takes the room it has now, as it does
+        // when shown (the fit goes on where the window then changes).
+        QWidget *stack = tabs->currentWidget() ? tabs->currentWidget()->parentWidget() : nullptr;
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget *page = tabs->widget(i);
-            if (!page || !page->layout())
+            if (!page)
                 continue;
-            const int rows = page->layout()->totalMinimumSize().height();
+            const int rows = page->layout() ? page->layout()->totalMinimumSize().height()
+                                            : (stack ? stack->height() : page->minimumHeight());
             if (page->minimumHeight() > rows)
                 page->setMinimumHeight(rows);
         }
@@ -307,11 +408,8 @@ void WWinSub::holdTabs(QTabWidget *tabs)
     }
 }
 
-void WWinSub::fitToContents()
+WWinSub::Need WWinSub::measure()
 {
-    FitScope scope(this);
-    const bool place = placeInside;
-    placeInside = false;
     // What earlier contents raised goes back to the built minimums; what the
     // contents hold now raises them again through the layouts.
     // A part of fixed size (a page) widened for its texts is fitted anew.
@@ -320,22 +418,9 @@ void WWinSub::fitToContents()
     bool refit = false;
     for (QWidget *w : inside)
         refit |= backToBuilt(w) && w->minimumWidth() == w->maximumWidth();
-    // The area sizes a maximised or minimised window.
-    if (!sizedByArea(this))
-        backToBuilt(this);
     if (refit)
         fitTextRoom(this);
-    // What follows the window's width (followWindowWidth) asks for the width
-    // it was built with while the window is measured, and follows it after.
-    QList<QWidget *> following;
-    for (QWidget *w : inside) {
-        if (markOf(w, "z740FollowsWidth").isValid() && w->isVisibleTo(this)) {
-            following << w;
-            w->setFixedWidth(w->property("z740FollowsWidth").toInt());
-        }
-    }
     const QList<QPair<QTabWidget *, int>> wide = fitTabWidgets(inside);
-    const QSize built = property("z740BuiltMin").toSize();
     // A text field or list asks for a stock size whatever it holds: while
     // the window is measured it asks for its least size only, and the room
     // it gets beyond that is what the window has to spare.
@@ -357,60 +442,118 @@ void WWinSub::fitToContents()
         stock.append({w, w->maximumSize()});
         w->setMaximumSize(cap);
     }
+    // A view that asks for what it holds asks anew.
+    for (QWidget *w : inside)
+        if (TFitScroll *view = qobject_cast<TFitScroll *>(w))
+            view->updateGeometry();
     settleLayouts(this, inside);
-    QRect room;
-    QMdiArea *area = mdiArea();
-    if (area && area->isVisible())
-        room = area->viewport()->rect();
-    QSize need = built;
-    // Below its layout's minimum the contents would overlap: only what
-    // scrolls (a statistics page, a tab bar) may get less than it asks for.
-    QSize least = built;
+    Need n;
+    n.need = property("z740BuiltSize").toSize();
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();
-        need = need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
-        // Every tab in view is a wish the area may not have the room for:
-        // there the window may be as narrow as the rest of it allows.
-        if (!wide.isEmpty() && room.isValid() && need.width() > room.width()) {
+        n.need = n.need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
+        // Every tab in view is a wish the window may not have the room for:
+        // narrower, the tab bar scrolls.
+        if (!wide.isEmpty()) {
             for (const auto &t : wide) {
                 t.first->setMinimumWidth(t.second);
                 holdTabs(t.first);
             }
+            for (QWidget *w : inside)
+                if (TFitScroll *view = qobject_cast<TFitScroll *>(w))
+                    view->updateGeometry();
             settleLayouts(this, inside);
             l->invalidate();
             l->activate();
         }
-        least = least.expandedTo(l->totalMinimumSize());
+        n.least = l->totalMinimumSize();
     }
     for (const auto &s : qAsConst(stock))
         s.first->setMaximumSize(s.second);
     if (!stock.isEmpty())
         settleLayouts(this, inside);
-    QSize want = need;
-    if (room.isValid())
-        want = need.boundedTo(room.size()).expandedTo(least);
-    fitWant = want;
-    // A maximised or minimised window has the size the area gives it.
+    return n;
+}
+
+bool WWinSub::fitOnce()
+{
+    const Need n = measure();
+    fitNeed = n.need;
+    fitLeast = n.least;
+    // A maximised or minimised window has the size the area gives it; a
+    // minimised one left below or right of an area that became smaller
+    // comes inside at once (the area lines them up again later).
+    if (isMinimized()) {
+        const QSize room = areaRoom();
+        if (room.isValid() && !QRect(QPoint(0, 0), room).contains(geometry()))
+            move(winFitPlace(pos(), size(), room));
+    }
+    bool resized = false;
     if (!sizedByArea(this)) {
-        const QSize target = sizeFor(want, least);
-        const bool resized = target != size();
+        // Where the window was before it was maximised or minimised is
+        // known only until it is back (the area may restore it itself).
+        if (!changingState)
+            normalGeometry = QRect();
+        TWinFit f;
+        f.need = n.need;
+        f.least = n.least;
+        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        f.bars = QSize(bar, bar);
+        f.user = user;
+        f.userNeed = userNeed;
+        f.area = areaRoom();
+        const QSize target = winFitSize(f).expandedTo(minimumSize()).boundedTo(maximumSize());
+        resized = target != size();
         if (resized)
             resize(target);
-        if (room.isValid() && (resized || place)) {
-            const QPoint at(qBound(0, x(), qMax(0, room.width() - width())),
-                            qBound(0, y(), qMax(0, room.height() - height())));
+        if (f.area.isValid() && (resized || placeNext || f.area != placedIn)) {
+            const QPoint at = winFitPlace(pos(), size(), f.area);
             if (at != pos())
                 move(at);
+            placedIn = f.area;
         }
-        fitSize = size();
+        placeNext = false;
+        // Grown in steps, a part that paints its own background (a page's
+        // view) may be left with the strip it grew by unpainted, the
+        // document area showing through, until it is painted for itself:
+        // each is.
+        if (resized)
+            for (QWidget *w : findChildren<QWidget *>())
+                if (w->autoFillBackground() && w->isVisible())
+                    w->update();
     }
-    const int grown = qMax(0, width() - property("z740BuiltWidth").toInt());
-    for (QWidget *w : qAsConst(following))
-        w->setFixedWidth(w->property("z740FollowsWidth").toInt() + grown);
+    return resized;
+}
+
+void WWinSub::fitToContents()
+{
+    // What follows the window's width (followWindowWidth) asks for the width
+    // it was built with while the window is measured, and follows it after.
+    setProperty("z740FollowGrown", 0);
+    QList<QWidget *> following;
+    for (QWidget *w : findChildren<QWidget *>()) {
+        if (markOf(w, "z740FollowsWidth").isValid() && w->isVisibleTo(this)) {
+            following << w;
+            w->setFixedWidth(w->property("z740FollowsWidth").toInt());
+        }
+    }
+    // A part that takes the room it is given (a page as tall as its tab
+    // widget) asks for less in a smaller window: the fit goes on until the
+    // size it gives is the one its contents ask for there.
+    for (int round = 0; round < 3 && fitOnce(); ++round) {
+    }
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();
+    }
+    setProperty("z740FollowGrown", qMax(0, width() - property("z740BuiltWidth").toInt()));
+    if (!following.isEmpty()) {
+        followWindowWidths(this);
+        if (QLayout *l = layout()) {
+            l->invalidate();
+            l->activate();
+        }
     }
 }
 
@@ -454,20 +597,11 @@ void WWinSub::addGridRow(QWidget *grid, const QString &label, QWidget *field)
 
 void WWinSub::addSeparator()
 {
-    QFrame *line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(0, 0, contentsRect().width() - 10, 2);
-    addFixedWidget(line);
+    addFixedWidget(separatorLine());
 }
 
-void WWinSub::addFixedWidget(QWidget *w)
+QBoxLayout *WWinSub::bodyColumn()
 {
-    if (!w)
-        return;
-    const int h = w->sizeHint().height();
-    w->setMinimumHeight(h);
-    w->setMaximumHeight(h);
     QBoxLayout *box = qobject_cast<QBoxLayout *>(layout());
     if (!box) {
         // The document-area frame normally provides a vertical box; make one
@@ -478,9 +612,54 @@ void WWinSub::addFixedWidget(QWidget *w)
         box->setContentsMargins(0, 0, 0, 0);
         setLayout(box);
     }
+    if (body)
+        return qobject_cast<QBoxLayout *>(body->widget()->layout());
+    QWidget *column = new QWidget();
+    QVBoxLayout *c = new QVBoxLayout(column);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(box->spacing());
+    // The rows keep to the top, whatever height the window has.
+    c->setAlignment(Qt::AlignTop);
+    body = new TFitScroll(column, this);
+    box->addWidget(body, 4);
+    return c;
+}
+
+void WWinSub::addFixedWidget(QWidget *w)
+{
+    if (!w)
+        return;
+    const int h = w->sizeHint().height();
+    w->setMinimumHeight(h);
+    w->setMaximumHeight(h);
+    QBoxLayout *box = bodyColumn();
     box->addWidget(w, 4);
     w->show();
     box->update();
+}
+
+void WWinSub::addFoot(QWidget *w)
+{
+    if (!w)
+        return;
+    bodyColumn();
+    const int h = w->sizeHint().height();
+    w->setMinimumHeight(h);
+    w->setMaximumHeight(h);
+    QBoxLayout *box = qobject_cast<QBoxLayout *>(layout());
+    w->setParent(this);
+    box->addWidget(w, 0);
+    w->show();
+    box->update();
+}
+
+QWidget *WWinSub::separatorLine()
+{
+    QFrame *line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(0, 0, contentsRect().width() - 10, 2);
+    return line;
 }
 
 QString WWinSub::askOpenFileName(const QString &caption, const QString &filter)

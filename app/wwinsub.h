@@ -5,10 +5,15 @@
 #include <QMdiSubWindow>
 #include <QPair>
 #include <QPointer>
+#include <QRect>
 
 class QCloseEvent;
 class QEvent;
-class QResizeEvent;
+class QBoxLayout;
+class QKeyEvent;
+class QMdiArea;
+class QMouseEvent;
+class QScrollArea;
 class QString;
 class QShowEvent;
 class QTabWidget;
@@ -35,6 +40,8 @@ public:
     QWidget *createGrid(QList<double> ratios);
     static void addGridRow(QWidget *grid, const QString &label, QWidget *field);
     void addSeparator();
+    // Fixes the height of `w` to its hint and adds it to the window's body:
+    // a column that scrolls where the window is smaller than it.
     void addFixedWidget(QWidget *w);
 
     // The name of a file to open, asked with the standard file dialog, whose
@@ -42,36 +49,28 @@ public:
     // none was chosen.
     QString askOpenFileName(const QString &caption, const QString &filter);
 
-    // Sizes the window to what it holds now: the size its contents ask for,
-    // never below the size it was built with, and never past the visible
-    // part of the document area; where the window must grow it first moves
-    // left and up to stay inside. The minimums marked with keepBuiltMinimum
-    // go back to their built values first, so that a window whose contents
-    // shrank (another mode, emptied tables) shrinks as well. A text field or
-    // list counts with its least size: its stock size hint is no need. A tab
-    // bar asks for all its tabs, but where the area is narrower it scrolls.
+    // Sizes the window to what it holds now (winFitSize): the size its
+    // contents ask for to show whole, never below the size it was built
+    // with, or the size the user gave grown by as much as the contents came
+    // to need more since; never past the room of the document area, where
+    // the contents scroll instead (the button row stays in view). The same
+    // contents give the same size. A window moves only to stay inside the
+    // area: when it grew, when it is shown and when the area changed; one
+    // larger than the area lies at its left or top edge. A maximised or
+    // minimised window keeps the size the area gives it.
     //
-    // What the user did stands: a maximised or minimised window keeps the
-    // size the area gives it, and a size the user gave (by dragging, or by
-    // tiling or cascading the windows) is never taken back. From it the
-    // window grows only as far as its contents come to need more than they
-    // did when the user gave it, within the area, and returns to it when
-    // they need less again.
+    // The minimums marked with keepBuiltMinimum go back to their built
+    // values first, so that a window whose contents shrank (another mode,
+    // emptied tables) shrinks as well. A text field or list counts with its
+    // least size: its stock size hint is no need. A tab bar asks for all its
+    // tabs, but where the window is narrower it scrolls.
     void fitToContents();
 
-    // While one lives, the resizes of the window `w` (when it is one of
-    // these windows) are the fit's own, not the user's.
-    class FitScope
-    {
-    public:
-        explicit FitScope(QWidget *w);
-        ~FitScope();
-        FitScope(const FitScope &) = delete;
-        FitScope &operator=(const FitScope &) = delete;
+    // "Разместить все" (tile) or "Каскадом": the area arranges its windows,
+    // each keeps what it got as the user's size, within the area where its
+    // least size allows. Cascaded windows keep the size they had.
+    static void arrangeWindows(QMdiArea *area, bool tile);
 
-    private:
-        QPointer<WWinSub> sub;
-    };
     // Marks the least and greatest size `w` has now (in the directions
     // given) as those fitToContents starts from: fitting may raise them for
     // what `w` holds at the time.
@@ -80,6 +79,16 @@ public:
     // for it): its contents size when the first page was made in it. Every
     // later page gets the same room, however wide the host has grown since.
     static QSize pageRoom(QWidget *host);
+
+    // Adds `w` below the scrolling body (addFixedWidget): a button row that
+    // stays in view however small the window is.
+    void addFoot(QWidget *w);
+    // A separator line as wide as the window was built, for addFoot.
+    QWidget *separatorLine();
+
+    // The size the user gave (a drag of the frame, tiling, cascading);
+    // invalid when none.
+    QSize userSize() const { return user; }
 
 signals:
     void sgClose(int winId);
@@ -91,6 +100,16 @@ public slots:
     void slQuit();
 
 private:
+    // What the contents ask for and the least they can do with.
+    struct Need
+    {
+        QSize need;
+        QSize least;
+    };
+    Need measure();
+    // One round of fitToContents: measures and sizes the window; true when
+    // its size changed.
+    bool fitOnce();
     // The tab widgets ask for what their shown page and their tabs need;
     // the pages only for what their rows need. Returns the tab widgets
     // that ask for the width of all their tabs, each with the width it
@@ -99,32 +118,47 @@ private:
     // What holds `tabs` with a minimum set by hand (a fixed height) takes
     // what its layout needs now.
     void holdTabs(QTabWidget *tabs);
-    // The size of the window for contents that want `want` (within the
-    // area) and need at least `least`, after what the user did.
-    QSize sizeFor(const QSize &want, const QSize &least) const;
-    // A resize that is neither the fit's nor the area's for a maximised or
-    // minimised window: the user's size.
-    void noteResize();
+    // The room the document area gives its windows (as it is with no
+    // scroll bar); invalid outside a shown area.
+    QSize areaRoom() const;
+    // The size the window has after a resize of the user's: taken as the
+    // user's size when it changed since the act began.
+    void takeUserSize();
+    // Tiled or cascaded: the size the area gave is the user's.
+    void takeArranged(const QSize &kept);
     // Fits the window once the event loop runs (one fit for many calls).
     void refitLater();
+    // The scrolling column of addFixedWidget, made on first use.
+    QBoxLayout *bodyColumn();
 
-    int fitting = 0;        // FitScopes alive
     bool refitQueued = false;
-    bool resizedInFit = false;
-    bool placeInside = false; // the next fit moves the window inside the area
-    QSize fitSize;          // the size the last fit left the window at
-    QSize fitWant;          // what the contents wanted at the last fit
-    QSize userSize;         // the size the user gave, invalid when none
-    QSize userShort;        // how much less than fitWant the user chose
-    QSize normalMax;        // the greatest size to restore, lifted while maximised
+    int changingState = 0;   // the area is changing the window's state
+    bool placeNext = false;  // the next fit moves the window inside the area
+    QPointer<QMdiArea> watched; // the area whose size the window follows
+    QSize placedIn;          // the area's room when the window was last placed
+    QSize fitNeed;           // what the contents needed at the last fit
+    QSize fitLeast;          // the least they could do with then
+    QSize user;              // the size the user gave, invalid when none
+    QSize userNeed;          // fitNeed when the user gave it
+    QSize gestureFrom;       // the size as a press or key of the user's began
+    QRect normalGeometry;    // where the window was before it was maximised or minimised
+    QSize normalMax;         // the greatest size to restore, lifted while maximised
+    QPointer<QScrollArea> body; // the scrolling column's view
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     // Widens what the window shows where a text would be cut.
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    // Maximised, minimised or restored: the window fits what it holds into
-    // the size it has then.
+    // A press, drag or key on the frame (the window's own events: its
+    // contents take theirs): a size it leaves is the user's.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // The document area's resizes.
+    bool eventFilter(QObject *o, QEvent *event) override;
+    // Maximised or minimised, the window keeps where it was; restored, it
+    // is there again, fitted to what it holds.
     void changeEvent(QEvent *event) override;
 
     // Kind in bits 0-15, index in bits 16-23, group in bits 24-31.

@@ -16,8 +16,8 @@ if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}/app")
 endif()
 get_filename_component(ROOT "${ROOT}" ABSOLUTE)
 
-set(_base_headers wwinsub.h textroom.h tmodalscope.h winkind.h)
-set(_base_sources wwinsub.cpp textroom.cpp tmodalscope.cpp)
+set(_base_headers wwinsub.h textroom.h tmodalscope.h winkind.h winfit.h tfitscroll.h)
+set(_base_sources wwinsub.cpp textroom.cpp tmodalscope.cpp winfit.cpp tfitscroll.cpp)
 
 set(_shell_headers "")
 file(GLOB _app_headers "${ROOT}/app/*.h")

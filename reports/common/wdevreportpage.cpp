@@ -1,6 +1,7 @@
 #include "reports/common/wdevreportpage.h"
 
 #include "app/textroom.h"
+#include "app/tfitscroll.h"
 #include "reports/common/treportfmt.h"
 
 #include "app/wwinsub.h"
@@ -17,47 +18,6 @@
 #include <QVariant>
 
 #include <cstring>
-
-namespace {
-
-// The scrolling part of a page: it asks for the whole size of what it holds,
-// so that the window grows to show it whole where the document area has the
-// room, and scrolls only where the window may not grow.
-class TPageScroll : public QScrollArea
-{
-public:
-    explicit TPageScroll(QWidget *parent) : QScrollArea(parent)
-    {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
-
-    QSize sizeHint() const override
-    {
-        QWidget *w = widget();
-        if (!w)
-            return QScrollArea::sizeHint();
-        QSize need = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
-        // Room for the bar that shows while the page is taller than its view.
-        if (need.height() > viewport()->height() && verticalScrollBar()->isVisibleTo(this))
-            need.rwidth() += verticalScrollBar()->sizeHint().width();
-        const int f = 2 * frameWidth();
-        return need + QSize(f, f);
-    }
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        // What the view holds asks for another size: so does the view.
-        if (o == widget() && e->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(o, e);
-    }
-};
-
-} // namespace
 
 WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
     : QWidget(nullptr), mode(mode)
@@ -83,12 +43,14 @@ WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
     QVBoxLayout *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    scroll = new TPageScroll(this);
-    QWidget *content = new QWidget(scroll);
+    // It asks for the whole size of what it holds, so that the window grows
+    // to show it whole where the document area has the room, and scrolls
+    // only where the window may not grow.
+    QWidget *content = new QWidget();
     content->setContentsMargins(0, 0, 0, 0);
     content->setCursor(Qt::ArrowCursor);
     content->setLayout(box);
-    scroll->setWidget(content);
+    scroll = new TFitScroll(content, this);
     outer->addWidget(scroll);
 }
 

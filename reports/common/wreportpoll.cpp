@@ -1,5 +1,6 @@
 #include "reports/common/wreportpoll.h"
 
+#include "app/tfitscroll.h"
 #include "link/tlinkstate.h"
 #include "reports/common/treportreply.h"
 #include "reports/common/treportview.h"
@@ -93,7 +94,9 @@ void WReportPoll::buildLayout()
                          int(345 - (m.top() + m.bottom() + box->spacing()) - bar->height()));
     keepBuiltMinimum(tabs);
 
-    box->addWidget(tabs, 4);
+    // Where the window is smaller than the tab widget's least size, the tab
+    // widget scrolls; the button bar stays in view.
+    box->addWidget(new TFitScroll(tabs, this), 4);
     box->addWidget(bar, 132);
     setLayout(box);
 }

@@ -17,11 +17,9 @@ WDevCodecWin::WDevCodecWin(QWidget *parent, int winId, TLinkPort *link, int mode
 
 void WDevCodecWin::addButtonRow(bool withTest)
 {
-    // The rows above keep to the top and the buttons to the foot, whatever
-    // height the window has.
-    if (QBoxLayout *box = qobject_cast<QBoxLayout *>(layout()))
-        box->addStretch(1);
-    addSeparator();
+    // The rows above keep to the top and scroll where the window is smaller;
+    // the buttons keep to the foot, in view.
+    addFoot(separatorLine());
     QWidget *row = new QWidget(this);
     QHBoxLayout *box = new QHBoxLayout(row);
     box->setContentsMargins(0, 5, 0, 5);
@@ -41,7 +39,7 @@ void WDevCodecWin::addButtonRow(bool withTest)
     QPushButton *save = button(tr("Сохранить"));
     QPushButton *quit = button(tr("Закрыть"));
     box->addStretch(1);
-    addFixedWidget(row);
+    addFoot(row);
     connect(def, &QPushButton::clicked, this, &WDevCodecWin::slDefault);
     connect(save, &QPushButton::clicked, this, &WDevCodecWin::slSave);
     connect(quit, &QPushButton::clicked, this, &WDevCodecWin::slQuit);

@@ -1,5 +1,6 @@
 #include "settings/common/wdevcfgwin.h"
 
+#include "app/tfitscroll.h"
 #include "settings/common/wsettingsform.h"
 #include "settings/common/wsettingswarn.h"
 #include "source/accessmode.h"
@@ -79,7 +80,9 @@ QTabWidget *WDevCfgWin::setPagesBody(QTabWidget::TabShape shape)
     keepBuiltMinimum(tabs);
     // The pages take their width from the tab widget as it is now.
     tabs->resize(tabs->minimumSize());
-    v->addWidget(tabs);
+    // Where the window is smaller than the pages, they scroll; the button
+    // row stays in view.
+    v->addWidget(new TFitScroll(tabs, body), 1);
     v->addWidget(row);
     setWidget(body);
     return tabs;

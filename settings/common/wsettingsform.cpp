@@ -1,6 +1,7 @@
 #include "settings/common/wsettingsform.h"
 
 #include "app/textroom.h"
+#include "app/tfitscroll.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -72,19 +73,20 @@ QWidget *createFormBody(QWidget *parent, const QList<QWidget *> &sections, QWidg
     QVBoxLayout *v = new QVBoxLayout(body);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
-    v->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    int used = 2 + 2;
+    // The sections in a column that scrolls where the window is smaller
+    // than it; the button row below it stays in view.
+    QWidget *column = new QWidget();
+    QVBoxLayout *c = new QVBoxLayout(column);
+    c->setContentsMargins(0, 0, 0, 0);
+    c->setSpacing(2);
+    c->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (QWidget *s : sections) {
         s->setFixedHeight(s->sizeHint().height());
-        s->setParent(body);
-        v->addWidget(s, 0, Qt::AlignHCenter);
-        used += s->height() + v->spacing();
+        s->setParent(column);
+        c->addWidget(s, 0, Qt::AlignHCenter);
     }
-    used += buttonRow->height();
-    if (345 - used > 0)
-        v->addSpacing(345 - used);
+    v->addWidget(new TFitScroll(column, body), 1);
     buttonRow->setParent(body);
     v->addWidget(buttonRow, 0, Qt::AlignHCenter);
-    v->addStretch(1);
     return body;
 }

@@ -1,6 +1,7 @@
 #include "settings/device/wdevboard.h"
 
 #include "app/textroom.h"
+#include "app/tfitscroll.h"
 #include "device/tdevcfg.h"
 #include "device/tdevdsc.h"
 #include "settings/common/inputsnapshot.h"
@@ -53,10 +54,17 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     : WDevCfgWin(parent, winId, mode), cfg(record ? record->data() : nullptr)
 {
     setWindowIcon(QIcon(":/images/info.png"));
+    // What the window shows scrolls where the window is smaller than it; the
+    // line and the button row below stay in view.
     QWidget *body = new QWidget(this);
-    QVBoxLayout *v = new QVBoxLayout(body);
-    v->setContentsMargins(7, 2, 7, 2);
+    QVBoxLayout *outer = new QVBoxLayout(body);
+    outer->setContentsMargins(7, 2, 7, 2);
+    outer->setSpacing(2);
+    QWidget *shown = new QWidget();
+    QVBoxLayout *v = new QVBoxLayout(shown);
+    v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
+    outer->addWidget(new TFitScroll(shown, body), 1);
     // The room of a grid's columns: the window's room less its margins and
     // the grid's own.
     const int w = WinWidth - 10 - 14 - 4;
@@ -182,7 +190,11 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     edit->setReadOnly(true);
     edit->setContentsMargins(7, 5, 7, 5);
     v->addWidget(edit, 1);
-    fixed(boardLine(body));
+    auto foot = [outer](QWidget *x) {
+        x->setFixedHeight(x->sizeHint().height());
+        outer->addWidget(x);
+    };
+    foot(boardLine(body));
 
     QWidget *row2 = new QWidget(body);
     QHBoxLayout *bl = new QHBoxLayout(row2);
@@ -191,7 +203,7 @@ WDevBoard::WDevBoard(QWidget *parent, int winId, TDevCfg *record, int mode)
     quit->setFixedSize(75, 23);
     quit->setAutoDefault(false);
     bl->addWidget(quit, 0, Qt::AlignCenter);
-    fixed(row2);
+    foot(row2);
     setWidget(body);
 
     connect(editOn, &QCheckBox::toggled, this, &WDevBoard::slEn);

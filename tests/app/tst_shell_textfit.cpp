@@ -91,7 +91,13 @@ QStringList followProblems(QWidget *top)
         const QVariant base = f->property("z740FollowsWidth");
         if (!base.isValid() || !f->isVisibleTo(top))
             continue;
-        if (f->width() != base.toInt() + grown)
+        // Inside a scrolling part, no wider than the part's view.
+        int wide = base.toInt() + grown;
+        for (QWidget *p = f->parentWidget(); p && p != top; p = p->parentWidget())
+            if (QAbstractScrollArea *view = qobject_cast<QAbstractScrollArea *>(p->parentWidget()))
+                if (view->viewport() == p)
+                    wide = qMax(base.toInt(), qMin(wide, p->width()));
+        if (f->width() != wide)
             out << QStringLiteral("%1: %2 px wide; built %3 px, the window grew by %4 px")
                        .arg(textfit::who(f)).arg(f->width()).arg(base.toInt()).arg(grown);
         int left = f->width(), right = 0;
@@ -368,9 +374,12 @@ void settleClosed()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The main window shown with a new configuration, in access mode `mode`.
+// The main window shown with a new configuration, in access mode `mode`,
+// large enough that its windows show whole: in a smaller area their
+// contents scroll, which the window fit tests look at.
 void startIn(TZ740 &w, int mode)
 {
+    w.resize(w.size().expandedTo(QSize(1100, 800)));
     w.show();
     w.newConfig();
     if (mode != ModeUser)

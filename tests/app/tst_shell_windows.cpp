@@ -846,7 +846,8 @@ void TstShellWindows::windowBaseCloseAndDetach()
     QWidget parent;
     int detached = 0;
     CountingWindow *win = new CountingWindow(&parent, id(5, 3), &detached);
-    QCOMPARE(win->minimumSize(), QSize(410, 385));
+    // Built at its size; no least size the area must give it.
+    QCOMPARE(win->minimumSize(), QSize(0, 0));
     QCOMPARE(win->size(), QSize(410, 385));
     QSignalSpy spy(win, &CountingWindow::sgClose);
     parent.show();
@@ -988,7 +989,11 @@ void TstShellWindows::aboutWindow()
     w.action("aboutAct")->trigger();
     WWinSub *info = w.window(id(29));
     QVERIFY(info);
-    QCOMPARE(info->minimumSize(), info->maximumSize());
+    // The natural size of its contents; in a smaller area the header
+    // scrolls above the close button.
+    w.documentArea()->setActiveSubWindow(info);
+    QCoreApplication::processEvents();
+    QCOMPARE(info->size(), info->layout()->totalSizeHint());
     QList<QLabel *> labels = info->findChildren<QLabel *>();
     bool version = false, logo = false;
     for (QLabel *l : labels) {

@@ -31,58 +31,18 @@
 namespace {
 
 using fitarea::choose;
+using fitarea::dragCorner;
 using fitarea::MainArea;
+using fitarea::ones;
+using fitarea::openStats;
+using fitarea::reply;
+using fitarea::zeros;
 using fitarea::settle;
 using fitarea::sizeText;
 
 QString rectText(const QRect &r)
 {
     return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
-// Records for a statistics window: empty tables, then longer ones.
-QByteArray zeros() { return QByteArray(1600, '\0'); }
-QByteArray ones() { return QByteArray(1600, '\xFF'); }
-
-// One poll of `w` answered with `record` (a port window is told `portMode`).
-void reply(MainArea &m, WReportPoll *w, const QByteArray &record, quint8 portMode = 0)
-{
-    const int kind = winIdKind(w->property("z740TestId").toInt());
-    answerTick(w, kind, pollTick(m.log, w), record, portMode);
-    settle();
-}
-
-WReportPoll *openStats(MainArea &m, int id)
-{
-    WReportPoll *w = qobject_cast<WReportPoll *>(m.open(id));
-    if (w)
-        w->setProperty("z740TestId", id);
-    return w;
-}
-
-// Drags the bottom right corner of `w` by `by`, as the user does with the
-// mouse.
-void dragCorner(QWidget *w, const QPoint &by)
-{
-    const QPoint from(w->width() - 2, w->height() - 2);
-    const QPoint to = from + by;
-    // The pointer comes over the corner first, which the window takes for
-    // the place to resize from.
-    QMouseEvent over(QEvent::MouseMove, from, w->mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &over);
-    QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint at = from + by * step / 4;
-        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(from) + by * step / 4, Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &move);
-    }
-    QMouseEvent release(QEvent::MouseButtonRelease, to, w->mapToGlobal(from) + by, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-    settle();
 }
 
 // Whether `s` is at least `least` in both directions.
@@ -192,7 +152,8 @@ void TstWindowUser::enlargedStatsKeepSize_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<int>("portMode");
     QTest::addColumn<QPoint>("drag");
-    const QPoint larger(150, 120);
+    // Larger within the area: a size past it is cut to the area.
+    const QPoint larger(150, 80);
     QTest::newRow("general") << winIdPack(KindReportGeneral) << 0 << larger;
     QTest::newRow("link") << winIdPack(KindLinkReportGeneral) << 0 << larger;
     QTest::newRow("port, mode 2") << winIdPack(KindReportPort) << 2 << larger;
@@ -273,11 +234,8 @@ void TstWindowUser::arrangedStatsKeepSize()
         reply(m, w, zeros());
         wins << w;
     }
-    if (tile)
-        m.area()->tileSubWindows();
-    else
-        m.area()->cascadeSubWindows();
-    settle();
+    // As the user does: the main window's "Окно" menu.
+    QVERIFY(fitarea::arrange(m, tile ? "tileAct" : "cascadeAct"));
     QList<QRect> given;
     for (WReportPoll *w : wins)
         given << w->geometry();

@@ -11,7 +11,9 @@
 #include "app/wwinsub.h"
 #include "source/accessmode.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QSize>
@@ -73,6 +75,64 @@ inline void choose(QComboBox *combo, int i)
     combo->setCurrentIndex(i);
     emit combo->activated(i);
     settle();
+}
+
+// Records for a statistics window: empty tables, then longer ones.
+inline QByteArray zeros() { return QByteArray(1600, '\0'); }
+inline QByteArray ones() { return QByteArray(1600, '\xFF'); }
+
+// One poll of `w` answered with `record` (a port window is told `portMode`).
+inline void reply(MainArea &m, WReportPoll *w, const QByteArray &record, quint8 portMode = 0)
+{
+    const int kind = winIdKind(w->property("z740TestId").toInt());
+    answerTick(w, kind, pollTick(m.log, w), record, portMode);
+    settle();
+}
+
+inline WReportPoll *openStats(MainArea &m, int id)
+{
+    WReportPoll *w = qobject_cast<WReportPoll *>(m.open(id));
+    if (w)
+        w->setProperty("z740TestId", id);
+    return w;
+}
+
+// Drags the bottom right corner of `w` by `by`, as the user does with the
+// mouse.
+inline void dragCorner(QWidget *w, const QPoint &by)
+{
+    const QPoint from(w->width() - 2, w->height() - 2);
+    const QPoint to = from + by;
+    // The pointer comes over the corner first, which the window takes for
+    // the place to resize from.
+    QMouseEvent over(QEvent::MouseMove, from, w->mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &over);
+    QMouseEvent press(QEvent::MouseButtonPress, from, w->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + by * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(from) + by * step / 4, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, w->mapToGlobal(from) + by, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    settle();
+}
+
+
+// The main window's "Окно" action `name` ("tileAct", "cascadeAct"), as the
+// user chooses it.
+inline bool arrange(MainArea &m, const char *name)
+{
+    QAction *act = m.main.findChild<QAction *>(QString::fromLatin1(name));
+    if (!act)
+        return false;
+    act->trigger();
+    settle();
+    return true;
 }
 
 } // namespace fitarea

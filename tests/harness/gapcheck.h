@@ -36,6 +36,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStringList>
 #include <QStyle>
@@ -63,6 +65,11 @@ inline bool container(const QWidget *w)
     if (qobject_cast<const QGroupBox *>(w) || qobject_cast<const QStackedWidget *>(w)
         || qobject_cast<const QTabWidget *>(w) || qobject_cast<const QSplitter *>(w))
         return true;
+    // A window's body that scrolls, drawn with no frame, shows only what it
+    // holds.
+    if (const QScrollArea *a = qobject_cast<const QScrollArea *>(w))
+        if (a->frameShape() == QFrame::NoFrame && qobject_cast<const QMdiSubWindow *>(a->parentWidget()))
+            return true;
     if (qobject_cast<const QAbstractScrollArea *>(w) || qobject_cast<const QLabel *>(w)
         || qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w)
         || qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const QLineEdit *>(w)

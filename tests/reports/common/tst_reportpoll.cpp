@@ -147,7 +147,10 @@ void TstReportPoll::frameAndButtons()
     QCOMPARE(w.buttonBar()->minimumHeight(), w.buttonBar()->maximumHeight());
     QCOMPARE(w.buttonBar()->minimumSize(), w.buttonBar()->sizeHint());
     QCOMPARE(w.windowIndex(), quint8(3));
-    QVERIFY(w.minimumSize().width() >= 410 && w.minimumSize().height() >= 385);
+    // Built at its own size; no least size the area must give it: smaller,
+    // its tab widget scrolls inside it, the bar in view.
+    QCOMPARE(w.size(), QSize(410, 385));
+    QVERIFY(w.layout()->totalMinimumSize().height() < 385);
     w.show();
     w.resize(700, w.height());
     QTRY_COMPARE(w.buttonBar()->width(), w.contentsRect().width() - 14);
@@ -306,14 +309,13 @@ void TstReportPoll::growOnReply()
     const int needed = w.layout()->totalSizeHint().height();
     QVERIFY(needed > 385);
     QCOMPARE(w.height(), needed);
-    QCOMPARE(w.minimumHeight(), 385);
+    QVERIFY(w.minimumHeight() < 385);
 
     // A small page leaves the height alone.
     ProbeWin small(nullptr, ModeUser, controllerParams(), 1);
     m = replyMsg(17, 0, QByteArray("a"));
     small.readData(m);
     QCOMPARE(small.height(), 385);
-    QCOMPARE(small.minimumHeight(), 385);
 }
 
 void TstReportPoll::fitOnNewPage()

@@ -16,6 +16,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -486,9 +487,13 @@ void TstReportGeneral::generalReplies()
     deliver(2, 5, 0, 24, QByteArray(24, '\0'));
     QCOMPARE(tabTitles(&w), QStringList({"Система", "PHY", "RTOS", "HDLC", "Система", "Ethernet", "Датчики"}));
     QCOMPARE(sys->valueText(0), QStringLiteral("-"));
-    // The window has what its contents ask for, not less than its own size.
+    // The window has what its contents ask for, not less than its own size,
+    // and the width of every tab (narrower, the tab bar would scroll).
     w.layout()->activate();
-    QCOMPARE(w.size(), w.layout()->totalSizeHint().expandedTo(QSize(410, 385)));
+    const QSize asked = w.layout()->totalSizeHint().expandedTo(QSize(410, 385));
+    QCOMPARE(w.height(), asked.height());
+    QVERIFY(w.width() >= asked.width());
+    QVERIFY(w.width() >= w.tabWidget()->tabBar()->sizeHint().width());
     w.detach();
     QCOMPARE(w.tabWidget()->count(), 0);
 }

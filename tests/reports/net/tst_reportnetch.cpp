@@ -266,7 +266,7 @@ void TstReportNetCh::channelWindowFitsNewPages()
     w.layout()->activate();
     const QSize fitted = w.size();
     QCOMPARE(fitted, w.layout()->totalSizeHint().expandedTo(QSize(410, 385)));
-    QCOMPARE(w.minimumSize(), QSize(410, 385));
+    QVERIFY(fitted.width() >= 410 && fitted.height() >= 385);
     m = chReply(17, 13, 0, rtpRecord(5, 0, 0, 0, 2));
     w.readData(m);
     QCOMPARE(w.size(), fitted);

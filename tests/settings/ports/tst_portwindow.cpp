@@ -594,14 +594,14 @@ void TstPortWindow::windowFollowsPageHeight()
     auto *par = qobject_cast<WDevPortGmpPar *>(modelPage(w)->page(0));
     QVERIFY(par);
     // The GM panel's button grid changes with the panel model; the window
-    // takes the height its contents need, never less than 385, and its
-    // least height stays its own.
+    // takes the height its contents need, never less than 385, and asks for
+    // no least height beyond that (smaller, its pages scroll).
     for (int model : {1, 2, 0}) {
         par->panelBox->setCurrentValue(model);
         QCoreApplication::processEvents();
         const int hint = w->sizeHint().height();
         QCOMPARE(w->height(), qMax(385, hint));
-        QCOMPARE(w->minimumHeight(), 385);
+        QVERIFY(w->minimumHeight() <= 385);
     }
 }
 
@@ -659,7 +659,13 @@ void TstPortWindow::windowFollowsModeChange()
             settleWindow();
             const QString where = QStringLiteral("mode %1, tab %2").arg(mode).arg(tabs->tabText(i));
             QVERIFY2(w->height() < tallest, qPrintable(where));
-            QVERIFY2(w->height() == qMax(385, w->sizeHint().height()),
+            // Where the area is narrower than the window's tabs, its body
+            // scrolls sideways and the window takes the room of that bar.
+            int bar = 0;
+            for (QScrollArea *a : w->findChildren<QScrollArea *>(QString(), Qt::FindChildrenRecursively))
+                if (a->horizontalScrollBar()->isVisible() && a->isAncestorOf(tabs))
+                    bar = a->horizontalScrollBar()->height();
+            QVERIFY2(w->height() == qMax(385, w->sizeHint().height()) + bar,
                      qPrintable(where + QStringLiteral(": %1, contents take %2")
                                             .arg(w->height()).arg(w->sizeHint().height())));
             const QStringList cut = textFitProblems(w) + gapProblems(w);

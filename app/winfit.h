@@ -1,0 +1,32 @@
+#ifndef WINFIT_H
+#define WINFIT_H
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// What a document-area window's size is made of. Every size is the whole
+// window's, frame and title bar included.
+struct TWinFit
+{
+    QSize need;     // what the contents ask for to show whole, no scroll bar
+    QSize least;    // below this the parts that do not scroll would overlap
+    QSize bars;     // the room a vertical (width) and a horizontal (height) scroll bar take
+    QSize user;     // the size the user gave; invalid when none
+    QSize userNeed; // `need` when the user gave it
+    QSize area;     // the room of the document area; invalid outside one
+};
+
+// The size of a window: what its contents need, within the area, where the
+// other direction takes the room of the scroll bar that shows then. Given a
+// size by the user, the window keeps it, but grows where its contents come
+// to need more than the user left them (what the user took off that size
+// stays off). Never below `least`. A function of its input alone: the same
+// contents, user's size and area give the same size.
+QSize winFitSize(const TWinFit &f);
+
+// Where a window of `size` at `at` goes in an area of `area`: inside it
+// where it fits, else at the area's left or top edge.
+QPoint winFitPlace(const QPoint &at, const QSize &size, const QSize &area);
+
+#endif // WINFIT_H
