@@ -141,9 +141,10 @@ void WDevOscilloscope::setupScene()
     scene->addItem(rmsText);
 
     // The least width of the plot: the RMS text as it starts beside the
-    // widest amplitude label (the most decimals the gains give), 3 pixels
-    // apart, and the RMS text at its longest on its own a tenth of the width
-    // from the right edge; with the view's frame and the scroll bar a
+    // widest amplitude label (the most decimals the gains give, at scale
+    // x100), 3 pixels apart, and the RMS text at its longest on its own a
+    // tenth of the width from the right edge; a pixel either side for the
+    // rounding to whole pixels, the view's frame and the scroll bar a
     // magnified amplitude brings. Narrower, the labels would be cut.
     const QFontMetricsF rmsFont(font);
     const QFontMetricsF labelFont(yLabels.first()->font());
