@@ -75,8 +75,14 @@ WDevOscilloscope::WDevOscilloscope(QWidget *parent, int winId, TLinkPort *l)
     grid->setSpacing(0);
     grid->addWidget(buildScopeGroup(), 0, 0, Qt::AlignTop);
     grid->addWidget(buildGeneratorGroup(), 0, 1, Qt::AlignTop);
-    grid->addWidget(buildButtonRow(), 1, 0, 1, 2, Qt::AlignCenter);
-    panel->setFixedSize(panel->sizeHint());
+    // The buttons stand 20 pixels below the groups; in a window too short
+    // for that (a small main window) the gap gives way, down to a
+    // character's width, and the controls still show whole.
+    grid->addItem(new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Preferred), 1, 0, 1, 2);
+    grid->setRowMinimumHeight(1, textGap(panel));
+    grid->addWidget(buildButtonRow(), 2, 0, 1, 2, Qt::AlignCenter);
+    panel->setFixedWidth(panel->sizeHint().width());
+    panel->setMaximumHeight(panel->sizeHint().height());
     box->addWidget(panel, 0, Qt::AlignTop);
     setWidget(main);
 
@@ -162,7 +168,7 @@ QWidget *WDevOscilloscope::buildButtonRow()
 {
     QWidget *row = new QWidget(this);
     QHBoxLayout *h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 20, 0, 0);
+    h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
     startButton = new QPushButton(tr("Старт"), row);
     startButton->setCheckable(true);

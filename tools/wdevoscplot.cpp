@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 
 #include <cmath>
 
@@ -138,6 +139,21 @@ void WDevOscilloscope::setupScene()
     rmsText->setZValue(-998);
     placeRms();
     scene->addItem(rmsText);
+
+    // The least width of the plot: the RMS text as it starts beside the
+    // widest amplitude label (the most decimals the gains give, at scale
+    // x100), 3 pixels apart, and the RMS text at its longest on its own a
+    // tenth of the width from the right edge; a pixel either side for the
+    // rounding to whole pixels, the view's frame and the scroll bar a
+    // magnified amplitude brings. Narrower, the labels would be cut.
+    const QFontMetricsF rmsFont(font);
+    const QFontMetricsF labelFont(yLabels.first()->font());
+    const int decimals = int(std::trunc(std::log10(100.0 * gainYDial->maximum()) + 2));
+    const double amplitude = labelFont.horizontalAdvance(QString::number(-1.0, 'f', decimals));
+    const double least = qMax(amplitude + 3 + rmsFont.horizontalAdvance(rmsText->text()),
+                              rmsFont.horizontalAdvance(QStringLiteral("RMS=1000.00 mB")) / 0.9);
+    view->setMinimumWidth(int(std::ceil(least)) + 2 + 2 * view->frameWidth()
+                          + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view));
 }
 
 void WDevOscilloscope::createGrid()

@@ -374,9 +374,6 @@ void TstWindowRule::smallMainHoldsEveryWindow()
     }
     QVERIFY(w);
     const QStringList out = outOfArea(m, true);
-    if (winIdKind(id) == KindOscilloscope && !out.isEmpty())
-        QEXPECT_FAIL("", "the oscilloscope's view and controls do not scroll: they need a few pixels more than "
-                         "this area's height", Continue);
     QVERIFY2(out.isEmpty(), qPrintable(QStringLiteral("area %1, window %2 at least %3\n")
                                            .arg(rectText(m.room()), rectText(w->geometry()),
                                                 sizeText(w->minimumSizeHint()))

@@ -720,7 +720,7 @@ void TstOscilloscope::gridAtEverySize_data()
     QTest::addColumn<QString>("size");
     QTest::addColumn<int>("yScale");
     QTest::addColumn<bool>("scaleFirst");
-    for (const char *size : {"as opened", "maximised", "restored", "smallest"})
+    for (const char *size : {"as opened", "maximised", "restored", "smallest", "small area"})
         for (int scale : {1, 10, 100})
             for (bool first : {false, true})
                 QTest::addRow("%s, x%d %s", size, scale, first ? "before" : "after") << QString(size) << scale << first;
@@ -730,22 +730,34 @@ void TstOscilloscope::gridAtEverySize_data()
 // size changes: the positions name their lines, which stand at the sweep's
 // tenths; the amplitudes of the whole scale show, its extremes and the zero
 // line among them; labels are left out only where they would be cut or run
-// into others. Maximised in a large area, every position shows.
+// into others. Maximised in a large area, every position shows. In the
+// document area of the smallest main window (800 x 600) the window lies
+// inside it, its controls whole.
 void TstOscilloscope::gridAtEverySize()
 {
     QFETCH(QString, size);
     QFETCH(int, yScale);
     QFETCH(bool, scaleFirst);
-    area->resize(1600, 1000);
+    // The room inside the area's frame.
+    const QSize smallRoom(587, 385);
+    const bool small = size == QLatin1String("small area");
+    const int frame = 2 * area->frameWidth();
+    area->resize(small ? smallRoom + QSize(frame, frame) : QSize(1600, 1000));
     make(0);
     area->show();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    if (small) {
+        QStringList placed = areaProblems(w) + wholeProblems(w);
+        if (area->viewport()->size() != smallRoom)
+            placed << QStringLiteral("the area shows scroll bars");
+        QVERIFY2(placed.isEmpty(), qPrintable(placed.join('\n')));
+    }
     QButtonGroup *y = scaleGroup(w, 3);
     QVERIFY(y);
     if (scaleFirst)
         pressScale(y, yScale);
-    if (size != QLatin1String("as opened"))
+    if (size != QLatin1String("as opened") && !small)
         w->showMaximized();
     QCoreApplication::processEvents();
     if (size == QLatin1String("restored") || size == QLatin1String("smallest"))
