@@ -35,15 +35,11 @@ using fitarea::dragCorner;
 using fitarea::MainArea;
 using fitarea::ones;
 using fitarea::openStats;
+using fitarea::rectText;
 using fitarea::reply;
 using fitarea::settle;
 using fitarea::sizeText;
 using fitarea::zeros;
-
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // A record whose counters all read `k` thousand and some: each reply with a
 // larger `k` shows counters that grew, as a polling window's do.

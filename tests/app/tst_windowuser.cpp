@@ -35,15 +35,11 @@ using fitarea::dragCorner;
 using fitarea::MainArea;
 using fitarea::ones;
 using fitarea::openStats;
+using fitarea::rectText;
 using fitarea::reply;
 using fitarea::zeros;
 using fitarea::settle;
 using fitarea::sizeText;
-
-QString rectText(const QRect &r)
-{
-    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // Whether `s` is at least `least` in both directions.
 bool atLeast(const QSize &s, const QSize &least)

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QCoreApplication>
 #include <QMdiArea>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -28,6 +29,11 @@ inline void settle()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+inline QString rectText(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
 inline QString sizeText(const QSize &s)
