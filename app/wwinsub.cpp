@@ -69,7 +69,7 @@ void WWinSub::showEvent(QShowEvent *event)
 {
     QMdiSubWindow::showEvent(event);
     QMdiArea *area = mdiArea();
-    if (area && area != watched) {
+    if (area && area != watched.data()) {
         if (watched)
             watched->removeEventFilter(this);
         watched = area;
@@ -91,7 +91,7 @@ bool sizedByArea(const QMdiSubWindow *w)
 
 bool WWinSub::eventFilter(QObject *o, QEvent *event)
 {
-    if (o == watched && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && o == watched.data())
         refitLater();
     return QMdiSubWindow::eventFilter(o, event);
 }

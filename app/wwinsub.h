@@ -134,7 +134,10 @@ private:
     bool refitQueued = false;
     int changingState = 0;   // the area is changing the window's state
     bool placeNext = false;  // the next fit moves the window inside the area
-    QPointer<QMdiArea> watched; // the area whose size the window follows
+    // The area whose size the window follows. Held as a plain object: the
+    // area's events still reach the filter while it is being destroyed, when
+    // it is no longer a QMdiArea.
+    QPointer<QObject> watched;
     QSize placedIn;          // the area's room when the window was last placed
     QSize fitNeed;           // what the contents needed at the last fit
     QSize fitLeast;          // the least they could do with then
