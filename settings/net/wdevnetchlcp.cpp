@@ -85,6 +85,7 @@ void WDevNetChLcp::chgT3(int t3)
 
 void WDevNetChLcp::setDefault()
 {
+    heldNoAddr = heldNoName = false;
     ownPort = 0;
     n0Spin->setValue(10);
     n1Spin->setValue(512);

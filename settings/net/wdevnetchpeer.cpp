@@ -143,12 +143,18 @@ void WDevNetChPeer::loadPeer(const quint8 *block)
         // offers (its default, or an address the block still carries), so
         // that a switch to "Клиент" shows a server to connect to.
         mode = NetServer;
+        heldNoAddr = heldNoName = false;
         if (const quint32 stored = loadLe32(block + PeerAddr))
             peerEdit->setAddr(stored);
         peerEdit->setCursorPosition(0);
         peerPortSpin->setValue(30010);
     } else {
         mode = NetClient;
+        // A client without a server that the loaded record already held (a
+        // controller's or a file's) is stored back as it was; only one left
+        // so by an edit is refused.
+        heldNoAddr = !(f & flags.name) && loadLe32(block + PeerAddr) == 0;
+        heldNoName = (f & flags.name) && block[PeerName] == 0;
         peerEdit->setAddr(loadLe32(block + PeerAddr));
         peerEdit->setName(fromLatin1Field(reinterpret_cast<const char *>(block + PeerName), NameSize));
         peerEdit->setType(f & flags.name ? IpAddrByName : IpAddrByAddress);
@@ -159,13 +165,6 @@ void WDevNetChPeer::loadPeer(const quint8 *block)
 
 bool WDevNetChPeer::storePeer(quint8 *block)
 {
-    // A client without a server the block already held (a controller's or
-    // a file's record) is stored back as it was; only one left so by an edit
-    // is refused.
-    const quint8 held = block[flags.at];
-    const bool heldClient = !(held & flags.server);
-    const bool heldNoAddr = heldClient && !(held & flags.name) && loadLe32(block + PeerAddr) == 0;
-    const bool heldNoName = heldClient && (held & flags.name) && block[PeerName] == 0;
     storeLe16(block + flags.at, 0);
     if (!peerSection->isEnabled()) {
         block[flags.at] |= flags.server;

@@ -71,6 +71,10 @@ protected:
     int protocol = NetProtocolNone;
     int mode = NetServer;
     quint16 ownPort = 0;
+    // The loaded page was a client without a server address (or name): set
+    // by loadPeer, cleared by the pages' setDefault (a page not in use).
+    bool heldNoAddr = false;
+    bool heldNoName = false;
 };
 
 #endif // WDEVNETCHPEER_H

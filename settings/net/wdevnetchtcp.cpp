@@ -39,6 +39,7 @@ WDevNetChTcp::WDevNetChTcp(QWidget *parent, int channelType, int level)
 
 void WDevNetChTcp::setDefault()
 {
+    heldNoAddr = heldNoName = false;
     setupSpin->setValue(5);
     adaptiveBox->setChecked(true);
     retryTimeoutSpin->setValue(1000);

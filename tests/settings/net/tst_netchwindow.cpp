@@ -110,6 +110,7 @@ private slots:
     void refusals();
     void heldClientWithoutServer_data();
     void heldClientWithoutServer();
+    void clientWithoutServerByEditRefused();
     void resetThenClose();
     void clientKeepsServerAddress_data();
     void clientKeepsServerAddress();
@@ -441,6 +442,28 @@ void TstNetChWindow::heldClientWithoutServer()
         QVERIFY2(std::memcmp(rec.b() + block, loaded.b() + block, 20) == 0, qPrintable(diff(rec.b(), loaded.b())));
         QCOMPARE(rec.b()[flagsAt], loaded.b()[flagsAt]);
     }
+}
+
+// Only the page that held a client without a server may store one back:
+// a page not in use when the window opened had its defaults, whatever bytes
+// its block carried, so a client without a server there is an edit.
+void TstNetChWindow::clientWithoutServerByEditRefused()
+{
+    Rec rec; // an LCP client at 0.0.0.0; the TCP block all zero
+    rec.u8(0, 1).udp(0, 68).udp(2, 40000).lcp(NetChLcp::PeerPort, 40001);
+    WDevNetCh w(nullptr, channelId(3), &rec.cfg, Service);
+    QVERIFY(!w.findChild<WDevNetChTcp *>()->inUse());
+    const Rec loaded = rec;
+    WDevNetChAddr *page = w.findChild<WDevNetChAddr *>();
+    fieldAs<MyComboBox>(page, "Протокол соединения")->setCurrentValue(NetTcpRtp);
+    fieldAs<MyComboBox>(page, "Режим соединения")->setCurrentValue(NetClient);
+    fieldAs<TIpAddrEdit>(page, "Сетевой адрес/имя")->setAddr(0);
+    QSignalSpy closed(&w, &WWinSub::sgClose);
+    harness::WarnCatcher warn;
+    QVERIFY(harness::click(&w, QStringLiteral("Сохранить")));
+    QCOMPARE(warn.texts, QStringList{QStringLiteral("Недопустимое значение параметров")});
+    QCOMPARE(closed.count(), 0);
+    QVERIFY2(std::memcmp(rec.b(), loaded.b(), NetCh::Size) == 0, qPrintable(diff(rec.b(), loaded.b())));
 }
 
 void TstNetChWindow::resetThenClose()
