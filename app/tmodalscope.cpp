@@ -183,8 +183,12 @@ QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const
         return QFileDialog::getOpenFileName(owner, caption, start, filter, selectedFilter);
     // The dialog completes a name typed without a suffix with the chosen
     // filter's, so that its own question about replacing a file names the
-    // file that will be written.
+    // file that will be written. Qt's own dialog, not the desktop's: a
+    // desktop dialog asks about the name as typed and has the suffix added
+    // only after it closed, so a file with the full name would be replaced
+    // unasked.
     QPointer<QFileDialog> dialog = new QFileDialog(owner, caption, start, filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->selectNameFilter(r.selectedFilter);
     dialog->setDefaultSuffix(filterSuffix(dialog->selectedNameFilter()));

@@ -290,6 +290,8 @@ void TstModalHelpers::saveDialogSuffix()
     OnModal user([&](QWidget *modal) {
         QFileDialog *d = qobject_cast<QFileDialog *>(modal);
         QVERIFY(d);
+        // Qt's own dialog: the one that asks is the one that completes.
+        QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
         first = d->defaultSuffix();
         if (!picked.isEmpty()) {
             // Picked with the keys, as a user does.
