@@ -243,12 +243,11 @@ bool TNetRtpThread::takeNumber(TRtpSession *s, const quint8 *p, int n, quint16 h
     if (!s->reorderTimer->isActive() && s->track.nextDue() >= 0)
         s->reorderTimer->start(int(qMax<qint64>(0, s->track.nextDue() - clock.elapsed())));
     if (r == TRtpLossTracker::Held) {
-        s->heldTooLong = tooLong;
         s->heldHead = head;
         s->heldLength = tooLong ? 0 : qMin(n, TRtpSession::MaxDatagram);
         std::memcpy(s->heldPacket, p, size_t(s->heldLength));
     } else if (r == TRtpLossTracker::Resumed) {
-        if (s->heldTooLong)
+        if (s->heldLength == 0) // too long: only its head was read
             noteLoss(s, s->heldHead, TRtpLoss::TooLong);
         else
             deliver(s, s->heldPacket, s->heldLength, s->heldHead, TRtpSeq::Rejected);
@@ -523,7 +522,9 @@ void TNetRtpThread::slSockRead()
             for (TRtpSession *s : qAsConst(sessions)) {
                 if (s->connected && s->receiveSsrc == ssrc && fromPeer(s, from, fromPort)) {
                     // The receive statistics leave it out (a gap in the
-                    // sequence); the losses count it as too long, not as missing.
+                    // sequence); the losses count it as too long, not as missing
+                    // (one held back far from the sequence only once the next
+                    // packet confirms it).
                     const quint16 head = payloadHead(buf, int(got), s->channel);
                     if (takeNumber(s, buf, int(got), head, true))
                         noteLoss(s, head, TRtpLoss::TooLong);

@@ -90,7 +90,6 @@ struct TRtpSession
     static constexpr int MaxDatagram = 520; // longest datagram taken in
     quint8 heldPacket[MaxDatagram] = {};
     int heldLength = 0;
-    bool heldTooLong = false;
     quint16 heldHead = 0;
 };
 

@@ -71,7 +71,11 @@ void TRtpLossTracker::start(quint16 seq, quint16 tag, quint32 ts, qint64 ms)
 
 void TRtpLossTracker::remember(qint64 ext, quint32 ts, qint64 ms)
 {
-    ring[ext & (RingSize - 1)] = Seen{ext, ts, ms};
+    // A packet late by a multiple of the ring's size must not take the slot
+    // of a newer one, whose pace sample would then be lost.
+    Seen &slot = ring[ext & (RingSize - 1)];
+    if (ext > slot.ext)
+        slot = Seen{ext, ts, ms};
 }
 
 void TRtpLossTracker::measure(qint64 ext, quint32 ts, qint64 ms)
