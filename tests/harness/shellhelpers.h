@@ -3,7 +3,7 @@
 
 // Shared set-up of the shell tests: application names, icons, terminal
 // settings, answers to the main window's message boxes and file dialogs,
-// and a message-box answerer that records what was asked.
+// what a message box asks, and a message-box answerer that records it.
 
 #include "app/tmodalscope.h"
 #include "app/tz740.h"
@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <functional>
@@ -75,6 +76,34 @@ inline void setMainFileHook(MainFileAnswer answer)
     MainDialogAnswers::install();
 }
 
+// What a message box asks: its text, its buttons' texts, and the texts of
+// its default and Escape buttons (empty: none).
+struct BoxAsked
+{
+    QString text;
+    QStringList buttons;
+    QString defaultButton;
+    QString escapeButton;
+};
+
+inline BoxAsked boxAsked(const QMessageBox *box)
+{
+    BoxAsked a{box->text(), {}, box->defaultButton() ? box->defaultButton()->text() : QString(),
+               box->escapeButton() ? box->escapeButton()->text() : QString()};
+    for (QAbstractButton *b : box->buttons())
+        a.buttons << b->text();
+    return a;
+}
+
+// The box's button with the text `text`, or null (the default button).
+inline QAbstractButton *buttonWithText(const QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
 struct BoxRecord
 {
     QMessageBox::Icon icon;
@@ -100,11 +129,7 @@ public:
             seen.append(r);
             if (answers.isEmpty())
                 return nullptr;
-            const QString want = answers.takeFirst();
-            for (QAbstractButton *b : box->buttons())
-                if (b->text() == want)
-                    return b;
-            return nullptr;
+            return buttonWithText(box, answers.takeFirst());
         });
     }
     ~BoxAnswerer() { setMainBoxHook(nullptr); }

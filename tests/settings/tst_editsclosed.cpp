@@ -10,11 +10,11 @@
 #include "app/clogedit.h"
 #include "app/wwinsub.h"
 #include "device/tcfgimage.h"
+#include "device/tcfgmeaning.h"
 #include "device/tdevcfg.h"
-#include "device/wdevtaskrd.h"
 #include "settings/common/wdevcfgwin.h"
 #include "source/accessmode.h"
-#include "tests/harness/taskport.h"
+#include "tests/harness/readtask.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,19 +29,6 @@
 
 namespace {
 enum Act { Shut, Create, Open, Recent, ReadUser, ReadService };
-
-struct Asked
-{
-    QString text;
-    QStringList buttons;
-    QString defaultButton;
-    QString escapeButton;
-};
-
-QByteArray recordOf(const TZ740 *w)
-{
-    return QByteArray(reinterpret_cast<const char *>(w->config()->data()), CfgMap::TotalSize);
-}
 
 void setNetName(TDevCfg *record, const char *name)
 {
@@ -105,7 +92,7 @@ void TstEditsClosed::editsAsked()
     const QString openedPath = dir.filePath(QStringLiteral("opened.mcd"));
     const QString currentPath = dir.filePath(QStringLiteral("current.mcd"));
 
-    QList<Asked> seen;
+    QList<BoxAsked> seen;
     QStringList answers;
     setModalHook([&](TModalRequest &r) {
         if (!qobject_cast<TZ740 *>(r.owner))
@@ -117,16 +104,8 @@ void TstEditsClosed::editsAsked()
         if (r.kind != TModalRequest::Box)
             return false;
         QMessageBox *box = static_cast<QMessageBox *>(r.dialog);
-        Asked a{box->text(), {}, box->defaultButton() ? box->defaultButton()->text() : QString(),
-                box->escapeButton() ? box->escapeButton()->text() : QString()};
-        for (QAbstractButton *b : box->buttons())
-            a.buttons << b->text();
-        seen << a;
-        const QString want = answers.isEmpty() ? QString() : answers.takeFirst();
-        r.button = nullptr;
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == want)
-                r.button = b;
+        seen << boxAsked(box);
+        r.button = buttonWithText(box, answers.isEmpty() ? QString() : answers.takeFirst());
         return true;
     });
     const struct Unhook
@@ -148,7 +127,7 @@ void TstEditsClosed::editsAsked()
     w->newConfig();
     setNetName(w->config(), "CURRENT");
     QVERIFY(w->saveFile(currentPath));
-    const QByteArray before = recordOf(w);
+    const QByteArray before = cfgBytes(*w->config());
 
     const int phyId = TZ740::makeId(KindPhy);
     w->slWinOpen(phyId);
@@ -179,14 +158,7 @@ void TstEditsClosed::editsAsked()
         TDevCfg held;
         w->defaultConfig(&held);
         setNetName(&held, "READ");
-        port.setMemory(TCfgImage::build(held.data(), QDateTime::currentDateTime()));
-        const int readId = TZ740::makeId(KindTaskRead);
-        w->slWinOpen(readId);
-        WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w->window(readId));
-        QVERIFY(task);
-        QVERIFY(harness::runTask(port, task));
-        QVERIFY(task->state() == WDevTaskRd::StRead);
-        w->slWinClose(readId);
+        QVERIFY(harness::readThroughTask(w, port, TCfgImage::build(held.data(), QDateTime::currentDateTime())));
         // The result is taken once the call chain has ended.
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
@@ -241,7 +213,7 @@ void TstEditsClosed::editsAsked()
     } else {
         // The configuration, its file, the window and its edit stay.
         QVERIFY(w->config());
-        QCOMPARE(recordOf(w), before);
+        QCOMPARE(cfgBytes(*w->config()), before);
         QCOMPARE(w->currentFile(), currentPath);
         QCOMPARE(w->window(phyId), phy.data());
         QCOMPARE(cable->currentIndex(), edit);

@@ -10,10 +10,9 @@
 #include "app/wwinsub.h"
 #include "device/tcfgmeaning.h"
 #include "device/tdevcfg.h"
-#include "device/wdevtaskrd.h"
 #include "emulator/temuimage.h"
 #include "source/accessmode.h"
-#include "tests/harness/taskport.h"
+#include "tests/harness/readtask.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -21,11 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray recordOf(const TZ740 *w)
-{
-    return QByteArray(reinterpret_cast<const char *>(w->config()->data()), CfgMap::TotalSize);
-}
 
 bool sameMeaning(const QByteArray &a, const QByteArray &b)
 {
@@ -52,13 +46,7 @@ QString differences(const QByteArray &a, const QByteArray &b)
 // after connecting does.
 bool readImage(TZ740 *w, harness::EmuPort &port, const QByteArray &image)
 {
-    port.setMemory(image);
-    w->slWinOpen(TZ740::makeId(KindTaskRead));
-    WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w->window(TZ740::makeId(KindTaskRead)));
-    if (!task || !harness::runTask(port, task) || task->state() != WDevTaskRd::StRead)
-        return false;
-    w->slWinClose(TZ740::makeId(KindTaskRead));
-    return QTest::qWaitFor([w] { return w->config() != nullptr; });
+    return harness::readThroughTask(w, port, image) && QTest::qWaitFor([w] { return w->config() != nullptr; });
 }
 
 QPushButton *buttonOf(QWidget *w, const QString &text)
@@ -166,7 +154,7 @@ void TstStartImage::readIsTheDefaultConfiguration()
     TZ740 *w = s.w;
     AllBoxes &boxes = s.boxes;
     QVERIFY(readImage(w, s.port, EmuImage::defaultImage(EmuImage::NoFault)));
-    QByteArray read = recordOf(w);
+    QByteArray read = cfgBytes(*w->config());
     TDevCfg fresh;
     w->defaultConfig(&fresh);
     QByteArray made = cfgBytes(fresh);
@@ -195,10 +183,10 @@ void TstStartImage::everyWindowSavesItUnchanged()
     w->setMode(mode);
     for (int id : settingsWindowIds()) {
         const QString name = QString::number(id, 16);
-        const QByteArray before = recordOf(w);
+        const QByteArray before = cfgBytes(*w->config());
         QVERIFY2(saveUnedited(w, id), qPrintable(name + " stayed open"));
         QVERIFY2(boxes.texts.isEmpty(), qPrintable(name + ": " + boxes.texts.join(QLatin1String("; "))));
-        const QByteArray after = recordOf(w);
+        const QByteArray after = cfgBytes(*w->config());
         QVERIFY2(sameMeaning(before, after), qPrintable(name + " changed " + differences(before, after)));
     }
     QVERIFY2(s.quit(), qPrintable(boxes.texts.join(QLatin1String("; "))));
@@ -223,15 +211,15 @@ void TstStartImage::zerosSettleAfterOneSave()
     TDevCfg zeros;
     QVERIFY(readImage(w, s.port, EmuImage::build(zeros, QDateTime::currentDateTime())));
     w->setMode(mode);
-    const QByteArray read = recordOf(w);
+    const QByteArray read = cfgBytes(*w->config());
     for (int id : settingsWindowIds())
         QVERIFY2(saveUnedited(w, id), qPrintable(QString::number(id, 16) + " stayed open"));
     QCOMPARE(boxes.texts, QStringList());
-    QVERIFY(!sameMeaning(read, recordOf(w)));
+    QVERIFY(!sameMeaning(read, cfgBytes(*w->config())));
     for (int id : settingsWindowIds()) {
-        const QByteArray before = recordOf(w);
+        const QByteArray before = cfgBytes(*w->config());
         QVERIFY2(saveUnedited(w, id), qPrintable(QString::number(id, 16) + " stayed open"));
-        const QByteArray after = recordOf(w);
+        const QByteArray after = cfgBytes(*w->config());
         QVERIFY2(sameMeaning(before, after),
                  qPrintable(QString::number(id, 16) + " changed again " + differences(before, after)));
     }

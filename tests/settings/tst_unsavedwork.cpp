@@ -13,7 +13,6 @@
 #include "device/tcfgmeaning.h"
 #include "device/tdevcfg.h"
 #include "device/wdevtaskwd.h"
-#include "device/wdevtaskrd.h"
 #include "emulator/temuimage.h"
 #include "settings/audio/wdevdecoder.h"
 #include "settings/common/wdevcfgwin.h"
@@ -24,7 +23,7 @@
 #include "settings/common/mycombobox.h"
 #include "settings/ports/wdevportmode.h"
 #include "source/accessmode.h"
-#include "tests/harness/taskport.h"
+#include "tests/harness/readtask.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -83,11 +82,6 @@ int openItem(TZ740 *w, QTreeWidgetItem *item)
     return 0;
 }
 
-QByteArray recordOf(const TZ740 *w)
-{
-    return QByteArray(reinterpret_cast<const char *>(w->config()->data()), CfgMap::TotalSize);
-}
-
 enum Source {
     NewConfig,      // "Создать"
     FreshRead,      // read from a controller that holds the image it starts with
@@ -102,19 +96,15 @@ bool makeConfig(TZ740 *w, harness::EmuPort &port, Source source)
         w->newConfig();
         return w->config();
     }
+    QByteArray image;
     if (source == FreshRead) {
-        port.setMemory(EmuImage::defaultImage(EmuImage::NoFault));
+        image = EmuImage::defaultImage(EmuImage::NoFault);
     } else {
         TDevCfg written;
         w->defaultConfig(&written);
-        port.setMemory(TCfgImage::build(written.data(), QDateTime::currentDateTime()));
+        image = TCfgImage::build(written.data(), QDateTime::currentDateTime());
     }
-    w->slWinOpen(TZ740::makeId(KindTaskRead));
-    WDevTaskRd *task = dynamic_cast<WDevTaskRd *>(w->window(TZ740::makeId(KindTaskRead)));
-    if (!task || !harness::runTask(port, task) || task->state() != WDevTaskRd::StRead)
-        return false;
-    w->slWinClose(TZ740::makeId(KindTaskRead));
-    return QTest::qWaitFor([w] { return w->config() != nullptr; });
+    return harness::readThroughTask(w, port, image) && QTest::qWaitFor([w] { return w->config() != nullptr; });
 }
 } // namespace
 
@@ -174,7 +164,7 @@ void TstUnsavedWork::leftWithoutEdit()
     w->setMode(mode);
     int seen = 0;
     for (QTreeWidgetItem *item : treeItems(w->tree())) {
-        const QByteArray before = recordOf(w);
+        const QByteArray before = cfgBytes(*w->config());
         const int id = openItem(w, item);
         if (!id)
             continue;
@@ -190,7 +180,7 @@ void TstUnsavedWork::leftWithoutEdit()
             b->click();
             QVERIFY2(!w->window(id), qPrintable(title));
         }
-        const QByteArray after = recordOf(w);
+        const QByteArray after = cfgBytes(*w->config());
         QVERIFY2(sameCfgMeaning(reinterpret_cast<const quint8 *>(before.constData()),
                                 reinterpret_cast<const quint8 *>(after.constData())),
                  qPrintable(title + " changed the configuration"));
@@ -357,13 +347,7 @@ void TstUnsavedWork::openEditsAsked()
     QFETCH(Prepare, prepare);
     QFETCH(Edit, edit);
     QFETCH(bool, asked);
-    struct Asked
-    {
-        QString text;
-        QString defaultButton;
-        QString escapeButton;
-    };
-    QList<Asked> seen;
+    QList<BoxAsked> seen;
     QStringList answers;
     QStringList warnings; // the settings windows' own
     setModalHook([&](TModalRequest &r) {
@@ -375,12 +359,8 @@ void TstUnsavedWork::openEditsAsked()
             warnings << box->text();
             return true;
         }
-        seen.append({box->text(), box->defaultButton() ? box->defaultButton()->text() : QString(),
-                     box->escapeButton() ? box->escapeButton()->text() : QString()});
-        const QString want = answers.isEmpty() ? QString() : answers.takeFirst();
-        for (QAbstractButton *b : box->buttons())
-            if (b->text() == want)
-                r.button = b;
+        seen.append(boxAsked(box));
+        r.button = buttonWithText(box, answers.isEmpty() ? QString() : answers.takeFirst());
         return true;
     });
     const struct Unhook
@@ -398,7 +378,7 @@ void TstUnsavedWork::openEditsAsked()
             return;
         QVERIFY(w->saveFile(dir.filePath(QStringLiteral("prepared.mcd"))));
     }
-    const QByteArray before = recordOf(w);
+    const QByteArray before = cfgBytes(*w->config());
     w->slWinOpen(winId);
     WWinSub *win = w->window(winId);
     QVERIFY(win);
@@ -408,7 +388,7 @@ void TstUnsavedWork::openEditsAsked()
         buttonOf(win, QString::fromUtf8("Сохранить"))->click();
         QCOMPARE(warnings, QStringList() << QString::fromUtf8("Недопустимое значение параметров"));
         QCOMPARE(w->window(winId), win);
-        QCOMPARE(recordOf(w), before);
+        QCOMPARE(cfgBytes(*w->config()), before);
     }
     edit(win);
     if (QTest::currentTestFailed())
@@ -420,7 +400,7 @@ void TstUnsavedWork::openEditsAsked()
         // once more and edited again.
         const auto saved = [&]() {
             buttonOf(win, QString::fromUtf8("Сохранить"))->click();
-            const QByteArray stored = recordOf(w);
+            const QByteArray stored = cfgBytes(*w->config());
             std::memcpy(w->config()->data(), before.constData(), CfgMap::TotalSize);
             w->saveFile(dir.filePath(QStringLiteral("prepared.mcd"))); // unchanged again
             w->slWinOpen(winId);
@@ -450,7 +430,7 @@ void TstUnsavedWork::openEditsAsked()
     QCOMPARE(seen.first().escapeButton, QString::fromUtf8("Нет"));
     QCOMPARE(w->window(winId), win);
     // Asking stored nothing.
-    QCOMPARE(recordOf(w), before);
+    QCOMPARE(cfgBytes(*w->config()), before);
     // "Закрыть" leaves the edit without a word, and then nothing is left to ask about.
     QPushButton *quit = buttonOf(win, QString::fromUtf8("Закрыть"));
     QVERIFY(quit);
@@ -496,7 +476,7 @@ void TstUnsavedWork::textsStoredDuringWrite()
     w->slWinOpen(TZ740::makeId(KindTaskWrite));
     WDevTaskWd *write = dynamic_cast<WDevTaskWd *>(w->window(TZ740::makeId(KindTaskWrite)));
     QVERIFY(write);
-    const QByteArray taken = recordOf(w);
+    const QByteArray taken = cfgBytes(*w->config());
     for (int kind : {int(KindUser), int(KindBoard)}) {
         w->slWinOpen(TZ740::makeId(kind));
         WWinSub *win = w->window(TZ740::makeId(kind));
@@ -505,7 +485,7 @@ void TstUnsavedWork::textsStoredDuringWrite()
         (save ? save : buttonOf(win, QString::fromUtf8("Закрыть")))->click();
         QVERIFY(!w->window(TZ740::makeId(kind)));
     }
-    QVERIFY(recordOf(w) != taken);
+    QVERIFY(cfgBytes(*w->config()) != taken);
     QVERIFY(harness::runTask(port, write));
     QVERIFY(write->isDone());
     QVERIFY(w->close());
