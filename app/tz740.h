@@ -165,8 +165,8 @@ private:
     QStringList windowsWithEdits() const;
     bool askDropWork(const QString &text);
     bool confirmDropChanges();
-    bool confirmCloseWindows(const QString &question, const std::function<bool()> &plain = nullptr,
-                             bool *namedWindows = nullptr);
+    bool confirmCloseWindows(const QString &question, const QStringList &plainButtons = QStringList(),
+                             int plainEscape = -1, bool *namedWindows = nullptr);
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
     // The record of a read that succeeded, from its window's close path.

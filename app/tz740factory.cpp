@@ -394,11 +394,11 @@ void TZ740::takeReadResult(const QByteArray &record)
         // too: the read's result is dropped, as with "&Нет" to the question
         // of the other modes, and "Прочитать" fetches it again.
         const QString question = tr("Заменить текущую конфигурацию контроллера");
-        std::function<bool()> plain;
+        QStringList plain;
         if (accessMode != ModeService)
-            plain = [this, question]() { return ask(question, QStringList() << tr("&Да") << tr("&Нет"), 1) == 0; };
+            plain << tr("&Да") << tr("&Нет");
         bool named = false;
-        if (!confirmCloseWindows(question, plain, &named)) {
+        if (!confirmCloseWindows(question, plain, 1, &named)) {
             if (named)
                 slLog(tr("Прочитанная из контроллера конфигурация не загружена"));
             return;
@@ -602,16 +602,17 @@ bool TZ740::confirmDropChanges()
 // Every act that closes the settings windows (a mode change, "Закрыть...",
 // "Создать", "Открыть", a read replacing the configuration) asks here, once:
 // with edits in an open settings window, one question names the windows
-// ahead of `question`; without, `plain` asks the act's own question (none:
-// the act goes on). True: go on.
-bool TZ740::confirmCloseWindows(const QString &question, const std::function<bool()> &plain,
+// ahead of `question`; without, the act asks its own `question` with
+// `plainButtons` (the first goes on, Escape answers `plainEscape`; none: the
+// act goes on unasked). True: go on.
+bool TZ740::confirmCloseWindows(const QString &question, const QStringList &plainButtons, int plainEscape,
                                 bool *namedWindows)
 {
     const QStringList unsaved = windowsWithEdits();
     if (namedWindows)
         *namedWindows = !unsaved.isEmpty();
     if (unsaved.isEmpty())
-        return !plain || plain();
+        return plainButtons.isEmpty() || ask(question, plainButtons, plainEscape) == 0;
     return askDropWork(editsNotice(unsaved) + question);
 }
 

@@ -166,9 +166,7 @@ bool TZ740::openFile(const QString &path)
     slLog(tr("Открыт файл контроллера") + ": " + path + "(" + "7216" + " " + tr("байт") + ")");
     if (devCfg) {
         const QString question = tr("Заменить текущую конфигурацию контроллера");
-        if (!confirmCloseWindows(question, [this, question]() {
-                return ask(question, QStringList() << tr("&Да") << tr("&Нет"), 1) == 0;
-            }))
+        if (!confirmCloseWindows(question, QStringList() << tr("&Да") << tr("&Нет"), 1))
             return false;
         if (!confirmStopTasks())
             return false;
@@ -223,9 +221,7 @@ void TZ740::slCreate()
         return;
     if (devCfg) {
         const QString question = tr("Создать новую конфигурацию ?");
-        if (!confirmCloseWindows(question, [this, question]() {
-                return ask(question, QStringList() << tr("Да") << tr("Отменить"), -1) == 0;
-            }))
+        if (!confirmCloseWindows(question, QStringList() << tr("Да") << tr("Отменить"), -1))
             return;
         if (!confirmStopTasks())
             return;
@@ -288,9 +284,7 @@ void TZ740::slShut()
     if (postponeWhileModal("shut", [this]() { slShut(); }))
         return;
     const QString question = tr("Удалить конфигурацию ?");
-    if (!confirmCloseWindows(question, [this, question]() {
-            return ask(question, QStringList() << tr("Дa") << tr("Отмена"), -1) == 0;
-        }))
+    if (!confirmCloseWindows(question, QStringList() << tr("Дa") << tr("Отмена"), -1))
         return;
     if (!confirmStopTasks())
         return;
