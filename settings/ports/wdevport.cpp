@@ -58,29 +58,30 @@ void WDevPort::slDefault()
     modeSel->setDefault();
 }
 
+QByteArray WDevPort::storedBytes() const
+{
+    // The store runs on a copy: the record and the widgets stay as they are.
+    if (!record)
+        return QByteArray();
+    QByteArray copy(reinterpret_cast<const char *>(record), CfgMap::PortSize);
+    return modeSel->store(reinterpret_cast<quint8 *>(copy.data())) ? copy : QByteArray();
+}
+
 void WDevPort::noteOpened()
 {
     WDevCfgWin::noteOpened();
     pageRebuilt = false;
-    openedStore.clear();
-    if (!record)
-        return;
-    QByteArray copy(reinterpret_cast<const char *>(record), CfgMap::PortSize);
-    if (modeSel->store(reinterpret_cast<quint8 *>(copy.data())))
-        openedStore = copy;
+    openedStore = storedBytes();
 }
 
 bool WDevPort::holdsUnsavedEdits() const
 {
     if (!WDevCfgWin::holdsUnsavedEdits())
         return false;
-    if (!pageRebuilt || openedStore.isEmpty() || !record)
+    if (!pageRebuilt || openedStore.isEmpty())
         return true;
-    // The store runs on a copy: the record and the widgets stay as they are.
-    QByteArray now(reinterpret_cast<const char *>(record), CfgMap::PortSize);
-    if (!modeSel->store(reinterpret_cast<quint8 *>(now.data())))
-        return true;
-    return now != openedStore;
+    const QByteArray now = storedBytes();
+    return now.isEmpty() || now != openedStore;
 }
 
 void WDevPort::slMode()

@@ -50,6 +50,8 @@ protected:
 private:
     void slMode();
     void slAdjSize();
+    // What "Сохранить" would store of the record now; empty when refused.
+    QByteArray storedBytes() const;
 
     quint8 *record;
     bool pageRebuilt = false;     // the mode or model chosen since opening
