@@ -34,7 +34,14 @@ class Bytes
 {
 public:
     explicit Bytes(QByteArray &b) : b(b) {}
-    void u8(int at, int v) { b[at] = char(quint8(v)); }
+    // Every write stays inside the record: one past it is a fault in the
+    // table, never a reason to grow it.
+    void u8(int at, int v)
+    {
+        Q_ASSERT(at >= 0 && at < b.size());
+        if (at >= 0 && at < b.size())
+            b.data()[at] = char(quint8(v));
+    }
     void u16(int at, quint16 v)
     {
         u8(at, v & 0xFF);
@@ -45,7 +52,11 @@ public:
         for (int v : values)
             u8(at++, v);
     }
-    void latin1(int at, const char *text) { std::memcpy(b.data() + at, text, std::strlen(text)); }
+    void latin1(int at, const char *text)
+    {
+        for (; *text; ++text)
+            u8(at++, quint8(*text));
+    }
     // UTF-16 code units, zero-padded to `units`.
     void utf16(int at, const QString &text, int units)
     {
@@ -74,7 +85,10 @@ private:
 void pairs(Bytes &r, int at, std::initializer_list<int> regs, std::initializer_list<int> values)
 {
     auto v = values.begin();
+    Q_ASSERT(regs.size() == values.size());
     for (int reg : regs) {
+        if (v == values.end())
+            break;
         r.u8(at, reg);
         r.u8(at + 1, *v++);
         at += 2;
