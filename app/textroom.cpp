@@ -371,6 +371,11 @@ void fitTextRoom(QWidget *top)
         focus->setFocus();
 }
 
+QVariant markOf(const QObject *o, const char *name)
+{
+    return o->dynamicPropertyNames().contains(name) ? o->property(name) : QVariant();
+}
+
 void followWindowWidths(QWidget *top)
 {
     const int built = top->property("z740BuiltWidth").toInt();
@@ -381,7 +386,7 @@ void followWindowWidths(QWidget *top)
     const QVariant fitted = top->property("z740FollowGrown");
     const int grown = fitted.isValid() ? fitted.toInt() : qMax(0, top->width() - built);
     for (QWidget *w : top->findChildren<QWidget *>()) {
-        const QVariant base = w->property("z740FollowsWidth");
+        const QVariant base = markOf(w, "z740FollowsWidth");
         if (!base.isValid() || !w->isVisibleTo(top))
             continue;
         int width = base.toInt() + grown;

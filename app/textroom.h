@@ -1,7 +1,10 @@
 #ifndef TEXTROOM_H
 #define TEXTROOM_H
 
+#include <QVariant>
+
 class QGroupBox;
+class QObject;
 class QLabel;
 class QLineEdit;
 class QString;
@@ -48,6 +51,12 @@ QStyleOptionGroupBox groupTitleOption(const QGroupBox *g);
 // The room a caption keeps from its value, and a control from its
 // neighbour: one character ("x") of `w`'s font.
 int textGap(const QWidget *w);
+
+// A mark set on `o` at run time (setProperty), or an invalid value. Asked
+// by name alone, QObject::property first looks through every declared
+// property of the class, which over the hundreds of widgets of a window
+// costs more than the whole fit.
+QVariant markOf(const QObject *o, const char *name);
 
 // Marks `w` (built with a fixed width for its window's own width: a button
 // row, a separator) to widen by as much as its window is widened beyond the

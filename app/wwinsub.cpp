@@ -273,14 +273,6 @@ void WWinSub::keepBuiltMinimum(QWidget *w, Qt::Orientations which)
 }
 
 namespace {
-// A mark set on `o` at run time (setProperty), or an invalid value. Asked
-// by name alone, QObject::property first looks through every declared
-// property of the class, which over the hundreds of widgets of a window
-// costs more than the whole fit.
-QVariant markOf(const QObject *o, const char *name)
-{
-    return o->dynamicPropertyNames().contains(name) ? o->property(name) : QVariant();
-}
 
 // Puts the least and greatest size of `w` back to those it was built with,
 // in the directions it was marked for; true when anything changed.
