@@ -243,14 +243,19 @@ bool TNetRtpThread::takeNumber(TRtpSession *s, const quint8 *p, int n, quint16 h
     if (!s->reorderTimer->isActive() && s->track.nextDue() >= 0)
         s->reorderTimer->start(int(qMax<qint64>(0, s->track.nextDue() - clock.elapsed())));
     if (r == TRtpLossTracker::Held) {
-        s->heldHead = head;
-        s->heldLength = tooLong ? 0 : qMin(n, TRtpSession::MaxDatagram);
-        std::memcpy(s->heldPacket, p, size_t(s->heldLength));
+        TRtpSession::HeldPacket &h = s->held[s->track.heldSlot()];
+        h.head = head;
+        h.length = tooLong ? 0 : qMin(n, TRtpSession::MaxDatagram);
+        std::memcpy(h.data, p, size_t(h.length));
     } else if (r == TRtpLossTracker::Resumed) {
-        if (s->heldLength == 0) // too long: only its head was read
-            noteLoss(s, s->heldHead, TRtpLoss::TooLong);
-        else
-            deliver(s, s->heldPacket, s->heldLength, s->heldHead, TRtpSeq::Rejected);
+        const TRtpLossTracker::Release &release = s->track.released();
+        for (int i = 0; i < release.count; ++i) {
+            const TRtpSession::HeldPacket &h = s->held[release.slot[i]];
+            if (h.length == 0) // too long: only its head was read
+                noteLoss(s, h.head, TRtpLoss::TooLong);
+            else
+                deliver(s, h.data, h.length, h.head, TRtpSeq::Rejected);
+        }
     }
     return TRtpLossTracker::taken(r);
 }

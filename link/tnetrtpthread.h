@@ -84,13 +84,17 @@ struct TRtpSession
     // enough when no packet follows them.
     TRtpLossTracker track;
     QTimer *reorderTimer = nullptr;
-    // The packet the tracker holds back (far from the sequence) until the
-    // next one shows whether the numbers go on from it; a held packet that
-    // was too long is kept as its head alone.
+    // The packets the tracker holds back (far from the sequence) until one
+    // shows that the numbers go on from them, in the tracker's slots; a held
+    // packet that was too long is kept as its head alone (length 0).
     static constexpr int MaxDatagram = 520; // longest datagram taken in
-    quint8 heldPacket[MaxDatagram] = {};
-    int heldLength = 0;
-    quint16 heldHead = 0;
+    struct HeldPacket
+    {
+        quint8 data[MaxDatagram];
+        int length;
+        quint16 head;
+    };
+    HeldPacket held[TRtpLossTracker::HoldCount] = {};
 };
 
 // Stream transport of the remote link: RTP data and RTCP reports over one
@@ -169,7 +173,8 @@ private:
     // Enters the number and timestamp of the packet `p` (`n` bytes, at
     // least 8; only its head when `tooLong`) into the session's tracker:
     // true when the packet is to be taken (neither a repeat nor far from the
-    // sequence). A held packet that this one confirms is passed on first.
+    // sequence). The held packets that this one confirms are passed on
+    // first, in the order they came.
     bool takeNumber(TRtpSession *s, const quint8 *p, int n, quint16 head, bool tooLong);
     // Passes on a packet taken in the sequence (its payload type, checksum
     // and channel permitting). `order` is what the receive statistics made

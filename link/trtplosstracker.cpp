@@ -13,6 +13,9 @@ constexpr qint64 StampBack = 65536;
 constexpr qint64 StampStep = 10 * 65536;
 // Samples over PaceSpan numbers needed before they are used.
 constexpr int WideEnough = 4;
+// A packet far behind stamped more than this many numbers' time before the
+// newest is stale.
+constexpr int StaleNumbers = TRtpSeq::MaxMisorder / 2;
 
 // The distance between two 16-bit numbers either way round.
 int distance(quint16 a, quint16 b)
@@ -42,8 +45,7 @@ void TRtpLossTracker::clearRing()
 
 void TRtpLossTracker::reset()
 {
-    if (isHolding)
-        dropHeld();
+    dropHeld();
     started = false;
     highest = 0;
     highestTag = 0;
@@ -146,81 +148,109 @@ bool TRtpLossTracker::outage(quint16 n, quint32 ts, qint64 ms) const
 
 void TRtpLossTracker::dropHeld()
 {
-    isHolding = false;
-    if (heldAhead)
-        dropped[heldTag] += 1;
+    for (int i = 0; i < heldCount; ++i)
+        if (heldPackets[i].ahead)
+            dropped[heldPackets[i].tag] += 1;
+    heldCount = 0;
+}
+
+bool TRtpLossTracker::stale(quint16 seq, quint32 ts) const
+{
+    const int back = quint16(quint16(highest) - seq);
+    if (back <= MaxMisorder || back > 0x8000)
+        return false; // not far behind
+    const Pace p = pace(true);
+    if (p.time <= 0)
+        return false; // the stamps tell no time
+    // Stamped more than StaleNumbers numbers' time (at the usual pace)
+    // before the newest: sent long before it. Jittering stamps or a coarse
+    // clock do not make the first packet of a numbering restarted below
+    // look so old, and a pace that changed since does not hide a packet
+    // that is.
+    return elapsed(highestTs, ts) * p.numbers < -qint64(StaleNumbers) * p.time;
 }
 
 TRtpLossTracker::Result TRtpLossTracker::hold(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
 {
-    if (isHolding)
-        dropHeld();
-    isHolding = true;
     // Far ahead it is no number of this sequence yet; far behind it is most
     // likely an old one, taken or counted lost long ago.
-    heldAhead = quint16(seq - quint16(highest)) < 0x8000;
-    held = seq;
-    heldTag = tag;
-    heldTs = ts;
-    heldMs = nowMs;
+    heldPackets[heldCount++] = HeldPacket{seq, tag, ts, nowMs, quint16(seq - quint16(highest)) < 0x8000};
     return Held;
 }
 
-void TRtpLossTracker::restart(qint64 nowMs)
+void TRtpLossTracker::restart(const HeldPacket &first, qint64 nowMs)
 {
     // The old numbering's gaps wait on: its packets still on the way may
     // fill them. Those of a numbering before it are given up.
     for (const Gap &g : oldGaps)
         countGap(g);
-    oldGaps.clear();
-    for (const Gap &g : gaps)
-        oldGaps.push_back(Gap{qint64(quint16(g.ext)), g.due, g.tag});
-    oldHighest = quint16(highest);
-    oldBase = quint16(base);
+    oldGaps.assign(gaps.begin(), gaps.end());
+    oldHighest = highest;
+    oldBase = base;
     oldUntil = nowMs + ReorderMs;
-    start(held, heldTag, heldTs, heldMs);
+    start(first.seq, first.tag, first.ts, first.ms);
 }
 
 TRtpLossTracker::Result TRtpLossTracker::resume(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs)
 {
-    isHolding = false;
-    const quint16 n = quint16(held - quint16(highest));
-    if (outage(n, heldTs, heldMs))
-        ahead(n, heldTag, heldTs, heldMs);
+    const int count = heldCount;
+    heldCount = 0;
+    const HeldPacket &first = heldPackets[0];
+    const quint16 n = quint16(first.seq - quint16(highest));
+    if (outage(n, first.ts, first.ms))
+        ahead(n, first.tag, first.ts, first.ms);
     else
-        restart(nowMs);
+        restart(first, nowMs);
+    // The others and this one lie within HoldSpan of the first: each is
+    // new, or fills a gap that the jump left behind it.
+    release.count = 0;
+    release.slot[release.count++] = 0;
+    for (int i = 1; i < count; ++i) {
+        const HeldPacket &h = heldPackets[i];
+        if (taken(place(h.seq, h.tag, h.ts, h.ms)))
+            release.slot[release.count++] = i;
+    }
     place(seq, tag, ts, nowMs);
     return Resumed;
 }
 
+qint64 TRtpLossTracker::oldExtended(quint16 seq) const
+{
+    // The old numbering's number nearest its newest.
+    return oldHighest + qint16(quint16(seq - quint16(oldHighest)));
+}
+
 bool TRtpLossTracker::oldNumbering(quint16 seq) const
 {
-    const int toOld = distance(seq, oldHighest);
+    const qint64 ext = oldExtended(seq);
+    const int toOld = int(qAbs(ext - oldHighest));
     if (toOld > MaxMisorder)
         return false;
-    if (std::any_of(oldGaps.begin(), oldGaps.end(), [seq](const Gap &g) { return g.ext == seq; }))
+    if (std::any_of(oldGaps.begin(), oldGaps.end(), [ext](const Gap &g) { return g.ext == ext; }))
         return true;
     return toOld < distance(seq, quint16(highest));
 }
 
 TRtpLossTracker::Result TRtpLossTracker::fillOld(quint16 seq, qint64 nowMs)
 {
-    const auto it = std::find_if(oldGaps.begin(), oldGaps.end(), [seq](const Gap &g) { return g.ext == seq; });
+    const qint64 ext = oldExtended(seq);
+    const auto it = std::find_if(oldGaps.begin(), oldGaps.end(), [ext](const Gap &g) { return g.ext == ext; });
     if (it != oldGaps.end()) {
         oldGaps.erase(it);
         return Late;
     }
     // Sent before the restart and overtaken by it, after the newest of the
     // old numbering or before its first: taken, and the numbers between
-    // wait like any gap.
-    if (const quint16 d = quint16(seq - oldHighest); d != 0 && d <= MaxMisorder) {
-        for (quint16 n = quint16(oldHighest + 1); n != seq; ++n)
+    // wait like any gap. Extended numbers: a long numbering's first and
+    // newest may lie close together in 16 bits.
+    if (ext > oldHighest) {
+        for (qint64 n = oldHighest + 1; n < ext; ++n)
             oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
-        oldHighest = seq;
+        oldHighest = ext;
         // As in the sequence itself, a gap far behind the newest is lost
         // (no more than a few hundred ever wait).
         for (auto g = oldGaps.begin(); g != oldGaps.end();) {
-            if (quint16(oldHighest - g->ext) > 2 * MaxMisorder) {
+            if (oldHighest - g->ext > 2 * MaxMisorder) {
                 countGap(*g);
                 g = oldGaps.erase(g);
             } else {
@@ -229,10 +259,10 @@ TRtpLossTracker::Result TRtpLossTracker::fillOld(quint16 seq, qint64 nowMs)
         }
         return Late;
     }
-    if (const quint16 b = quint16(oldBase - seq); b != 0 && b <= MaxMisorder) {
-        for (quint16 n = quint16(seq + 1); n != oldBase; ++n)
+    if (ext < oldBase && oldBase - ext <= MaxMisorder) {
+        for (qint64 n = ext + 1; n < oldBase; ++n)
             oldGaps.push_back(Gap{n, nowMs + ReorderMs, UnknownTag});
-        oldBase = seq;
+        oldBase = ext;
         return Late;
     }
     return Repeat;
@@ -246,16 +276,26 @@ TRtpLossTracker::Result TRtpLossTracker::add(quint16 seq, quint16 tag, quint32 t
     }
     if (nowMs < oldUntil && oldNumbering(seq))
         return fillOld(seq, nowMs);
-    if (isHolding) {
-        const int off = distance(seq, held);
-        if (off == 0)
-            return Repeat;
-        if (off <= MaxMisorder)
-            return resume(seq, tag, ts, nowMs);
-        // The numbering went on without it for longer than anything comes
-        // late: it belongs to no sequence.
-        if (nowMs - heldMs > ReorderMs)
+    // A stale packet confirms no held one: it goes to place(), a repeat.
+    if (heldCount > 0 && !stale(seq, ts)) {
+        if (distance(seq, heldPackets[0].seq) <= HoldSpan) {
+            bool follows = false;
+            for (int i = 0; i < heldCount; ++i) {
+                if (heldPackets[i].seq == seq)
+                    return Repeat;
+                follows = follows || quint16(heldPackets[i].seq + 1) == seq;
+            }
+            if (follows)
+                return resume(seq, tag, ts, nowMs);
+            if (heldCount < HoldCount)
+                return hold(seq, tag, ts, nowMs);
+            // More than that close together and none in order: they start
+            // over from this one, if it is far from the sequence.
+        } else if (nowMs - heldPackets[0].ms > ReorderMs) {
+            // The numbering went on without them for longer than anything
+            // comes late: they belong to no sequence.
             dropHeld();
+        }
     }
     return place(seq, tag, ts, nowMs);
 }
@@ -268,6 +308,12 @@ TRtpLossTracker::Result TRtpLossTracker::place(quint16 seq, quint16 tag, quint32
     const int back = quint16(-d);
     if (back <= MaxMisorder)
         return behind(back, ts, nowMs);
+    // Gaps never lie more than MaxMisorder behind the newest: a stale packet
+    // fills none.
+    if (stale(seq, ts))
+        return Repeat;
+    // Another far one: it takes the place of those held.
+    dropHeld();
     return hold(seq, tag, ts, nowMs);
 }
 
@@ -341,8 +387,7 @@ void TRtpLossTracker::flush()
             countGap(g);
         list->clear();
     }
-    if (isHolding)
-        dropHeld();
+    dropHeld();
 }
 
 qint64 TRtpLossTracker::nextDue() const

@@ -9,10 +9,11 @@
 #include "source/math/trtpseq.h"
 
 // Which packets of one RTP source never arrived, and which arrived but are
-// not to be passed on. Every number the peer used is, in the end, either
-// taken once (First, New, Late, or a held packet on Resumed) or counted
-// once: lost (never arrived) or dropped (arrived, but could not be placed in
-// the sequence).
+// not to be passed on. Within one numbering every number the peer used is,
+// in the end, either taken once (First, New, Late, or a held packet on
+// Resumed) or counted once: lost (never arrived) or dropped (arrived, but
+// could not be placed in the sequence). No packet is taken twice, a held
+// one neither.
 //
 // The numbers alone decide what an ordinary packet is (the rules of RFC 3550
 // appendix A.1):
@@ -21,25 +22,34 @@
 // - the newest again, or behind it by MaxMisorder numbers or fewer: late
 //   (it fills a gap) or a repeat (taken or counted before: neither taken
 //   again nor counted);
-// - anything else is far from the sequence and held back.
+// - anything else is far from the sequence.
 // A gap waits while no more than MaxMisorder newer numbers have come and for
 // at most ReorderMs: a packet that fills it in that time came late and is no
 // loss; a gap that outlives it is counted lost. The 16-bit numbers wrap into
 // an extended count.
 //
-// A held packet is taken only when the next packet close to it (within
-// MaxMisorder numbers) confirms that the numbers go on from there. Only then
-// does time tell what the jump was: when the sender could have sent the
-// numbers skipped in the time between, at up to Speedup times its usual
-// pace, the link was out and they are lost; otherwise (also while its pace
-// is not known yet) the sender restarted its numbering and nothing is lost.
-// Either clock may show the time: the RTP timestamps when they behave like
-// a clock (not constant, not random; their own unit will do), and the
-// arrival clock. The usual pace is the median time of the latest numbers
-// taken, over one number and over PaceSpan numbers: a silence, a late
-// packet or a coarse clock does not move it. A held packet that nothing
-// confirms (the old numbering goes on past ReorderMs, or another far one
-// comes) is dropped: counted when it was ahead.
+// A packet far behind whose stamp shows it was sent well before the newest
+// (by more than MaxMisorder / 2 numbers' time at the usual pace) is stale:
+// a copy of one taken, or one so late that it was counted lost. It is a
+// repeat, confirms no held packet and starts nothing. This needs stamps that
+// behave like a clock; where they do not, the numbers alone decide.
+//
+// Any other packet far from the sequence is held back. Only its successor
+// (its number + 1) confirms that the numbers go on from there, as the
+// reference's two sequential packets do; packets close to it (within
+// HoldSpan numbers) that come before are held with it (up to HoldCount), and
+// the successor of any of them confirms them all. Only then does time tell
+// what the jump was: when the sender could have sent the numbers skipped in
+// the time between, at up to Speedup times its usual pace, the link was out
+// and they are lost; otherwise (also while its pace is not known yet) the
+// sender restarted its numbering and nothing is lost. Either clock may show
+// the time: the RTP timestamps when they behave like a clock (not constant,
+// not random; their own unit will do), and the arrival clock. The usual pace
+// is the median time of the latest numbers taken, over one number and over
+// PaceSpan numbers: a silence, a late packet or a coarse clock does not move
+// it. Held packets that nothing confirms (the numbering goes on past
+// ReorderMs, or another far one comes) are dropped: counted when they were
+// ahead.
 //
 // After a restart, packets nearer to the old numbering than to the new one
 // still belong to the old one for ReorderMs: they fill its gaps or are
@@ -56,8 +66,8 @@ public:
         New,     // newer than any before: take it
         Late,    // filled a gap: take it
         Repeat,  // taken or counted lost before: drop it, no loss
-        Held,    // far from the sequence: keep it back, not taken yet
-        Resumed  // confirmed the held packet: take that one, then this one
+        Held,    // far from the sequence: keep it back (in heldSlot()), not taken yet
+        Resumed  // confirmed the held packets: take those released(), then this one
     };
 
     static constexpr int ReorderMs = 200;
@@ -67,6 +77,11 @@ public:
     // How much faster than its usual pace a sender may have sent the
     // numbers that an outage swallowed.
     static constexpr int Speedup = 4;
+    // Packets held back at most, all within HoldSpan numbers of the first:
+    // placed after a jump, they and their successor then lie within
+    // MaxMisorder of each other.
+    static constexpr int HoldCount = 4;
+    static constexpr int HoldSpan = MaxMisorder / 2;
 
     // `ts` is the packet's RTP timestamp, `nowMs` a monotonic clock in
     // milliseconds (its arrival).
@@ -79,7 +94,18 @@ public:
     // When the oldest gap is due to be counted; -1 when no gap waits.
     qint64 nextDue() const;
     int waiting() const { return int(gaps.size() + oldGaps.size()); }
-    bool holding() const { return isHolding; }
+    bool holding() const { return heldCount > 0; }
+    // After Held: where the packet is kept until it is released or dropped
+    // (0 to HoldCount - 1; a packet held there before is gone).
+    int heldSlot() const { return heldCount - 1; }
+    // After Resumed: the slots of the held packets taken, in the order they
+    // came; the packet that confirmed them follows them.
+    struct Release
+    {
+        int count;
+        int slot[HoldCount];
+    };
+    const Release &released() const { return release; }
     // Counts by tag since the last call: numbers lost, packets dropped.
     QMap<quint16, quint32> takeLost();
     QMap<quint16, quint32> takeDropped();
@@ -132,14 +158,26 @@ private:
     static constexpr int SampleCount = 32; // over PaceSpan numbers
     static constexpr int NearCount = 8;    // over one number: the latest pace
 
+    // A packet held back.
+    struct HeldPacket
+    {
+        quint16 seq;
+        quint16 tag;
+        quint32 ts;
+        qint64 ms;
+        bool ahead; // of the newest: counted when dropped
+    };
+
     void start(quint16 seq, quint16 tag, quint32 ts, qint64 ms);
     void clearRing();
     Result place(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
     Result ahead(quint16 d, quint16 tag, quint32 ts, qint64 nowMs);
     Result behind(int back, quint32 ts, qint64 nowMs);
+    bool stale(quint16 seq, quint32 ts) const;
     Result hold(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
     Result resume(quint16 seq, quint16 tag, quint32 ts, qint64 nowMs);
-    void restart(qint64 nowMs);
+    void restart(const HeldPacket &first, qint64 nowMs);
+    qint64 oldExtended(quint16 seq) const;
     bool oldNumbering(quint16 seq) const;
     Result fillOld(quint16 seq, qint64 nowMs);
     void dropHeld();
@@ -157,20 +195,17 @@ private:
     quint16 highestTag = 0;
     quint32 highestTs = 0;
     qint64 highestMs = 0;
-    // A packet far from the sequence, kept back.
-    bool isHolding = false;
-    bool heldAhead = false; // ahead of the newest: counted when dropped
-    quint16 held = 0;
-    quint16 heldTag = 0;
-    quint32 heldTs = 0;
-    qint64 heldMs = 0;
+    // Packets far from the sequence, kept back, in the order they came.
+    HeldPacket heldPackets[HoldCount] = {};
+    int heldCount = 0;
+    Release release = {};
     std::deque<Gap> gaps; // ascending numbers
-    // The numbering before a restart: its gaps (by their 16-bit numbers),
-    // its first and newest numbers, and until when packets near it belong
-    // to it.
+    // The numbering before a restart: its gaps, its first and newest
+    // numbers (extended, in its own count), and until when packets near it
+    // belong to it.
     std::deque<Gap> oldGaps;
-    quint16 oldBase = 0;
-    quint16 oldHighest = 0;
+    qint64 oldBase = 0;
+    qint64 oldHighest = 0;
     qint64 oldUntil = -1;
     Seen ring[RingSize] = {};
     // The sender's pace: over one number and over PaceSpan numbers, the

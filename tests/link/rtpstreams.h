@@ -10,7 +10,10 @@
 // with jitter), with 0, with random values or with +160 a packet. The
 // network loses single packets, runs of them, the tails of bursts and whole
 // outages; it delays some packets (never by 190 ms or more and never past
-// the packet sent 100 later) and repeats some. The sender may restart its
+// the packet sent 100 later) and repeats some. On request it also holds some
+// packets up, or repeats them, for as long as it takes to send 101 to 1,000
+// more (the reference counts those lost before they come; never the first
+// three of a stream, which start the count). The sender may restart its
 // numbering 3,000 or more away (never twice within 400 ms). What cannot be
 // known from what arrives is left out: losses at the very start and end of a
 // stream and right beside a restart or a long outage, a restart within 200 ms
@@ -41,6 +44,9 @@ struct Profile
     bool wraps = false;    // near the 16-bit, 2^32 and midnight wraps
     int reorderPercent = 3;
     int repeatPercent = 2;
+    int paceUs = 0;             // the sender's first pace; 0: one of 1 to 50 ms at random
+    int staleCopiesPerMille = 0; // come again 101 to 1,000 numbers late
+    int heldUpPerMille = 0;      // come only 101 to 1,000 numbers late
 };
 
 struct Arrival
@@ -48,6 +54,7 @@ struct Arrival
     quint16 seq;
     quint32 ts;
     qint64 ms; // the receiver's clock
+    int id;    // which packet sent: the same for its copies
 };
 
 struct Stream
@@ -55,6 +62,7 @@ struct Stream
     QVector<Arrival> arrivals; // in the order they arrive
     int lost = 0;              // packets sent that never arrived
     int distinct = 0;          // packets that arrived, repeats not counted
+    int farLate = 0;           // of those, held up 101 to 1,000 numbers' time
 };
 
 namespace detail {
@@ -80,7 +88,7 @@ inline Stream generate(const Profile &pr, quint32 seed)
     const auto chance = [&rng](int perMille) { return int(rng.bounded(1000)) < perMille; };
     const int count = 300 + int(rng.bounded(500));
     static const qint64 paces[] = {1000, 2000, 5000, 10000, 20000, 40000, 50000};
-    qint64 interval = paces[rng.bounded(int(sizeof paces / sizeof *paces))];
+    qint64 interval = pr.paceUs > 0 ? pr.paceUs : paces[rng.bounded(int(sizeof paces / sizeof *paces))];
     qint64 t = qint64(rng.bounded(80000)) * 1000000; // microseconds since midnight
     quint16 seq = quint16(rng.bounded(65536));
     if (pr.wraps) {
@@ -208,6 +216,11 @@ inline Stream generate(const Profile &pr, quint32 seed)
         const qint64 limit = qMin<qint64>(190000, sent[qMin(i + 100, sent.size() - 1)].us - sent[i].us);
         return limit > 1 ? qint64(rng.bounded(quint32(limit - 1))) + 1 : qint64(0);
     };
+    // Late by the time it takes to send 101 to 1,000 more; -1 past the end.
+    const auto farDelay = [&](int i) {
+        const int k = 101 + int(rng.bounded(900));
+        return i + k < sent.size() ? sent[i + k].us - sent[i].us + 1 : qint64(-1);
+    };
     Stream out;
     for (int i = 0; i < sent.size(); ++i) {
         if (sent[i].lost) {
@@ -215,16 +228,26 @@ inline Stream generate(const Profile &pr, quint32 seed)
             continue;
         }
         ++out.distinct;
-        const qint64 at = sent[i].us + latencyUs + (chance(10 * pr.reorderPercent) ? delay(i) : 0);
+        qint64 at = sent[i].us + latencyUs + (chance(10 * pr.reorderPercent) ? delay(i) : 0);
+        if (pr.heldUpPerMille > 0 && i >= 3 && chance(pr.heldUpPerMille)) {
+            if (const qint64 far = farDelay(i); far > 0) {
+                at = sent[i].us + latencyUs + far;
+                ++out.farLate;
+            }
+        }
         timed.append(Timed{at, i, false});
         if (chance(10 * pr.repeatPercent))
             timed.append(Timed{qMax(at, sent[i].us + latencyUs + delay(i)), i, true});
+        if (pr.staleCopiesPerMille > 0 && chance(pr.staleCopiesPerMille)) {
+            if (const qint64 far = farDelay(i); far > 0)
+                timed.append(Timed{sent[i].us + latencyUs + far, i, true});
+        }
     }
     std::stable_sort(timed.begin(), timed.end(), [](const Timed &a, const Timed &b) {
         return a.us != b.us ? a.us < b.us : a.index != b.index ? a.index < b.index : !a.repeat && b.repeat;
     });
     for (const Timed &x : timed)
-        out.arrivals.append(Arrival{sent[x.index].seq, sent[x.index].ts, offsetMs + x.us / 1000});
+        out.arrivals.append(Arrival{sent[x.index].seq, sent[x.index].ts, offsetMs + x.us / 1000, x.index});
     return out;
 }
 

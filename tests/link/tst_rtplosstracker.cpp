@@ -2,10 +2,13 @@
 // packet with its number, the sender's time stamp and its arrival, with the
 // packets taken and the exact number of losses each must report: late
 // packets and repeats, the 16-bit wrap, an outage and a restarted numbering
-// told apart by the time, midnight, senders whose stamps tell no time; and
-// seeded streams of every kind, fed as the receiving thread feeds them,
-// whose reported losses must equal the packets truly lost.
+// told apart by the time, midnight, senders whose stamps tell no time,
+// packets that come again or arrive far behind; and seeded streams of every
+// kind, fed as the receiving thread feeds them, whose reported losses must
+// equal the packets truly lost (plus, at most, those that came so late that
+// the reference counts them lost) and in which no packet is taken twice.
 
+#include <QSet>
 #include <QTest>
 
 #include "link/trtplosstracker.h"
@@ -115,6 +118,8 @@ quint32 total(const QMap<quint16, quint32> &m)
 struct Fed
 {
     int taken = 0;
+    int takenTwice = 0; // the same packet sent, taken again
+    int held = 0;
     quint32 lost = 0;
     quint32 dropped = 0;
 };
@@ -133,10 +138,26 @@ Fed feed(const QVector<rtpstreams::Arrival> &in)
                 timer = qMax(now, t.nextDue());
         }
     };
+    QSet<int> takenIds;
+    const auto take = [&](int id) {
+        ++f.taken;
+        if (takenIds.contains(id))
+            ++f.takenTwice;
+        takenIds.insert(id);
+    };
+    int held[TRtpLossTracker::HoldCount] = {};
     for (const rtpstreams::Arrival &a : in) {
         fire(a.ms);
         const TRtpLossTracker::Result r = t.add(a.seq, Trace, a.ts, a.ms);
-        f.taken += r == TRtpLossTracker::Resumed ? 2 : TRtpLossTracker::taken(r) ? 1 : 0;
+        if (r == TRtpLossTracker::Held) {
+            held[t.heldSlot()] = a.id;
+            ++f.held;
+        }
+        if (r == TRtpLossTracker::Resumed)
+            for (int i = 0; i < t.released().count; ++i)
+                take(held[t.released().slot[i]]);
+        if (TRtpLossTracker::taken(r))
+            take(a.id);
         if (timer < 0 && t.nextDue() >= 0)
             timer = qMax(a.ms, t.nextDue());
     }
@@ -164,6 +185,7 @@ private slots:
     void namedByNeighbours_data();
     void namedByNeighbours();
     void countsTakenOnce();
+    void anyLatenessTakenOnce();
     void hostileNumbers();
 };
 
@@ -276,6 +298,35 @@ void TstRtpLossTracker::sequences_data()
                + sent(21, 30, T0 + 1011)
         << run(1, 998) + run(10, 20) + Seqs{1000, 999} + run(21, 30) << 0 << 0 << 0;
 
+    // A numbering that spanned more than 65,536 numbers: a repeat close
+    // behind its first in 16 bits lies after it in the extended count.
+    QTest::newRow("restart after a long numbering, a repeat of it")
+        << sent(0, 65586, T0) + sent(30000, 30010, T0 + 65587) + Pkts{{65526, stamp(T0 + 65526), 0}}
+               + sent(30011, 30020, T0 + 65598)
+        << run(0, 65535) + run(0, 50) + run(30000, 30020) << 0 << 0 << 0;
+
+    // Far behind and stamped long before the newest: stale (a copy, or late
+    // and counted lost already). Neither held nor the start of a numbering.
+    QTest::newRow("copies of 800 and 801 after 1000, 1 ms apart")
+        << sent(0, 1000, T0) + Pkts{{800, stamp(T0 + 800), T0 + 1000}, {801, stamp(T0 + 801), T0 + 1000}}
+               + sent(1001, 1400, T0 + 1001)
+        << run(0, 1400) << 0 << 0 << 0;
+    QTest::newRow("copies of 150 and 151 after 300, 20 ms apart")
+        << sent(0, 300, T0, 20)
+               + Pkts{{150, stamp(T0 + 150 * 20), T0 + 300 * 20}, {151, stamp(T0 + 151 * 20), T0 + 300 * 20}}
+               + sent(301, 500, T0 + 301 * 20, 20)
+        << run(0, 500) << 0 << 0 << 0;
+    QTest::newRow("700 comes 150 late, then 790 60 late")
+        << reordered(sent(0, 1200, T0), run(0, 699) + run(701, 789) + run(791, 850) + Seqs{700, 790} + run(851, 1200))
+        << run(0, 699) + run(701, 789) + run(791, 850) + Seqs{790} + run(851, 1200) << 1 << 1 << 0;
+    QTest::newRow("restart below, stale copies beside its first confirm nothing")
+        << sent(1, 1000, T0) + sent(10, 10, T0 + 1000)
+               + Pkts{{9, stamp(T0 + 8), T0 + 1000}, {11, stamp(T0 + 10), T0 + 1000}} + sent(11, 40, T0 + 1001)
+        << run(1, 1000) + run(10, 40) << 0 << 0 << 0;
+    // Stamps that tell no time: only its successor confirms a far one.
+    QTest::newRow("stamps 0, two far behind, not in order: no restart")
+        << stamped(run(1, 300) + Seqs{150, 180} + run(301, 320), 0) << run(1, 320) << 0 << 0 << 0;
+
     // Midnight: the time of day starts again.
     QTest::newRow("outage over midnight") << sent(1, 400, Midnight - 200) + sent(5401, 5450, Midnight + 5200)
                                           << run(1, 400) + run(5401, 5450) << 4949 << 5000 << 0;
@@ -351,14 +402,15 @@ void TstRtpLossTracker::sequences()
     TRtpLossTracker t;
     Seqs out;
     qint64 now = 0;
-    int held = -1;
+    int held[TRtpLossTracker::HoldCount] = {};
     for (const Pkt &p : in) {
         now = qMax(now, p.at);
         const TRtpLossTracker::Result r = t.add(quint16(p.seq), Trace, p.ts, now);
         if (r == TRtpLossTracker::Held)
-            held = p.seq;
+            held[t.heldSlot()] = p.seq;
         if (r == TRtpLossTracker::Resumed)
-            out << held;
+            for (int i = 0; i < t.released().count; ++i)
+                out << held[t.released().slot[i]];
         if (TRtpLossTracker::taken(r))
             out << p.seq;
     }
@@ -412,6 +464,29 @@ void TstRtpLossTracker::generated_data()
     row("everything, random stamps", 13000, [&](Profile &p) { everything(p); p.stamps = Stamps::Random; });
     row("everything, stamps +160 a packet", 14000, [&](Profile &p) { everything(p); p.stamps = Stamps::Plus160; });
     row("everything, near the wraps", 15000, [&](Profile &p) { everything(p); p.wraps = true; });
+    // Copies that come again, and packets held up, 101 to 1,000 numbers
+    // late: stale, never the start of a numbering.
+    const auto farLate = [](Profile &p, int paceUs) {
+        p.paceUs = paceUs;
+        p.staleCopiesPerMille = 30;
+        p.heldUpPerMille = 30;
+    };
+    row("stale copies, 1 ms pace", 16000, [](Profile &p) { p.paceUs = 1000; p.staleCopiesPerMille = 30; });
+    row("stale copies, 20 ms pace", 17000, [](Profile &p) { p.paceUs = 20000; p.staleCopiesPerMille = 30; });
+    row("held up, 1 ms pace", 18000, [](Profile &p) { p.paceUs = 1000; p.heldUpPerMille = 30; });
+    row("held up, 20 ms pace", 19000, [](Profile &p) { p.paceUs = 20000; p.heldUpPerMille = 30; });
+    row("both, pace changes, 4 ms clock off by up to 8 ms, 1 ms pace", 20000, [&](Profile &p) {
+        farLate(p, 1000);
+        p.paceChanges = true;
+        p.clockMs = 4;
+        p.jitterMs = 8;
+    });
+    row("both, pace changes, 4 ms clock off by up to 8 ms, 20 ms pace", 21000, [&](Profile &p) {
+        farLate(p, 20000);
+        p.paceChanges = true;
+        p.clockMs = 4;
+        p.jitterMs = 8;
+    });
 }
 
 void TstRtpLossTracker::generated()
@@ -426,14 +501,20 @@ void TstRtpLossTracker::generated()
         const rtpstreams::Stream s = rtpstreams::generate(profile, seed + quint32(i));
         const Fed f = feed(s.arrivals);
         lostInAll += s.lost;
-        if (int(f.lost) != s.lost || f.taken != s.distinct || f.dropped != 0) {
+        // Every packet that arrived is taken once, or its number counted
+        // lost because it came too late; nothing else is counted.
+        const int tooLate = int(f.lost) - s.lost;
+        if (tooLate < 0 || tooLate > s.farLate || f.taken + tooLate != s.distinct || f.takenTwice != 0
+            || f.dropped != 0) {
             if (wrong++ == 0)
-                first = QStringLiteral("seed %1: lost %2 of %3, taken %4 of %5, dropped %6")
+                first = QStringLiteral("seed %1: lost %2 of %3 (%4 held up far), taken %5 of %6 (%7 twice), dropped %8")
                             .arg(seed + quint32(i))
                             .arg(f.lost)
                             .arg(s.lost)
+                            .arg(s.farLate)
                             .arg(f.taken)
                             .arg(s.distinct)
+                            .arg(f.takenTwice)
                             .arg(f.dropped);
         }
     }
@@ -540,6 +621,49 @@ void TstRtpLossTracker::countsTakenOnce()
     QCOMPARE(t.takeDropped().value(Scope), 1u);
     QVERIFY(t.takeLost().isEmpty() && t.takeDropped().isEmpty());
     QCOMPARE(t.add(50, Trace, stamp(T0 + 50), 0), TRtpLossTracker::First);
+}
+
+void TstRtpLossTracker::anyLatenessTakenOnce()
+{
+    // One numbering, sent one a millisecond and stamped by a 4 ms clock off
+    // by up to 8 ms; a third of the packets arrive up to 2,000 numbers late,
+    // some several times, some never. With stamps that tell time no packet
+    // is taken twice, none is held, and every number from the first to the
+    // newest is taken or counted lost, once.
+    for (quint32 seed : {41u, 42u, 43u, 44u}) {
+        QRandomGenerator rng(seed);
+        const int count = 20000;
+        struct Timed
+        {
+            qint64 us;
+            rtpstreams::Arrival a;
+        };
+        QVector<Timed> timed;
+        for (int i = 0; i < count; ++i) {
+            const bool edge = i == 0 || i == count - 1; // the first and newest arrive in place
+            if (!edge && rng.bounded(100) < 5)
+                continue; // never arrives
+            qint64 ms = T0 + i;
+            ms += qint64(rng.bounded(17)) - 8 - ms % 4;
+            const rtpstreams::Arrival a{quint16(i), stamp(ms), 0, i};
+            const auto late = [&rng] { return qint64(rng.bounded(2000 * 1000)); };
+            timed.append(Timed{qint64(i) * 1000 + (!edge && rng.bounded(3) == 0 ? late() : 0), a});
+            for (int copies = rng.bounded(100) < 5 ? 1 + int(rng.bounded(3)) : 0; copies > 0; --copies)
+                timed.append(Timed{qint64(i) * 1000 + late(), a});
+        }
+        std::stable_sort(timed.begin(), timed.end(), [](const Timed &x, const Timed &y) { return x.us < y.us; });
+        QVector<rtpstreams::Arrival> in;
+        for (Timed &x : timed)
+            if (x.us <= qint64(count - 1) * 1000) { // nothing after the newest
+                x.a.ms = T0 + x.us / 1000;
+                in.append(x.a);
+            }
+        const Fed f = feed(in);
+        QCOMPARE(f.takenTwice, 0);
+        QCOMPARE(f.held, 0);
+        QCOMPARE(f.dropped, 0u);
+        QCOMPARE(f.taken + int(f.lost), count);
+    }
 }
 
 void TstRtpLossTracker::hostileNumbers()
