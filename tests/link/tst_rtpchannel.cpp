@@ -2,10 +2,12 @@
 // report's layout and period, no data before the peer's report, what is
 // ignored (wrong SSRC, version, payload type, sender, over-long datagrams),
 // duplicate and gap counting, every frame delivered or counted lost once
-// (also in a seeded bursty stream whose losses are known), and the session's
-// stop and renewal.
+// (also in a seeded bursty stream whose losses are known, and in one with
+// copies and frames that come far behind), and the session's stop and
+// renewal.
 
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTest>
 #include <QUdpSocket>
 
@@ -144,6 +146,7 @@ private slots:
     void lossesCountedOnce();
     void restartAndOutage();
     void generatedBurstyStream();
+    void farBehindDeliveredOnce();
     void gapsCountedAtStop();
     void framesQueuedAtStopKept();
 };
@@ -426,6 +429,57 @@ void TstRtpChannel::generatedBurstyStream()
     collect();
     QCOMPARE(got, s.distinct);
     QCOMPARE(lost, expected);
+}
+
+void TstRtpChannel::farBehindDeliveredOnce()
+{
+    // A seeded stream of trace frames, one a millisecond, with losses, late
+    // frames and repeats, copies of frames that come again 101 to 1,000
+    // numbers late and frames held up that long. No frame is delivered
+    // twice; every frame is delivered, or (when it came that late) counted
+    // missing, as are the frames lost.
+    rtpstreams::Profile profile;
+    profile.paceUs = 1000;
+    profile.staleCopiesPerMille = 30;
+    profile.heldUpPerMille = 30;
+    const rtpstreams::Stream s = rtpstreams::generate(profile, 39);
+    QSet<int> seen;
+    int top = -1;
+    int copies = 0;
+    for (const rtpstreams::Arrival &a : s.arrivals) {
+        copies += seen.contains(a.id) && a.id < top - 100;
+        seen.insert(a.id);
+        top = qMax(top, a.id);
+    }
+    QVERIFY(copies >= 3 && s.farLate >= 3);
+    Connected c;
+    QVERIFY(c.connect(0xC0FFEE08));
+    int sent = 0;
+    for (const rtpstreams::Arrival &a : s.arrivals) {
+        QByteArray p = rtp(a.seq, c.own, QByteArray("\x19\x00", 2) + QByteArray::number(a.id));
+        putBe32(p, 4, a.ts);
+        c.peer.send(p);
+        if (++sent % 16 == 0)
+            QThread::usleep(2000); // no burst larger than the socket's buffer
+    }
+    QList<QByteArray> got;
+    int missing = 0;
+    int other = 0;
+    const auto collect = [&] {
+        got += readAll(c.t);
+        for (const TRtpLoss &l : c.t.takeLosses(5))
+            (l.reason == TRtpLoss::Missing && l.head == 25 ? missing : other) += int(l.count);
+    };
+    // Every number sent is delivered or counted (more only when one is
+    // delivered twice, or counted too).
+    QVERIFY(QTest::qWaitFor([&] { collect(); return got.size() + missing >= s.distinct + s.lost; }, 10000));
+    QTest::qWait(3 * TRtpLossTracker::ReorderMs);
+    collect();
+    QCOMPARE(QSet<QByteArray>(got.begin(), got.end()).size(), got.size());
+    QCOMPARE(other, 0);
+    QVERIFY2(missing >= s.lost && missing <= s.lost + s.farLate,
+             qPrintable(QStringLiteral("%1 missing, %2 lost, %3 held up").arg(missing).arg(s.lost).arg(s.farLate)));
+    QCOMPARE(got.size() + missing, s.distinct + s.lost);
 }
 
 void TstRtpChannel::gapsCountedAtStop()
