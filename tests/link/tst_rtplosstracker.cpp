@@ -8,7 +8,6 @@
 // equal the packets truly lost (plus, at most, those that came so late that
 // the reference counts them lost) and in which no packet is taken twice.
 
-#include <QSet>
 #include <QTest>
 
 #include "link/trtplosstracker.h"
@@ -138,12 +137,14 @@ Fed feed(const QVector<rtpstreams::Arrival> &in)
                 timer = qMax(now, t.nextDue());
         }
     };
-    QSet<int> takenIds;
+    int ids = 0;
+    for (const rtpstreams::Arrival &a : in)
+        ids = qMax(ids, a.id + 1);
+    QVector<bool> takenIds(ids, false);
     const auto take = [&](int id) {
         ++f.taken;
-        if (takenIds.contains(id))
-            ++f.takenTwice;
-        takenIds.insert(id);
+        f.takenTwice += takenIds.at(id);
+        takenIds[id] = true;
     };
     int held[TRtpLossTracker::HoldCount] = {};
     for (const rtpstreams::Arrival &a : in) {
