@@ -11,6 +11,22 @@ if(Z740_FUZZ)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "")
 endif()
 
+# z740_watchdog_env(<out-var> <timeout s>)
+# QtTest ends a test function that runs past its own watchdog (five minutes
+# unless QTEST_FUNCTION_TIMEOUT says otherwise), whatever time CTest allows
+# the whole program. The watchdog is set from the test's CTest limit, a little
+# below it, so that a function that really hangs is still named by QtTest
+# before CTest ends the program, and a slow machine never meets a watchdog
+# shorter than the limit the test was given.
+function(z740_watchdog_env out timeout)
+  if(timeout GREATER 40)
+    math(EXPR _ms "(${timeout} - 20) * 1000")
+  else()
+    math(EXPR _ms "${timeout} * 1000")
+  endif()
+  set(${out} "QTEST_FUNCTION_TIMEOUT=${_ms}" PARENT_SCOPE)
+endfunction()
+
 # z740_add_qtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>] [TIMEOUT <s>])
 # Builds a QtTest program and registers it with CTest. Tests run headless, with
 # their own configuration folder so they never read or write the user's files.
@@ -22,10 +38,11 @@ function(z740_add_qtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  z740_watchdog_env(_watchdog ${T_TIMEOUT})
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/config;HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/run;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
+    ENVIRONMENT "${_watchdog};QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/config;HOME=${CMAKE_BINARY_DIR}/test-home/${T_NAME};XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-home/${T_NAME}/run;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-home/${T_NAME}/config ${CMAKE_BINARY_DIR}/test-home/${T_NAME}/run)
   if("link" IN_LIST T_LABELS)
     add_dependencies(z740_link_tests ${T_NAME})
@@ -47,13 +64,14 @@ function(z740_add_xvfb_test)
     set(X_TIMEOUT 600)
   endif()
   get_test_property(${X_NAME} LABELS _labels)
+  z740_watchdog_env(_watchdog ${X_TIMEOUT})
   set(_home ${CMAKE_BINARY_DIR}/test-home/${X_NAME}_x)
   add_test(NAME ${X_NAME}_x
     COMMAND ${Z740_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${X_NAME}> ${X_ARGS})
   set_tests_properties(${X_NAME}_x PROPERTIES
     TIMEOUT ${X_TIMEOUT}
     LABELS "${_labels};x11"
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;XDG_CONFIG_HOME=${_home}/config;HOME=${_home};XDG_RUNTIME_DIR=${_home}/run;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
+    ENVIRONMENT "${_watchdog};QT_QPA_PLATFORM=xcb;XDG_CONFIG_HOME=${_home}/config;HOME=${_home};XDG_RUNTIME_DIR=${_home}/run;ASAN_OPTIONS=detect_leaks=0;UBSAN_OPTIONS=print_stacktrace=1")
   file(MAKE_DIRECTORY ${_home}/config ${_home}/run)
 endfunction()
 

@@ -38,6 +38,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QTabWidget>
+
+#include <memory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QScrollBar>
@@ -239,6 +241,8 @@ class TstShellTextFit : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
+    void cleanupTestCase();
     void helperFindsCutTexts();
     void qtTextsAreRussian();
     void fontIsInstalled();
@@ -260,6 +264,19 @@ private:
     QStringList boxProblems;
     QStringList boxTexts;
     QTemporaryDir dir;
+
+    // The main window that the rows of one walk share in one access mode:
+    // building it anew for every window kind would cost more than the walk
+    // of most kinds. A row that fails drops it, so that what it left open
+    // cannot reach the next row.
+    struct Shared {
+        RequestLog log;
+        TZ740 w;
+    };
+    std::unique_ptr<Shared> shared;
+    QByteArray sharedFor; // the test function and the mode it was made for
+    TZ740 &mainFor(int mode, bool withLog);
+    void dropShared();
 };
 
 void TstShellTextFit::initTestCase()
@@ -274,11 +291,24 @@ void TstShellTextFit::initTestCase()
 
 void TstShellTextFit::init()
 {
+    if (shared && !sharedFor.startsWith(QByteArray(QTest::currentTestFunction()) + ' '))
+        dropShared();
     QSettings().clear();
     QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + "/tz740-1z10.ini");
     boxProblems.clear();
     boxTexts.clear();
     watchBoxes();
+}
+
+void TstShellTextFit::cleanup()
+{
+    if (QTest::currentTestFailed())
+        dropShared();
+}
+
+void TstShellTextFit::cleanupTestCase()
+{
+    dropShared();
 }
 
 void TstShellTextFit::watchBoxes()
@@ -405,33 +435,79 @@ QString listed(const QStringList &problems)
 }
 } // namespace
 
-void TstShellTextFit::everyWindowKind_data()
+TZ740 &TstShellTextFit::mainFor(int mode, bool withLog)
+{
+    const QByteArray key = QByteArray(QTest::currentTestFunction()) + ' ' + QByteArray::number(mode);
+    if (!shared || sharedFor != key) {
+        dropShared();
+        shared = std::make_unique<Shared>();
+        if (withLog)
+            shared->w.setLinkPort(&shared->log);
+        startIn(shared->w, mode);
+        sharedFor = key;
+    }
+    return shared->w;
+}
+
+void TstShellTextFit::dropShared()
+{
+    shared.reset();
+    sharedFor.clear();
+    settleClosed();
+}
+
+namespace {
+const struct {
+    const char *name;
+    int mode;
+} Modes[] = {{"defaults", ModeDefaults}, {"user", ModeUser}, {"firmware", ModeFirmware}, {"service", ModeService}};
+
+// A row for every access mode and window kind, and for every index of the
+// kinds whose windows are long to walk (the network channels, the radio
+// ports): the walk through a window's pages and choices is a test of its
+// own, so that no single test function runs for a large part of the tree.
+// Index -1 takes every window of the kind.
+void addModeKindRows(bool statistics)
 {
     QTest::addColumn<int>("mode");
-    QTest::newRow("defaults") << int(ModeDefaults);
-    QTest::newRow("user") << int(ModeUser);
-    QTest::newRow("firmware") << int(ModeFirmware);
-    QTest::newRow("service") << int(ModeService);
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("index");
+    for (const auto &m : Modes)
+        for (int kind = 1; kind <= 32; ++kind) {
+            if (isStatistics(kind) != statistics)
+                continue;
+            const int indexes = kind == KindNetCh ? 12 : kind == KindPort || kind == KindReportPort ? 2 : 0;
+            if (indexes == 0)
+                QTest::addRow("%s, kind %d", m.name, kind) << m.mode << kind << -1;
+            for (int index = 0; index < indexes; ++index)
+                QTest::addRow("%s, kind %d, index %d", m.name, kind, index) << m.mode << kind << index;
+        }
+}
+
+// Window `id` belongs to the row of `kind` and `index`.
+bool inRow(int id, int kind, int index)
+{
+    return (id & 0xFFFF) == kind && (index < 0 || ((id >> 16) & 0xFF) == index);
+}
+} // namespace
+
+void TstShellTextFit::everyWindowKind_data()
+{
+    addModeKindRows(false);
 }
 
 void TstShellTextFit::everyWindowKind()
 {
     QFETCH(int, mode);
-    TZ740 w;
-    startIn(w, mode);
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    TZ740 &w = mainFor(mode, false);
     QCOMPARE(w.mode(), mode);
 
-    // The main window itself: the device tree in its panel.
-    QVERIFY(w.controllerDock()->isVisible());
-    QVERIFY(w.tree()->topLevelItemCount() > 1);
-    const QStringList treeCut = shownProblems(&w);
-    QVERIFY2(treeCut.isEmpty(), qPrintable(treeCut.join('\n')));
-
-    QSet<int> opened;
+    bool opened = false;
     QStringList problems;
     for (int id : windowIds(w)) {
-        const int kind = id & 0xFFFF;
-        if (isStatistics(kind))
+        if (!inRow(id, kind, index))
             continue;
         if (kind == 3)
             WDevTaskFw::setTestFile(dir.filePath("fw.bin"));
@@ -439,7 +515,7 @@ void TstShellTextFit::everyWindowKind()
         WWinSub *sub = w.window(id);
         if (!sub)
             continue;
-        opened.insert(kind);
+        opened = true;
         w.documentArea()->setActiveSubWindow(sub);
         gapsChecked = true;
         // Every page, every choice of every combo box and what those choices
@@ -467,21 +543,21 @@ void TstShellTextFit::everyWindowKind()
 
     if (mode == ModeDefaults)
         return; // the defaults mode builds windows to store their defaults only
-    // Nothing is left out unnoticed: every kind made a window except the
-    // reset, which is a question box (checked through the box hook), and the
-    // statistics windows, checked on their own.
-    for (int kind = 1; kind <= 32; ++kind) {
-        if (kind == 4)
-            QVERIFY(boxTexts.contains("Выполнить сброс контроллера ?"));
-        else if (!isStatistics(kind))
-            QVERIFY2(opened.contains(kind), qPrintable(QStringLiteral("window kind %1 did not open").arg(kind)));
-    }
+    // Nothing is left out unnoticed: every kind makes a window (at index 0
+    // at least) except the reset, which is a question box (checked through
+    // the box hook).
+    if (kind == KindReset)
+        QVERIFY(boxTexts.contains("Выполнить сброс контроллера ?"));
+    else if (index <= 0)
+        QVERIFY2(opened, qPrintable(QStringLiteral("window kind %1 did not open").arg(kind)));
 }
 
 
 void TstShellTextFit::mainWindowPanels_data()
 {
-    everyWindowKind_data();
+    QTest::addColumn<int>("mode");
+    for (const auto &m : Modes)
+        QTest::newRow(m.name) << m.mode;
 }
 
 void TstShellTextFit::mainWindowPanels()
@@ -493,6 +569,14 @@ void TstShellTextFit::mainWindowPanels()
     QFETCH(int, mode);
     TZ740 w;
     startIn(w, mode);
+    QCOMPARE(w.mode(), mode);
+
+    // The main window itself: the device tree in its panel.
+    QVERIFY(w.controllerDock()->isVisible());
+    QVERIFY(w.tree()->topLevelItemCount() > 1);
+    const QStringList treeCut = shownProblems(&w);
+    QVERIFY2(treeCut.isEmpty(), qPrintable(treeCut.join('\n')));
+
     for (int i = 0; i < 12; ++i)
         w.slLog(QStringLiteral("строка %1").arg(i));
     w.tree()->expandAll();
@@ -558,7 +642,7 @@ void fillStatistics(RequestLog &log, WReportPoll *w, quint8 fill, const QByteArr
 
 void TstShellTextFit::statisticsWindows_data()
 {
-    everyWindowKind_data();
+    addModeKindRows(true);
 }
 
 void TstShellTextFit::statisticsWindows()
@@ -569,14 +653,13 @@ void TstShellTextFit::statisticsWindows()
     // port mode: every page, as the user clicks through them, shows them
     // whole.
     QFETCH(int, mode);
-    RequestLog log;
-    TZ740 w;
-    w.setLinkPort(&log);
-    startIn(w, mode);
+    QFETCH(int, kind);
+    QFETCH(int, index);
+    TZ740 &w = mainFor(mode, true);
+    RequestLog &log = shared->log;
     QStringList problems;
     for (int id : windowIds(w)) {
-        const int kind = id & 0xFFFF;
-        if (!isStatistics(kind))
+        if (!inRow(id, kind, index))
             continue;
         QList<QByteArray> heads = {QByteArray()};
         if (kind == 20) {

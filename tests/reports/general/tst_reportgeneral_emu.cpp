@@ -268,6 +268,11 @@ void TstReportGeneralEmu::linkWindowOnTheLocalLink()
     QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), QStringList({"HDLC"}), 10000);
     WDevReportGeneralPage *hdlc = pageOf(&w, "HDLC");
     QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(3) != QStringLiteral("-"), 10000);
+    // The driver holds the port open once it has sent something (the stack
+    // asks for the controller as soon as the line is up; the counts start at
+    // nought with every opening). Bytes written before that would be
+    // flushed as the port opens, and were never the link's to count.
+    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(0).toULongLong() > 0, 60000);
 
     // Bytes from the controller's side: the received count moves.
     const quint64 received = hdlc->valueText(3).toULongLong();
