@@ -30,13 +30,16 @@ endfunction()
 # z740_add_qtest(NAME <name> SOURCES <files...> [LIBS <libs...>] [LABELS <labels...>] [TIMEOUT <s>])
 # Builds a QtTest program and registers it with CTest. Tests run headless, with
 # their own configuration folder so they never read or write the user's files.
+# A limit only costs time when a test hangs, and a machine busy with other
+# builds and test runs takes several times as long as a quiet one: each limit
+# is a few times the longest run seen on such a machine under the sanitizers.
 function(z740_add_qtest)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test ${T_LIBS})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 900)
   endif()
   z740_watchdog_env(_watchdog ${T_TIMEOUT})
   set_tests_properties(${T_NAME} PROPERTIES
@@ -61,7 +64,7 @@ function(z740_add_xvfb_test)
     return()
   endif()
   if(NOT X_TIMEOUT)
-    set(X_TIMEOUT 600)
+    set(X_TIMEOUT 1800)
   endif()
   get_test_property(${X_NAME} LABELS _labels)
   z740_watchdog_env(_watchdog ${X_TIMEOUT})
