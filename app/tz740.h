@@ -105,6 +105,7 @@ public slots:
     void slSaveAs();
     void slOpenRecentFile();
     void slShut();
+    void slCloseAll();
     void slConnectMode();
     void slServiceUser();
     void slService();
@@ -164,9 +165,8 @@ private:
     // "Сохранить" has not stored.
     QStringList windowsWithEdits() const;
     bool askDropWork(const QString &text);
-    bool confirmDropChanges();
-    bool confirmCloseWindows(const QString &question, const QStringList &plainButtons = QStringList(),
-                             int plainEscape = -1, bool *namedWindows = nullptr);
+    bool confirmDropWork(const QString &question, bool dropsConfig, const QStringList &plainButtons = QStringList(),
+                         int plainEscape = -1);
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
     // The record of a read that succeeded, from its window's close path.

@@ -163,15 +163,16 @@ bool TZ740::openFile(const QString &path)
         warnFile(path, tr("поврежден"));
         return false;
     }
-    slLog(tr("Открыт файл контроллера") + ": " + path + "(" + "7216" + " " + tr("байт") + ")");
     if (devCfg) {
         const QString question = tr("Заменить текущую конфигурацию контроллера");
-        if (!confirmCloseWindows(question, QStringList() << tr("&Да") << tr("&Нет"), 1))
+        if (!confirmDropWork(question, true, QStringList() << tr("&Да") << tr("&Нет"), 1))
             return false;
         if (!confirmStopTasks())
             return false;
         dropConfig();
     }
+    // Named open only once it is loaded.
+    slLog(tr("Открыт файл контроллера") + ": " + path + "(" + "7216" + " " + tr("байт") + ")");
     curFile = path;
     devCfg = new TDevCfg(record);
     markConfigClean();
@@ -221,7 +222,7 @@ void TZ740::slCreate()
         return;
     if (devCfg) {
         const QString question = tr("Создать новую конфигурацию ?");
-        if (!confirmCloseWindows(question, QStringList() << tr("Да") << tr("Отменить"), -1))
+        if (!confirmDropWork(question, true, QStringList() << tr("Да") << tr("Отменить"), -1))
             return;
         if (!confirmStopTasks())
             return;
@@ -284,7 +285,7 @@ void TZ740::slShut()
     if (postponeWhileModal("shut", [this]() { slShut(); }))
         return;
     const QString question = tr("Удалить конфигурацию ?");
-    if (!confirmCloseWindows(question, QStringList() << tr("Дa") << tr("Отмена"), -1))
+    if (!confirmDropWork(question, true, QStringList() << tr("Дa") << tr("Отмена"), -1))
         return;
     if (!confirmStopTasks())
         return;

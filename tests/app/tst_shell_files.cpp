@@ -367,12 +367,14 @@ void TstShellFiles::openWithConfigAnswerNo()
     QCOMPARE(buttons, QStringList() << "&Да" << "&Нет");
     QCOMPARE(recordBytes(w), loaded);
     QVERIFY(w.currentFile().isEmpty());
-    QVERIFY(w.logPanel()->toPlainText().contains("Открыт файл контроллера: " + path));
+    // Not loaded: not named open.
+    QVERIFY(!w.logPanel()->toPlainText().contains("Открыт файл контроллера"));
 
     boxes.answers << "&Да";
     QVERIFY(w.openFile(path));
     QVERIFY(recordBytes(w) != loaded);
     QCOMPARE(w.currentFile(), path);
+    QCOMPARE(w.logPanel()->toPlainText().count("Открыт файл контроллера: " + path + "(7216 байт)"), 1);
 }
 
 void TstShellFiles::recentFiles()

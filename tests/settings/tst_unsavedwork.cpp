@@ -419,13 +419,12 @@ void TstUnsavedWork::openEditsAsked()
         QCOMPARE(seen.size(), 0);
         return;
     }
-    // Asked, naming the window; the default keeps the program and the edit.
+    // Asked, naming the window (the configuration itself is unchanged); the
+    // default keeps the program and the edit.
     QVERIFY(!w->close());
     QCOMPARE(seen.size(), 1);
-    const QString text = seen.first().text;
-    QVERIFY2(text.startsWith(QString::fromUtf8("Конфигурация изменена и не сохранена.")), qPrintable(text));
-    QVERIFY2(text.contains("\n" + win->windowTitle() + "\n"), qPrintable(text));
-    QVERIFY2(text.endsWith(QString::fromUtf8("Выйти без сохранения ?")), qPrintable(text));
+    QCOMPARE(seen.first().text, QString::fromUtf8("Не сохранены изменения в окнах:\n") + win->windowTitle()
+                                    + QString::fromUtf8("\nВыйти без сохранения ?"));
     QCOMPARE(seen.first().defaultButton, QString::fromUtf8("Нет"));
     QCOMPARE(seen.first().escapeButton, QString::fromUtf8("Нет"));
     QCOMPARE(w->window(winId), win);
