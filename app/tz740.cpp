@@ -517,10 +517,11 @@ void TZ740::warnSetting(const QString &operation, const QString &error)
     runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
 }
 
-QString TZ740::fileDialog(bool save, const QString &caption, const QString &start, const QString &filter)
+QString TZ740::fileDialog(bool save, const QString &caption, const QString &start, const QString &filter,
+                         const TNameRule &rule)
 {
     return askFileName(this, save ? TFileAsk::Save : TFileAsk::Open, caption, start,
-                       filter.split(QStringLiteral(";;")));
+                       filter.split(QStringLiteral(";;")), nullptr, rule);
 }
 
 // Log panel and link messages.

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "app/tmodalscope.h"
 #include "app/winkind.h"
 #include "source/accessmode.h"
 
@@ -135,7 +136,9 @@ private:
             const std::function<void(QMessageBox *)> &prepare = nullptr);
     void warnFile(const QString &name, const QString &reason);
     void warnSetting(const QString &operation, const QString &error);
-    QString fileDialog(bool save, const QString &caption, const QString &start, const QString &filter);
+    // `rule` completes the name a save dialog is given (askFileName).
+    QString fileDialog(bool save, const QString &caption, const QString &start, const QString &filter,
+                       const TNameRule &rule = nullptr);
 
     QTreeWidgetItem *addTopGroup(const QString &text, const QString &icon);
     QTreeWidgetItem *addTopItem(const QString &text, const QString &icon, int kind, int index);

@@ -266,18 +266,14 @@ void TZ740::slSaveAs()
     if (!devCfg)
         return;
     const QString start = QStringLiteral("Z740") + "-" + QString::number(cfgSerialNumber(devCfg));
-    QString name = fileDialog(true, "Coхранить файл", start, tr("файл контроллера (*.mcd)"));
-    if (name.isEmpty())
-        return;
-    // The dialog has given a name typed without a suffix ".mcd" and asked
-    // about that file; a name with another dot in it gets ".mcd" here, and
-    // replacing that file is asked here.
-    const QString asked = name;
-    if (!name.contains(".mcd"))
-        name += ".mcd";
-    if (!confirmReplace(this, asked, name))
-        return;
-    saveFile(name);
+    // A name that does not hold ".mcd" anywhere gets it; the dialog does so
+    // before it asks about replacing a file, so it asks about this one.
+    const auto mcdName = [](const QString &name, const QString &) {
+        return name.contains(QLatin1String(".mcd")) ? name : name + QLatin1String(".mcd");
+    };
+    const QString name = fileDialog(true, "Coхранить файл", start, tr("файл контроллера (*.mcd)"), mcdName);
+    if (!name.isEmpty())
+        saveFile(name);
 }
 
 void TZ740::slShut()
