@@ -76,16 +76,48 @@ QList<ActQuestions> acts()
 }
 } // namespace
 
+// One function for each state the work is in, so that each runs in a
+// while: the rows are those of workRows(state), the test is workAsked().
 class TstEditsClosed : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { shellInitApp(); }
-    void workAsked_data();
+    void initTestCase();
+    void unchangedAsked_data() { workRows(Unchanged); }
+    void unchangedAsked() { workAsked(); }
+    void changedAsked_data() { workRows(Changed); }
+    void changedAsked() { workAsked(); }
+    void editedAsked_data() { workRows(Edited); }
+    void editedAsked() { workAsked(); }
+
+private:
+    void workRows(State only);
     void workAsked();
+
+    // The files of every row: one to open, one the configuration in hand
+    // was saved to.
+    QTemporaryDir dir;
+    QString openedPath;
+    QString currentPath;
 };
 
-void TstEditsClosed::workAsked_data()
+void TstEditsClosed::initTestCase()
+{
+    shellInitApp();
+    QVERIFY(dir.isValid());
+    openedPath = dir.filePath(QStringLiteral("opened.mcd"));
+    currentPath = dir.filePath(QStringLiteral("current.mcd"));
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.newConfig();
+    setNetName(w.config(), "OPENED");
+    QVERIFY(w.saveFile(openedPath));
+    setNetName(w.config(), "CURRENT");
+    QVERIFY(w.saveFile(currentPath));
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+void TstEditsClosed::workRows(State only)
 {
     QTest::addColumn<int>("act");
     QTest::addColumn<int>("state");
@@ -110,6 +142,8 @@ void TstEditsClosed::workAsked_data()
     } answers[] = {{"Да", Yes}, {"Нет", No}, {"Escape", Escape}};
     for (const ActQuestions &a : acts()) {
         for (const auto &st : states) {
+            if (st.state != only)
+                continue;
             const bool work = st.state == Edited || (st.state == Changed && a.dropsConfig);
             const QByteArray row = QByteArray(a.name) + ", " + st.name;
             if (!work && a.own.isEmpty()) {
@@ -151,9 +185,6 @@ void TstEditsClosed::workAsked()
     QFETCH(QString, byEscape);
     QFETCH(bool, goesOn);
     const bool read = act == ReadUser || act == ReadService;
-    QTemporaryDir dir;
-    const QString openedPath = dir.filePath(QStringLiteral("opened.mcd"));
-    const QString currentPath = dir.filePath(QStringLiteral("current.mcd"));
 
     QList<BoxAsked> seen;
     int answered = -1; // the answer for the next box, -1: the default button
@@ -186,14 +217,12 @@ void TstEditsClosed::workAsked()
     QPointer<TZ740> guard(w);
     w->setLinkPort(&port);
     w->setMode(act == ReadUser ? ModeUser : ModeService);
-    // A file to open, then the configuration in hand, saved: the first of
-    // the recent files is the current one, the second the one to open.
-    w->newConfig();
-    setNetName(w->config(), "OPENED");
-    QVERIFY(w->saveFile(openedPath));
-    w->newConfig();
-    setNetName(w->config(), "CURRENT");
-    QVERIFY(w->saveFile(currentPath));
+    // The configuration in hand from its file; the first of the recent files
+    // is that one, the second the one to open.
+    QVERIFY(w->openFile(currentPath));
+    QCOMPARE(w->netName(), QStringLiteral("CURRENT"));
+    w->addRecentFile(openedPath);
+    w->addRecentFile(currentPath);
     if (state == Changed) {
         // "Сетевое имя" saved into the configuration, not to the file.
         const int dhcpId = TZ740::makeId(KindNetDhcp);
@@ -243,8 +272,7 @@ void TstEditsClosed::workAsked()
     case CloseAll: w->action(QStringLiteral("closeAllAct"))->trigger(); break;
     case Quit: quit = w->close(); break;
     default: {
-        TDevCfg held;
-        w->defaultConfig(&held);
+        TDevCfg held(*w->config());
         setNetName(&held, "READ");
         QVERIFY(harness::readThroughTask(w, port, TCfgImage::build(held.data(), QDateTime::currentDateTime())));
         // The result is taken once the call chain has ended.
