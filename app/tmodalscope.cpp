@@ -1,11 +1,13 @@
 #include "app/tmodalscope.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -161,8 +163,55 @@ int runModalDialog(QWidget *owner, QDialog *dialog)
     return dialog->exec();
 }
 
+namespace {
+// A name without a suffix of its own gets the filter's.
+QString plainRule(const QString &name, const QString &suffix)
+{
+    if (suffix.isEmpty() || QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        return name;
+    return name + QLatin1Char('.') + suffix;
+}
+
+// Qt's own save dialog, which completes the name by the window's rule as it
+// is accepted, before its own check whether the file exists: its question
+// names the file that will be written, and only that file.
+class TSaveDialog : public QFileDialog
+{
+public:
+    TSaveDialog(QWidget *owner, const QString &caption, const QString &start, const QString &filter,
+                TNameRule rule)
+        : QFileDialog(owner, caption, start, filter), complete(std::move(rule))
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setAcceptMode(QFileDialog::AcceptSave);
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const QString name = files.value(0);
+        if (files.size() == 1 && !name.isEmpty() && !QFileInfo(name).isDir()) {
+            const QString done = complete(name, filterSuffix(selectedNameFilter()));
+            if (done != name) {
+                // A file picked in the list stands for itself: the pick goes,
+                // and the name field holds the completed name.
+                for (QAbstractItemView *view : findChildren<QAbstractItemView *>())
+                    if (view->selectionModel() && view->model() && view->model()->inherits("QFileSystemModel"))
+                        view->selectionModel()->clear();
+                if (QLineEdit *field = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    field->setText(QDir::toNativeSeparators(done));
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    TNameRule complete;
+};
+} // namespace
+
 QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const QString &start,
-                    const QStringList &filters, QString *selectedFilter)
+                    const QStringList &filters, QString *selectedFilter, const TNameRule &rule)
 {
     TModalScope scope(owner);
     TModalRequest r;
@@ -173,58 +222,36 @@ QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const
     r.start = start;
     r.filters = filters;
     r.selectedFilter = selectedFilter && !selectedFilter->isEmpty() ? *selectedFilter : filters.value(0);
+    const TNameRule complete = rule ? rule : TNameRule(plainRule);
+    // What a save dialog (or what stands in for it) accepted is the name
+    // completed; completing it again leaves it so.
+    const auto completed = [&](const QString &name, const QString &filter) {
+        return r.save && !name.isEmpty() ? complete(name, filterSuffix(filter)) : name;
+    };
     if (askHook(r)) {
         if (selectedFilter)
             *selectedFilter = r.selectedFilter;
-        return r.fileName;
+        return completed(r.fileName, r.selectedFilter);
     }
     const QString filter = filters.join(QStringLiteral(";;"));
     if (!r.save)
         return QFileDialog::getOpenFileName(owner, caption, start, filter, selectedFilter);
-    // The dialog completes a name typed without a suffix with the chosen
-    // filter's, so that its own question about replacing a file names the
-    // file that will be written. Qt's own dialog, not the desktop's: a
-    // desktop dialog asks about the name as typed and has the suffix added
-    // only after it closed, so a file with the full name would be replaced
-    // unasked.
-    QPointer<QFileDialog> dialog = new QFileDialog(owner, caption, start, filter);
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    // Qt's own dialog, not the desktop's: a desktop dialog asks about the
+    // name as typed, and the name completed after it closed would replace a
+    // file unasked.
+    QPointer<QFileDialog> dialog = new TSaveDialog(owner, caption, start, filter, complete);
     dialog->selectNameFilter(r.selectedFilter);
-    dialog->setDefaultSuffix(filterSuffix(dialog->selectedNameFilter()));
-    QFileDialog *d = dialog;
-    QObject::connect(d, &QFileDialog::filterSelected, d, [d](const QString &chosen) {
-        d->setDefaultSuffix(filterSuffix(chosen));
-    });
     const int result = dialog->exec();
     if (!dialog)
         return QString(); // gone with its owner
     QString name;
+    QString chosen;
     if (result == QDialog::Accepted) {
         name = dialog->selectedFiles().value(0);
+        chosen = dialog->selectedNameFilter();
         if (selectedFilter)
-            *selectedFilter = dialog->selectedNameFilter();
+            *selectedFilter = chosen;
     }
     delete dialog;
-    return name;
-}
-
-bool confirmReplace(QWidget *owner, const QString &asked, const QString &final)
-{
-    const QFileInfo target(final);
-    if (QDir::cleanPath(QFileInfo(asked).absoluteFilePath()) == QDir::cleanPath(target.absoluteFilePath()))
-        return true;
-    if (!target.exists() && !target.isSymLink())
-        return true;
-    const QString title = owner ? owner->window()->windowTitle() : QString();
-    QMessageBox box(QMessageBox::Question, title,
-                    QObject::tr("Файл") + QStringLiteral(" ") + QDir::toNativeSeparators(final) + QStringLiteral(" ")
-                        + QObject::tr("уже существует. Заменить ?"),
-                    QMessageBox::Yes | QMessageBox::No, owner);
-    box.setButtonText(QMessageBox::Yes, QObject::tr("Да"));
-    box.setButtonText(QMessageBox::No, QObject::tr("Нет"));
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    QAbstractButton *answer = runModalBox(owner, &box);
-    return answer && answer == box.button(QMessageBox::Yes);
+    return completed(name, chosen);
 }

@@ -89,22 +89,22 @@ void setModalHook(TModalHook hook);
 QAbstractButton *runModalBox(QWidget *owner, QMessageBox *box);
 // Runs `dialog` modally; what exec() returns.
 int runModalDialog(QWidget *owner, QDialog *dialog);
+// Completes a name given in a save dialog by the rule of the window that
+// asks: `name` as the dialog reads it (a whole path), `suffix` that of the
+// filter chosen (its first pattern's, "pcap" of "*.pcap"; empty for a
+// pattern of any name). Returns the name of the file to write; a completed
+// name completes to itself.
+using TNameRule = std::function<QString(const QString &name, const QString &suffix)>;
+
 // Asks for the name of a file to open or to save with the standard file
 // dialog, parented to `owner`; `filters` are offered in order. Empty when
 // none was chosen. `selectedFilter`, when given, presets the filter shown
-// and receives the one chosen. A save dialog gives a name typed without a
-// suffix the suffix of the filter chosen (the first pattern's), and asks
-// itself before replacing the file under that name.
+// and receives the one chosen. A save dialog completes the name by `rule`
+// (none given: a file name without a dot gets the chosen filter's suffix)
+// before its own check for a file of that name, so that its one question
+// about replacing a file names the file returned, the one to be written.
 enum class TFileAsk { Open, Save };
 QString askFileName(QWidget *owner, TFileAsk mode, const QString &caption, const QString &start,
-                    const QStringList &filters, QString *selectedFilter = nullptr);
-
-// A save dialog asks before replacing the file it returns, but a window
-// that completes the name afterwards by rules of its own (a suffix the
-// dialog did not add: a name with a dot in it) writes to another one.
-// `asked` is the name the dialog returned, `final` the name the file will be
-// written under. When they differ and `final` exists, asks whether to replace
-// it ("Нет" is the default and the Escape answer). True: go on and write.
-bool confirmReplace(QWidget *owner, const QString &asked, const QString &final);
+                    const QStringList &filters, QString *selectedFilter = nullptr, const TNameRule &rule = nullptr);
 
 #endif // TMODALSCOPE_H

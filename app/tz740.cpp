@@ -247,7 +247,7 @@ void TZ740::createActions()
     connect(closeAct, &QAction::triggered, mdiArea, &QMdiArea::closeActiveSubWindow);
 
     closeAllAct = makeAction(tr("Закрыть все"), "win_closeAll.png", tr("Закрыть все окна"), "closeAllAct");
-    connect(closeAllAct, &QAction::triggered, mdiArea, &QMdiArea::closeAllSubWindows);
+    connect(closeAllAct, &QAction::triggered, this, &TZ740::slCloseAll);
 
     tileAct = makeAction(tr("Разместить все"), "win_tile.png", tr("Разместить все окна"), "tileAct");
     // What the area gives each window is the user's size.
@@ -426,7 +426,8 @@ void TZ740::closeEvent(QCloseEvent *event)
     // open with its window, so that what it left in the controller is read.
     if (!qApp->isSavingSession()) {
         bool endedMeanwhile = false;
-        if (!confirmDropChanges() || (!confirmStopTasks(&endedMeanwhile) && !endedMeanwhile)) {
+        if (!confirmDropWork(tr("Выйти без сохранения ?"), true)
+            || (!confirmStopTasks(&endedMeanwhile) && !endedMeanwhile)) {
             event->ignore();
             return;
         }
@@ -457,6 +458,22 @@ void TZ740::closeEvent(QCloseEvent *event)
         runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
     }
     event->accept();
+}
+
+// "Окно ▸ Закрыть все" closes windows the user may not be looking at: the
+// edits in them are asked about once, and a running write or upload with its
+// "...Прервать ?", before anything is closed; "Нет" closes nothing. A task
+// that ends while it is asked about goes as at the quit: after a success
+// everything closes, after a failure everything stays.
+void TZ740::slCloseAll()
+{
+    if (postponeWhileModal("closeAll", [this]() { slCloseAll(); }))
+        return;
+    bool endedMeanwhile = false;
+    if (!confirmDropWork(tr("Закрыть все окна без сохранения ?"), false)
+        || (!confirmStopTasks(&endedMeanwhile) && !endedMeanwhile))
+        return;
+    closeWindows(winMap.keys(), false);
 }
 
 // Message boxes and file dialogs.
@@ -500,10 +517,11 @@ void TZ740::warnSetting(const QString &operation, const QString &error)
     runBox(&box, QList<QAbstractButton *>() << box.button(QMessageBox::Ok));
 }
 
-QString TZ740::fileDialog(bool save, const QString &caption, const QString &start, const QString &filter)
+QString TZ740::fileDialog(bool save, const QString &caption, const QString &start, const QString &filter,
+                         const TNameRule &rule)
 {
     return askFileName(this, save ? TFileAsk::Save : TFileAsk::Open, caption, start,
-                       filter.split(QStringLiteral(";;")));
+                       filter.split(QStringLiteral(";;")), nullptr, rule);
 }
 
 // Log panel and link messages.

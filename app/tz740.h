@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "app/tmodalscope.h"
 #include "app/winkind.h"
 #include "source/accessmode.h"
 
@@ -105,6 +106,7 @@ public slots:
     void slSaveAs();
     void slOpenRecentFile();
     void slShut();
+    void slCloseAll();
     void slConnectMode();
     void slServiceUser();
     void slService();
@@ -134,7 +136,9 @@ private:
             const std::function<void(QMessageBox *)> &prepare = nullptr);
     void warnFile(const QString &name, const QString &reason);
     void warnSetting(const QString &operation, const QString &error);
-    QString fileDialog(bool save, const QString &caption, const QString &start, const QString &filter);
+    // `rule` completes the name a save dialog is given (askFileName).
+    QString fileDialog(bool save, const QString &caption, const QString &start, const QString &filter,
+                       const TNameRule &rule = nullptr);
 
     QTreeWidgetItem *addTopGroup(const QString &text, const QString &icon);
     QTreeWidgetItem *addTopItem(const QString &text, const QString &icon, int kind, int index);
@@ -164,9 +168,8 @@ private:
     // "Сохранить" has not stored.
     QStringList windowsWithEdits() const;
     bool askDropWork(const QString &text);
-    bool confirmDropChanges();
-    bool confirmCloseWindows(const QString &question, const QStringList &plainButtons = QStringList(),
-                             int plainEscape = -1, bool *namedWindows = nullptr);
+    bool confirmDropWork(const QString &question, bool dropsConfig, const QStringList &plainButtons = QStringList(),
+                         int plainEscape = -1);
     bool keepsOnRebuild(int winId) const;
     void closeWindows(const QList<int> &ids, bool keepTasks);
     // The record of a read that succeeded, from its window's close path.

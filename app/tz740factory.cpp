@@ -390,21 +390,17 @@ void TZ740::takeReadResult(const QByteArray &record)
         return;
     if (devCfg) {
         // The full service mode replaces the configuration unasked, unless
-        // a settings window holds edits. Kept, they keep the configuration
-        // too: the read's result is dropped, as with "&Нет" to the question
-        // of the other modes, and "Прочитать" fetches it again.
+        // it is changed or a settings window holds edits. Whatever answer
+        // keeps the configuration drops the read's result, and the log says
+        // so; "Прочитать" fetches it again.
         const QString question = tr("Заменить текущую конфигурацию контроллера");
         QStringList plain;
         if (accessMode != ModeService)
             plain << tr("&Да") << tr("&Нет");
-        bool named = false;
-        if (!confirmCloseWindows(question, plain, 1, &named)) {
-            if (named)
-                slLog(tr("Прочитанная из контроллера конфигурация не загружена"));
+        if (!confirmDropWork(question, true, plain, 1) || !confirmStopTasks()) {
+            slLog(tr("Прочитанная из контроллера конфигурация не загружена"));
             return;
         }
-        if (!confirmStopTasks())
-            return;
         dropConfig();
     }
     devCfg = new TDevCfg();
@@ -579,41 +575,30 @@ QString editsNotice(const QStringList &titles)
 }
 } // namespace
 
-// Asks before a changed configuration, or edits not yet saved in an open
-// settings window, are dropped by a quit; true when there is nothing to lose
-// or the user agreed.
-bool TZ740::confirmDropChanges()
+// Every act that closes the settings windows or drops the configuration
+// asks here, once. `dropsConfig`: the act drops the configuration (the quit,
+// "Закрыть...", "Создать", "Открыть", a recent file, a read that replaces
+// it), and a configuration changed since it was created, opened, read, saved
+// or written is named first. With a changed configuration or edits in an open
+// settings window, one question names them ahead of `question` ("Да" goes on;
+// "Нет", the default and Escape, keeps everything); with neither, the act
+// asks its own `question` with `plainButtons` (the first goes on, Escape
+// answers `plainEscape`; none: the act goes on unasked). True: go on.
+bool TZ740::confirmDropWork(const QString &question, bool dropsConfig, const QStringList &plainButtons,
+                            int plainEscape)
 {
-    noteConfigChange();
-    if (!devCfg)
-        return true;
+    if (dropsConfig)
+        noteConfigChange();
+    const bool changed = dropsConfig && devCfg && cfgChanged;
     const QStringList unsaved = windowsWithEdits();
-    if (!cfgChanged && unsaved.isEmpty())
-        return true;
-    QString text = tr("Конфигурация изменена и не сохранена.");
-    if (!unsaved.isEmpty())
-        text += " " + editsNotice(unsaved);
-    else
-        text += " ";
-    text += tr("Выйти без сохранения ?");
-    return askDropWork(text);
-}
-
-// Every act that closes the settings windows (a mode change, "Закрыть...",
-// "Создать", "Открыть", a read replacing the configuration) asks here, once:
-// with edits in an open settings window, one question names the windows
-// ahead of `question`; without, the act asks its own `question` with
-// `plainButtons` (the first goes on, Escape answers `plainEscape`; none: the
-// act goes on unasked). True: go on.
-bool TZ740::confirmCloseWindows(const QString &question, const QStringList &plainButtons, int plainEscape,
-                                bool *namedWindows)
-{
-    const QStringList unsaved = windowsWithEdits();
-    if (namedWindows)
-        *namedWindows = !unsaved.isEmpty();
-    if (unsaved.isEmpty())
+    if (!changed && unsaved.isEmpty())
         return plainButtons.isEmpty() || ask(question, plainButtons, plainEscape) == 0;
-    return askDropWork(editsNotice(unsaved) + question);
+    QString text;
+    if (changed)
+        text = tr("Конфигурация изменена и не сохранена.") + " ";
+    if (!unsaved.isEmpty())
+        text += editsNotice(unsaved);
+    return askDropWork(text + question);
 }
 
 // A device task window that a rebuild of the tree leaves open: a write or
@@ -646,7 +631,7 @@ void TZ740::setMode(int mode)
     // The rebuild below closes the settings windows, whose unsaved edits are
     // asked about; it leaves the device task windows running. "Нет" keeps the
     // mode and every window.
-    if (!confirmCloseWindows(tr("Сменить режим без сохранения ?"))) {
+    if (!confirmDropWork(tr("Сменить режим без сохранения ?"), false)) {
         userAct->setChecked(accessMode == ModeUser);
         serviceAct->setChecked(accessMode != ModeUser);
         return;

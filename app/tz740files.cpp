@@ -163,15 +163,16 @@ bool TZ740::openFile(const QString &path)
         warnFile(path, tr("поврежден"));
         return false;
     }
-    slLog(tr("Открыт файл контроллера") + ": " + path + "(" + "7216" + " " + tr("байт") + ")");
     if (devCfg) {
         const QString question = tr("Заменить текущую конфигурацию контроллера");
-        if (!confirmCloseWindows(question, QStringList() << tr("&Да") << tr("&Нет"), 1))
+        if (!confirmDropWork(question, true, QStringList() << tr("&Да") << tr("&Нет"), 1))
             return false;
         if (!confirmStopTasks())
             return false;
         dropConfig();
     }
+    // Named open only once it is loaded.
+    slLog(tr("Открыт файл контроллера") + ": " + path + "(" + "7216" + " " + tr("байт") + ")");
     curFile = path;
     devCfg = new TDevCfg(record);
     markConfigClean();
@@ -221,7 +222,7 @@ void TZ740::slCreate()
         return;
     if (devCfg) {
         const QString question = tr("Создать новую конфигурацию ?");
-        if (!confirmCloseWindows(question, QStringList() << tr("Да") << tr("Отменить"), -1))
+        if (!confirmDropWork(question, true, QStringList() << tr("Да") << tr("Отменить"), -1))
             return;
         if (!confirmStopTasks())
             return;
@@ -265,18 +266,14 @@ void TZ740::slSaveAs()
     if (!devCfg)
         return;
     const QString start = QStringLiteral("Z740") + "-" + QString::number(cfgSerialNumber(devCfg));
-    QString name = fileDialog(true, "Coхранить файл", start, tr("файл контроллера (*.mcd)"));
-    if (name.isEmpty())
-        return;
-    // The dialog has given a name typed without a suffix ".mcd" and asked
-    // about that file; a name with another dot in it gets ".mcd" here, and
-    // replacing that file is asked here.
-    const QString asked = name;
-    if (!name.contains(".mcd"))
-        name += ".mcd";
-    if (!confirmReplace(this, asked, name))
-        return;
-    saveFile(name);
+    // A name that does not hold ".mcd" anywhere gets it; the dialog does so
+    // before it asks about replacing a file, so it asks about this one.
+    const auto mcdName = [](const QString &name, const QString &) {
+        return name.contains(QLatin1String(".mcd")) ? name : name + QLatin1String(".mcd");
+    };
+    const QString name = fileDialog(true, "Coхранить файл", start, tr("файл контроллера (*.mcd)"), mcdName);
+    if (!name.isEmpty())
+        saveFile(name);
 }
 
 void TZ740::slShut()
@@ -284,7 +281,7 @@ void TZ740::slShut()
     if (postponeWhileModal("shut", [this]() { slShut(); }))
         return;
     const QString question = tr("Удалить конфигурацию ?");
-    if (!confirmCloseWindows(question, QStringList() << tr("Дa") << tr("Отмена"), -1))
+    if (!confirmDropWork(question, true, QStringList() << tr("Дa") << tr("Отмена"), -1))
         return;
     if (!confirmStopTasks())
         return;

@@ -2,6 +2,7 @@
 
 #include "source/math/tbyteorder.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <cerrno>
@@ -92,8 +93,10 @@ bool TTraceFile::open(const QString &fileName)
     close();
     openError.clear();
     const Kind k = kindOf(fileName);
-    if (k == None)
+    if (k == None) {
+        openError = QCoreApplication::translate("TTraceFile", "имя не оканчивается на .pcap или .txt");
         return false;
+    }
     const QByteArray path = QFile::encodeName(fileName);
     const int f = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (f < 0) {

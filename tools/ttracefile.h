@@ -51,8 +51,8 @@ public:
     // for a name of no known kind or when the file cannot be made or written;
     // no file is open then.
     bool open(const QString &name);
-    // Why the last open() failed, as the system says it; empty when the name
-    // was of no known kind or the opening worked.
+    // Why the last open() failed: the name's kind, or what the system says;
+    // empty when the opening worked.
     QString errorString() const { return openError; }
     // Writes the frame of `channel` received at `when`; `line` is its trace
     // line. A radio-port frame is skipped in a pcap file. Failed: the file

@@ -164,9 +164,15 @@ void WDevTrace::slSave(bool on)
         return;
     const QString pcapFilter = QStringLiteral("PCAP ") + tr("файл") + QStringLiteral(" (*.pcap)");
     const QString textFilter = tr("текстовый файл") + QStringLiteral(" (*.txt)");
-    QString chosen;
-    QString name = askFileName(this, TFileAsk::Save, tr("Сохранить файл трассировки как"), QString(),
-                               QStringList() << pcapFilter << textFilter, &chosen);
+    // A name of neither kind gets the suffix of the filter chosen, so that
+    // the filter decides its format; the dialog completes it before it asks
+    // about replacing a file, so it asks about this one.
+    const auto traceName = [](const QString &typed, const QString &suffix) {
+        return TTraceFile::kindOf(typed) != TTraceFile::None || suffix.isEmpty() ? typed
+                                                                                  : typed + QLatin1Char('.') + suffix;
+    };
+    const QString name = askFileName(this, TFileAsk::Save, tr("Сохранить файл трассировки как"), QString(),
+                                     QStringList() << pcapFilter << textFilter, nullptr, traceName);
     // While the dialog was open the link may have stopped the trace and
     // taken the box back, or the box changed again: what it shows now
     // counts, and the name chosen here then opens nothing.
@@ -174,18 +180,6 @@ void WDevTrace::slSave(bool on)
         return;
     if (name.isEmpty()) {
         dropFile();
-        return;
-    }
-    // The dialog gives a name typed without a suffix the chosen filter's and
-    // has asked about that file; a name it left without one (a whole path
-    // through a folder with a dot in its name) gets it here, and replacing
-    // that file is asked here.
-    const QString asked = name;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += chosen.contains(QLatin1String("(*.txt)")) ? QStringLiteral(".txt") : QStringLiteral(".pcap");
-    if (!confirmReplace(this, asked, name) || ask != fileAsks || !fileBox->isChecked()) {
-        if (ask == fileAsks)
-            dropFile();
         return;
     }
     if (!file.open(name)) {

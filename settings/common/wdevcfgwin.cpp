@@ -31,8 +31,18 @@ bool WDevCfgWin::saveRecord()
 
 void WDevCfgWin::noteOpened()
 {
-    if (accessMode != ModeDefaults)
-        opened = TInputSnapshot(this);
+    if (accessMode == ModeDefaults)
+        return;
+    opened = TInputSnapshot(this);
+    openedStore = storedBytes();
+}
+
+bool WDevCfgWin::storesOtherwise() const
+{
+    if (openedStore.isEmpty())
+        return true;
+    const QByteArray now = storedBytes();
+    return now.isEmpty() || now != openedStore;
 }
 
 bool WDevCfgWin::holdsUnsavedEdits() const

@@ -4,6 +4,7 @@
 #include "app/wwinsub.h"
 #include "settings/common/inputsnapshot.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QTabWidget>
 
@@ -67,12 +68,21 @@ protected:
     // Height the tab widget of setPagesBody needs at the least.
     int pagesHeight() const { return tabsHeight; }
 
+    // What "Сохранить" would store of the section now, worked out on a copy:
+    // the section and the widgets stay as they are. Empty when it would
+    // refuse, and for a window whose inputs alone tell an edit (the default).
+    virtual QByteArray storedBytes() const { return QByteArray(); }
+    // Whether "Сохранить" would store otherwise than it would have as the
+    // window was opened (noteOpened); true where either refuses.
+    bool storesOtherwise() const;
+
     int accessMode;
 
 private:
     QWidget *buttonRow(QWidget *parent);
 
     TInputSnapshot opened; // what the inputs showed as the window was opened
+    QByteArray openedStore; // what "Сохранить" stored as opened; empty: refused, or not known
 
     int tabsHeight = 0;
 };

@@ -144,16 +144,32 @@ void WDevNetCh::loadPages()
     }
 }
 
+bool WDevNetCh::storeInto(quint8 *copy) const
+{
+    for (int i = 0; i < PageCount; ++i) {
+        const int at = blockOffset(i);
+        if (at >= 0 && !pages[i]->store(copy + at))
+            return false;
+    }
+    return true;
+}
+
 bool WDevNetCh::storePages()
 {
-    return storeThroughCopy<NetCh::Size>(record, [this](quint8 *copy) {
-        for (int i = 0; i < PageCount; ++i) {
-            const int at = blockOffset(i);
-            if (at >= 0 && !pages[i]->store(copy + at))
-                return false;
-        }
-        return true;
-    });
+    return storeThroughCopy<NetCh::Size>(record, [this](quint8 *copy) { return storeInto(copy); });
+}
+
+QByteArray WDevNetCh::storedBytes() const
+{
+    if (!record)
+        return QByteArray();
+    QByteArray copy(reinterpret_cast<const char *>(record), NetCh::Size);
+    return storeInto(reinterpret_cast<quint8 *>(copy.data())) ? copy : QByteArray();
+}
+
+bool WDevNetCh::holdsUnsavedEdits() const
+{
+    return WDevCfgWin::holdsUnsavedEdits() && storesOtherwise();
 }
 
 void WDevNetCh::updateTabs()

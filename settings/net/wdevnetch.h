@@ -31,6 +31,12 @@ public:
     ~WDevNetCh() override;
 
     void slDefault() override;
+    // Choices made and made back leave inputs the pages no longer show
+    // (the own addresses of static addressing, the other protocol's or
+    // role's ports) otherwise than the window opened with them: the window
+    // holds an edit only where "Сохранить" would store other bytes than as
+    // it was opened.
+    bool holdsUnsavedEdits() const override;
 
     // Below the full service mode the tree offers the four service channels
     // as one, channel 8. Given the configuration the channel belongs to and
@@ -48,6 +54,7 @@ protected:
     void loadRecord() override;
     void storeRecord() override { storePages(); }
     bool saveRecord() override { return storePages(); }
+    QByteArray storedBytes() const override;
 
 private:
     enum Page { PgAddr, PgUdp, PgTcpPorts, PgIp, PgLcp, PgRtp, PgMot, PgTcp, PageCount };
@@ -56,6 +63,8 @@ private:
     // Stores every page into a copy of the record and commits the copy only
     // when every page accepted, so a refusal leaves the record as it was.
     bool storePages();
+    // Every page into `copy`, a whole channel record; false when one refuses.
+    bool storeInto(quint8 *copy) const;
     int blockOffset(int page) const;
     void updateTabs();
     void fitWindow();

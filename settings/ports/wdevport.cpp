@@ -71,17 +71,11 @@ void WDevPort::noteOpened()
 {
     WDevCfgWin::noteOpened();
     pageRebuilt = false;
-    openedStore = storedBytes();
 }
 
 bool WDevPort::holdsUnsavedEdits() const
 {
-    if (!WDevCfgWin::holdsUnsavedEdits())
-        return false;
-    if (!pageRebuilt || openedStore.isEmpty())
-        return true;
-    const QByteArray now = storedBytes();
-    return now.isEmpty() || now != openedStore;
+    return WDevCfgWin::holdsUnsavedEdits() && (!pageRebuilt || storesOtherwise());
 }
 
 void WDevPort::slMode()

@@ -50,12 +50,10 @@ protected:
 private:
     void slMode();
     void slAdjSize();
-    // What "Сохранить" would store of the record now; empty when refused.
-    QByteArray storedBytes() const;
+    QByteArray storedBytes() const override;
 
     quint8 *record;
     bool pageRebuilt = false;     // the mode or model chosen since opening
-    QByteArray openedStore;       // what "Сохранить" stored as opened; empty: refused
     QTabWidget *tabs;
     WDevPortMode *modeSel;
 };

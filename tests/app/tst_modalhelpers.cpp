@@ -11,10 +11,12 @@
 #include <QDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -217,7 +219,9 @@ void TstModalHelpers::fileAnswers()
     QString chosen = preset;
     const QString name = askFileName(&owner, save ? TFileAsk::Save : TFileAsk::Open, "caption", "start", filters,
                                      preset.isEmpty() && !save ? nullptr : &chosen);
-    QCOMPARE(name, QString("/tmp/chosen"));
+    // What stands in for a save dialog is completed as the dialog completes
+    // a name: with the suffix of the filter chosen.
+    QCOMPARE(name, QString(save ? "/tmp/chosen.b" : "/tmp/chosen"));
     QVERIFY(inScope);
     QCOMPARE(int(seen.kind), int(TModalRequest::File));
     QCOMPARE(seen.owner, &owner);
@@ -262,37 +266,43 @@ void TstModalHelpers::saveDialogSuffix_data()
 {
     QTest::addColumn<QStringList>("filters");
     QTest::addColumn<QString>("preset");
-    QTest::addColumn<QString>("suffix");   // given to a name typed without one
-    QTest::addColumn<QString>("picked");   // a filter the user then picks; empty: none
-    QTest::addColumn<QString>("suffixNow");
+    QTest::addColumn<QString>("picked"); // a filter the user then picks; empty: none
+    QTest::addColumn<QString>("typed");  // into the dialog's folder; with a "/": the whole path
+    QTest::addColumn<QString>("named");  // the name the dialog gives back
     const QStringList ab{"A (*.a)", "B (*.b)"};
-    QTest::newRow("first filter") << ab << QString() << "a" << "B (*.b)" << "b";
-    QTest::newRow("preset filter") << ab << "B (*.b)" << "b" << "A (*.a)" << "a";
-    QTest::newRow("first of two patterns") << QStringList{"P (*.pcap *.cap)"} << QString() << "pcap" << QString()
-                                           << "pcap";
-    QTest::newRow("any name") << QStringList{"Все файлы (*)"} << QString() << "" << QString() << "";
-    QTest::newRow("any suffix") << QStringList{"A (*.a)", "Все файлы (*.*)"} << QString() << "a" << "Все файлы (*.*)"
-                                << "";
-    QTest::newRow("bare pattern") << QStringList{"*.mcd"} << QString() << "mcd" << QString() << "mcd";
+    QTest::newRow("first filter") << ab << QString() << QString() << "n" << "n.a";
+    QTest::newRow("first filter, other picked") << ab << QString() << "B (*.b)" << "n" << "n.b";
+    QTest::newRow("preset filter") << ab << "B (*.b)" << QString() << "n" << "n.b";
+    QTest::newRow("preset filter, other picked") << ab << "B (*.b)" << "A (*.a)" << "n" << "n.a";
+    QTest::newRow("first of two patterns") << QStringList{"P (*.pcap *.cap)"} << QString() << QString() << "n"
+                                           << "n.pcap";
+    QTest::newRow("any name") << QStringList{"Все файлы (*)"} << QString() << QString() << "n" << "n";
+    QTest::newRow("any suffix") << QStringList{"A (*.a)", "Все файлы (*.*)"} << QString() << "Все файлы (*.*)"
+                                << "n" << "n";
+    QTest::newRow("bare pattern") << QStringList{"*.mcd"} << QString() << QString() << "n" << "n.mcd";
+    // Only the file's own name counts.
+    QTest::newRow("dotted name") << ab << QString() << QString() << "n.v2" << "n.v2";
+    QTest::newRow("dotted folder, whole path") << ab << QString() << QString() << "d.x/n" << "d.x/n.a";
 }
 
-// A save dialog completes a name typed without a suffix with the chosen
-// filter's, and follows the user's choice of filter.
+// A save dialog without a rule of its window completes a file name without
+// a dot with the chosen filter's suffix, following the user's choice of
+// filter, as it accepts the name.
 void TstModalHelpers::saveDialogSuffix()
 {
     QFETCH(QStringList, filters);
     QFETCH(QString, preset);
-    QFETCH(QString, suffix);
     QFETCH(QString, picked);
-    QFETCH(QString, suffixNow);
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("d.x")));
     QWidget owner;
-    QString first, then;
     OnModal user([&](QWidget *modal) {
         QFileDialog *d = qobject_cast<QFileDialog *>(modal);
         QVERIFY(d);
         // Qt's own dialog: the one that asks is the one that completes.
         QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
-        first = d->defaultSuffix();
         if (!picked.isEmpty()) {
             // Picked with the keys, as a user does.
             QComboBox *list = d->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
@@ -303,14 +313,16 @@ void TstModalHelpers::saveDialogSuffix()
             QTest::keyClick(list, to == 0 ? Qt::Key_Up : Qt::Key_Down);
             QCOMPARE(list->currentIndex(), to);
         }
-        then = d->defaultSuffix();
-        d->reject();
+        d->setDirectory(dir.path());
+        QLineEdit *field = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(field);
+        field->setText(typed.contains('/') ? dir.filePath(typed) : typed);
+        static_cast<QDialog *>(d)->accept(); // the dialog's own button
     });
     QString chosen = preset;
-    askFileName(&owner, TFileAsk::Save, "caption", QString(), filters, &chosen);
+    const QString name = askFileName(&owner, TFileAsk::Save, "caption", QString(), filters, &chosen);
     QVERIFY(user.done);
-    QCOMPARE(first, suffix);
-    QCOMPARE(then, suffixNow);
+    QCOMPARE(name, dir.filePath(named));
 }
 
 // A child window's question for a file to open is a request of that window.

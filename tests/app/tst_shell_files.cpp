@@ -367,12 +367,14 @@ void TstShellFiles::openWithConfigAnswerNo()
     QCOMPARE(buttons, QStringList() << "&Да" << "&Нет");
     QCOMPARE(recordBytes(w), loaded);
     QVERIFY(w.currentFile().isEmpty());
-    QVERIFY(w.logPanel()->toPlainText().contains("Открыт файл контроллера: " + path));
+    // Not loaded: not named open.
+    QVERIFY(!w.logPanel()->toPlainText().contains("Открыт файл контроллера"));
 
     boxes.answers << "&Да";
     QVERIFY(w.openFile(path));
     QVERIFY(recordBytes(w) != loaded);
     QCOMPARE(w.currentFile(), path);
+    QCOMPARE(w.logPanel()->toPlainText().count("Открыт файл контроллера: " + path + "(7216 байт)"), 1);
 }
 
 void TstShellFiles::recentFiles()
@@ -450,93 +452,91 @@ void TstShellFiles::saveAsNames()
 
 void TstShellFiles::saveAsAsksBeforeReplacing_data()
 {
-    // typed: the name the dialog hands back (it asked about that one itself;
-    // it gives a name typed without a suffix ".mcd", but not a whole path
-    // through a folder with a dot in its name); answer: the reply to the
-    // terminal's own question, empty when none may come.
+    // typed: the name the dialog hands back; it stands for the dialog, which
+    // asked about the completed name itself: nothing more is asked.
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("replaced");
-    QTest::newRow("suffix added, kept") << "c1" << "Нет" << false;
-    QTest::newRow("suffix added, default kept") << "c1" << "" << false;
-    QTest::newRow("suffix added, replaced") << "c1" << "Да" << true;
-    QTest::newRow("dialog asked already") << "c1.mcd" << "" << true;
+    QTest::addColumn<QString>("written");
+    QTest::newRow("suffix added") << "c1" << "c1.mcd";
+    QTest::newRow("dotted") << "c1.v2" << "c1.v2.mcd";
+    QTest::newRow("complete") << "c1.mcd" << "c1.mcd";
 }
 
 void TstShellFiles::saveAsAsksBeforeReplacing()
 {
     QFETCH(QString, typed);
-    QFETCH(QString, answer);
-    QFETCH(bool, replaced);
+    QFETCH(QString, written);
     const QString base = dir.filePath("replace/");
     QDir().mkpath(base);
-    const QString target = base + "c1.mcd";
-    const QByteArray old("an earlier configuration, not to be lost");
-    {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(old);
-    }
+    const QString target = base + written;
+    const QByteArray old("an earlier configuration, asked about in the dialog");
+    QVERIFY(writeAll(target, old));
     BoxAnswerer boxes;
-    if (!answer.isEmpty())
-        boxes.answers << answer;
     setMainFileHook([&](bool save, const QString &, const QString &, const QString &) {
         return save ? base + typed : QString();
     });
     TZ740 w;
     w.newConfig();
     w.slSaveAs();
-    QFile f(target);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QByteArray now = f.readAll();
-    f.close();
-    if (typed.endsWith(".mcd")) {
-        QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.texts().join('|')));
-    } else {
-        QCOMPARE(boxes.seen.size(), 1);
-        QCOMPARE(boxes.seen.first().icon, QMessageBox::Question);
-        QCOMPARE(boxes.seen.first().text, "Файл " + QDir::toNativeSeparators(target) + " уже существует. Заменить ?");
-        QCOMPARE(boxes.seen.first().buttons, QStringList() << "Да" << "Нет");
-    }
-    if (replaced) {
-        QCOMPARE(now.size(), 7216);
-        QCOMPARE(w.currentFile(), target);
-    } else {
-        QCOMPARE(now, old);
-        QVERIFY(w.currentFile().isEmpty());
-    }
+    QVERIFY2(boxes.seen.isEmpty(), qPrintable(boxes.texts().join('|')));
+    QCOMPARE(readAll(target).size(), 7216);
+    QCOMPARE(w.currentFile(), target);
     QFile::remove(target);
 }
 
 void TstShellFiles::saveAsDialogAsksOnce_data()
 {
+    // typed into the real dialog: a name into its folder, or a whole path
+    // (through a folder with a dot in its name).
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("wholePath");
     QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<int>("answer"); // to the dialog's question; NoButton: none may come
-    QTest::newRow("bare name only") << QStringList{"c2"} << int(QMessageBox::NoButton);
-    QTest::newRow("both, kept") << QStringList{"c2", "c2.mcd"} << int(QMessageBox::No);
-    QTest::newRow("both, replaced") << QStringList{"c2", "c2.mcd"} << int(QMessageBox::Yes);
+    QTest::newRow("plain, bare name only") << "c2" << false << QStringList{"c2"} << "c2.mcd"
+                                           << int(QMessageBox::NoButton);
+    QTest::newRow("plain, both, kept") << "c2" << false << QStringList{"c2", "c2.mcd"} << "c2.mcd"
+                                       << int(QMessageBox::No);
+    QTest::newRow("plain, both, replaced") << "c2" << false << QStringList{"c2", "c2.mcd"} << "c2.mcd"
+                                           << int(QMessageBox::Yes);
+    QTest::newRow("dotted, typed name only") << "c6.v2" << false << QStringList{"c6.v2"} << "c6.v2.mcd"
+                                             << int(QMessageBox::NoButton);
+    QTest::newRow("dotted, both, kept") << "c5.v2" << false << QStringList{"c5.v2", "c5.v2.mcd"} << "c5.v2.mcd"
+                                        << int(QMessageBox::No);
+    QTest::newRow("dotted, both, replaced") << "c5.v2" << false << QStringList{"c5.v2", "c5.v2.mcd"}
+                                            << "c5.v2.mcd" << int(QMessageBox::Yes);
+    QTest::newRow("dotted folder, both, kept") << "d.x/c7" << true << QStringList{"d.x/c7", "d.x/c7.mcd"}
+                                               << "d.x/c7.mcd" << int(QMessageBox::No);
+    QTest::newRow("dotted folder, both, replaced") << "d.x/c7" << true << QStringList{"d.x/c7", "d.x/c7.mcd"}
+                                                   << "d.x/c7.mcd" << int(QMessageBox::Yes);
+    QTest::newRow("another suffix, both, kept") << "c8.txt" << false << QStringList{"c8.txt", "c8.txt.mcd"}
+                                                << "c8.txt.mcd" << int(QMessageBox::No);
+    QTest::newRow("complete, kept") << "c9.mcd" << false << QStringList{"c9.mcd"} << "c9.mcd"
+                                    << int(QMessageBox::No);
 }
 
-// "Сохранить как" with "c2" typed into the real dialog: the dialog completes
-// the name with ".mcd", and its own single question names that file, the one
-// written; "c2" itself is neither asked about nor touched.
+// "Сохранить как" with a name typed into the real dialog: the dialog
+// completes the name by the window's rule (".mcd" where the name holds none)
+// before it checks for the file, and its own single question names that
+// file, the one written. A file under the name as typed is neither asked
+// about nor touched; "No" leaves every file as it was.
 void TstShellFiles::saveAsDialogAsksOnce()
 {
+    QFETCH(QString, typed);
+    QFETCH(bool, wholePath);
     QFETCH(QStringList, existing);
+    QFETCH(QString, written);
     QFETCH(int, answer);
     const QString base = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',')
                                       + "/");
-    QVERIFY(QDir().mkpath(base));
+    QVERIFY(QDir().mkpath(base + "d.x"));
     const QByteArray old("an earlier file, not to be lost");
-    for (const QString &name : existing) {
-        QFile f(base + name);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(f.write(old), qint64(old.size()));
-    }
+    for (const QString &name : existing)
+        QVERIFY(writeAll(base + name, old));
     TZ740 w;
     w.newConfig();
-    DialogAnswers answers({base + "c2"});
+    DialogAnswers answers({base + typed});
     answers.asUser = true;
+    answers.wholePath = wholePath;
     if (answer != QMessageBox::NoButton)
         answers.boxAnswers.enqueue(QMessageBox::StandardButton(answer));
     w.slSaveAs();
@@ -545,19 +545,18 @@ void TstShellFiles::saveAsDialogAsksOnce()
         QVERIFY2(answers.boxTexts.isEmpty(), qPrintable(answers.boxTexts.join('|')));
     } else {
         QCOMPARE(answers.boxTexts.size(), 1);
-        QVERIFY2(answers.boxTexts.first().startsWith("c2.mcd "), qPrintable(answers.boxTexts.first()));
+        const QString named = QFileInfo(written).fileName() + " ";
+        QVERIFY2(answers.boxTexts.first().startsWith(named), qPrintable(answers.boxTexts.first()));
     }
-    const auto bytes = [](const QString &path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    QCOMPARE(bytes(base + "c2"), old);
-    if (answer == QMessageBox::No) {
-        QCOMPARE(bytes(base + "c2.mcd"), old);
-        QVERIFY(w.currentFile().isEmpty());
+    const bool writes = answer != QMessageBox::No;
+    for (const QString &name : existing)
+        if (name != written || !writes)
+            QCOMPARE(readAll(base + name), old);
+    if (writes) {
+        QCOMPARE(readAll(base + written).size(), 7216);
+        QCOMPARE(w.currentFile(), base + written);
     } else {
-        QCOMPARE(bytes(base + "c2.mcd").size(), 7216);
-        QCOMPARE(w.currentFile(), base + "c2.mcd");
+        QVERIFY(w.currentFile().isEmpty());
     }
 }
 

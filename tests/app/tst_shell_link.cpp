@@ -189,16 +189,19 @@ void TstShellLink::readReplacesOnlyAfterQuestion()
     w.config()->mux.raw[0] ^= 0x5A;
     const QByteArray changed = record(w);
     w.slWinOpen(id(8));
-    boxes.answers << "&Нет";
+    boxes.answers << "Нет";
     w.slWinOpen(id(1));
     QVERIFY(w.window(id(1)));
     QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 5000);
-    QCOMPARE(boxes.seen.first().text, QString("Заменить текущую конфигурацию контроллера"));
+    // The record is changed: named first, "Нет" the default.
+    QCOMPARE(boxes.seen.first().text,
+             QString("Конфигурация изменена и не сохранена. Заменить текущую конфигурацию контроллера"));
     QCOMPARE(record(w), changed);
     QVERIFY(w.window(id(8))); // nothing was closed
+    QCOMPARE(w.logPanel()->toPlainText().count("Прочитанная из контроллера конфигурация не загружена"), 1);
 
-    boxes.answers << "&Да";
+    boxes.answers << "Да";
     w.slWinOpen(id(1));
     QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
@@ -215,8 +218,6 @@ void TstShellLink::serviceModeReadReplacesAtOnce()
     const QByteArray read = record(w);
     w.setMode(ModeService);
     QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Записать" << "Загрузить ПО" << "Сброс");
-    w.config()->phy.raw[1] ^= 0x33;
-    QVERIFY(record(w) != read);
     w.slWinOpen(id(10));
     w.slWinOpen(id(29));
     w.slWinOpen(id(1));
@@ -224,7 +225,16 @@ void TstShellLink::serviceModeReadReplacesAtOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(10)), 5000);
     QVERIFY(!w.window(id(29))); // every child window closes with the record
     QVERIFY(boxes.seen.isEmpty());
+    QCOMPARE(record(w), read);
+    // A changed record is not replaced unasked.
+    w.config()->phy.raw[1] ^= 0x33;
+    QVERIFY(record(w) != read);
+    boxes.answers << "Да";
+    w.slWinOpen(id(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
+    QCOMPARE(boxes.texts(), QStringList() << "Конфигурация изменена и не сохранена. "
+                                             "Заменить текущую конфигурацию контроллера");
 }
 
 void TstShellLink::firmwareModeOffersUpload()

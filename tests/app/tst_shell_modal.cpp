@@ -271,7 +271,10 @@ void TstShellModal::stepWhileDialogRuns()
 
     // The dialog has ended: now the step is taken. The window's typed edit
     // is named ahead of the step's own question.
-    const QString named = dialog == SettingsWarning ? "Не сохранены изменения в окнах:\n" + title + "\n" : QString();
+    // The record changed by hand is named first where the step drops it.
+    const QString changed = "Конфигурация изменена и не сохранена. ";
+    const QString named = changed
+                          + (dialog == SettingsWarning ? "Не сохранены изменения в окнах:\n" + title + "\n" : QString());
     switch (step) {
     case AutoRead:
         QTRY_COMPARE(questions.texts, QStringList() << named + "Заменить текущую конфигурацию контроллера");

@@ -624,12 +624,34 @@ void TstShellWindows::runningWriteSurvivesRebuild()
         QVERIFY(w.window(id(2)));
         QCOMPARE(boxes.seen.size(), 5);
 
+        // "Окно ▸ Закрыть все" asks the same; "&Нет" (also the default)
+        // closes nothing, "&Да" ends the write and closes every window.
+        w.slWinOpen(id(8));
+        QVERIFY(w.window(id(8)));
+        for (const QString &answer : {QString("&Нет"), QString()}) {
+            if (!answer.isEmpty())
+                boxes.answers << answer;
+            w.action("closeAllAct")->trigger();
+            QCOMPARE(boxes.seen.last().text, QString("Выполняется запись конфигурации в контроллер. Прервать ?"));
+            QCOMPARE(w.window(id(2)), write.data());
+            QVERIFY(w.window(id(8)));
+        }
+        QCOMPARE(boxes.seen.size(), 7);
+        boxes.answers << "&Да";
+        w.action("closeAllAct")->trigger();
+        QCOMPARE(boxes.seen.size(), 8);
+        QVERIFY(w.openWindowIds().isEmpty());
+        QVERIFY(w.config());
+        QCOMPARE(port.removes, 1);
+
         // "&Да" ends it, then the configuration is dropped.
+        w.slWinOpen(id(2));
+        QVERIFY(w.window(id(2)));
         boxes.answers << "Дa" << "&Да";
         w.slShut();
         QVERIFY(!w.window(id(2)));
         QVERIFY(!w.config());
-        QCOMPARE(port.removes, 1);
+        QCOMPARE(port.removes, 2);
     }
 }
 
@@ -1176,11 +1198,19 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<bool>("changed"); // the configuration changed: "Да" to dropping it first
     QTest::addColumn<bool>("fails");   // the link drops while asked: the task fails
-    QTest::newRow("upload succeeds") << int(KindTaskFirmware) << false << false;
-    QTest::newRow("upload succeeds, changed configuration dropped") << int(KindTaskFirmware) << true << false;
-    QTest::newRow("write succeeds") << int(KindTaskWrite) << false << false;
-    QTest::newRow("upload fails") << int(KindTaskFirmware) << false << true;
-    QTest::newRow("write fails") << int(KindTaskWrite) << false << true;
+    QTest::addColumn<bool>("closeAll"); // asked by "Окно ▸ Закрыть все", not by the quit
+    QTest::newRow("upload succeeds") << int(KindTaskFirmware) << false << false << false;
+    QTest::newRow("upload succeeds, changed configuration dropped") << int(KindTaskFirmware) << true << false
+                                                                     << false;
+    QTest::newRow("write succeeds") << int(KindTaskWrite) << false << false << false;
+    QTest::newRow("upload fails") << int(KindTaskFirmware) << false << true << false;
+    QTest::newRow("write fails") << int(KindTaskWrite) << false << true << false;
+    QTest::newRow("Закрыть все, upload succeeds") << int(KindTaskFirmware) << false << false << true;
+    QTest::newRow("Закрыть все, write succeeds") << int(KindTaskWrite) << false << false << true;
+    QTest::newRow("Закрыть все, changed configuration kept, upload succeeds") << int(KindTaskFirmware) << true
+                                                                              << false << true;
+    QTest::newRow("Закрыть все, upload fails") << int(KindTaskFirmware) << false << true << true;
+    QTest::newRow("Закрыть все, write fails") << int(KindTaskWrite) << false << true << true;
 }
 
 void TstShellWindows::stopQuestionClosesWhenTaskEnds()
@@ -1191,10 +1221,13 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
     // the user asked for goes on. One that failed (the link dropped) keeps
     // the program open with its window, and the one line that says what the
     // controller now holds stays in the log panel. The question keeps the
-    // task by default (Enter and Escape).
+    // task by default (Enter and Escape). "Закрыть все" goes the same way
+    // with the windows: all close after a success, none after a failure; it
+    // drops no configuration and does not ask about a changed one.
     QFETCH(int, kind);
     QFETCH(bool, changed);
     QFETCH(bool, fails);
+    QFETCH(bool, closeAll);
     const QString damage = kind == KindTaskWrite
                                ? QString::fromUtf8("Запись конфигурации не завершена: контроллер содержит неполную "
                                                    "конфигурацию, её необходимо записать заново.")
@@ -1261,6 +1294,31 @@ void TstShellWindows::stopQuestionClosesWhenTaskEnds()
                 return b;
         return nullptr;
     });
+    if (closeAll) {
+        w->slWinOpen(id(KindInfo));
+        QVERIFY(w->window(id(KindInfo)));
+        w->action("closeAllAct")->trigger();
+        setMainBoxHook(nullptr);
+        QCOMPARE(asked, QStringList() << stop);
+        QCOMPARE(closedWhileAsked, 1);
+        QCOMPARE(doneWhenAsked, !fails);
+        QCOMPARE(log.count(damage), fails ? 1 : 0);
+        QCOMPARE(w->openWindowIds().isEmpty(), !fails);
+        QCOMPARE(!w->window(id(KindInfo)), !fails);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(task.isNull(), !fails);
+        QCOMPARE(w->config() != nullptr, changed || kind == KindTaskWrite);
+        // The changed configuration is still asked about by the quit.
+        BoxAnswerer boxes;
+        boxes.answers << "Да";
+        QVERIFY(w->close());
+        QCOMPARE(boxes.texts(), changed ? QStringList() << dropChangesQuestion : QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(guard.isNull());
+        QCOMPARE(byDefault, QString("&Нет"));
+        QCOMPARE(byEscape, QString("&Нет"));
+        return;
+    }
     const bool quit = w->close();
     setMainBoxHook(nullptr);
     QCOMPARE(asked, changed ? QStringList() << dropChangesQuestion << stop : QStringList() << stop);

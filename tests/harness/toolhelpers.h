@@ -119,6 +119,9 @@ public:
     // cancels the dialog). Not set: the whole path typed and the dialog
     // closed with what it reads back.
     bool asUser = false;
+    // As a user, with the whole path typed into the name field, not the
+    // name into its folder.
+    bool wholePath = false;
 
 private:
     void poll()
@@ -192,20 +195,20 @@ private:
         const QFileInfo typed(name);
         QLineEdit *edit = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         if (asUser) {
-            d->setDirectory(typed.absolutePath());
+            if (!wholePath)
+                d->setDirectory(typed.absolutePath());
             if (edit)
-                edit->setText(typed.fileName());
+                edit->setText(wholePath ? typed.absoluteFilePath() : typed.fileName());
             QMetaObject::invokeMethod(d, "accept", Qt::QueuedConnection);
             return;
         }
         // The whole path typed into the name field, as a user may do; the
-        // dialog is closed only when it reads it back (with the suffix it
-        // gives a name without one), else tried again.
+        // dialog is closed only when it reads it back, else tried again.
         const QString path = typed.absoluteFilePath();
         if (edit)
             edit->setText(path);
         const QString back = d->selectedFiles().value(0);
-        if (back == path || (!d->defaultSuffix().isEmpty() && back == path + "." + d->defaultSuffix()))
+        if (back == path)
             static_cast<QDialog *>(d)->done(QDialog::Accepted);
     }
 

@@ -1,9 +1,13 @@
-// The acts that close the settings windows with the configuration ("Закрыть...",
-// "Создать", "Открыть", a recent file of "Файл", a read that replaces the
-// configuration) and edits still open in one of them: one question per act,
-// naming the window ahead of the act's own question; "Нет", the default and
-// Escape, keeps the configuration, the window and its edit. Without an edit
-// the act asks what it always asked.
+// The acts that close the settings windows or drop the configuration
+// ("Закрыть...", "Создать", "Открыть", a recent file of "Файл", a read that
+// replaces the configuration, "Окно ▸ Закрыть все", the quit), with the
+// configuration unchanged, changed and not saved to a file, or edits still
+// open in a settings window: one question per act. A changed configuration
+// (where the act drops it) and the windows holding edits are named ahead of
+// the act's own question; "Нет", the default and the Escape answer, keeps
+// the configuration, the windows and their edits. Without either the act
+// asks what it always asked. A read kept out says so in the log; a file is
+// named open only once it is loaded.
 
 #include "tests/harness/shellhelpers.h"
 
@@ -19,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -28,72 +33,161 @@
 #include <cstring>
 
 namespace {
-enum Act { Shut, Create, Open, Recent, ReadUser, ReadService };
+enum Act { Shut, Create, Open, Recent, ReadUser, ReadService, CloseAll, Quit };
+enum State { Unchanged, Changed, Edited };
+enum Answer { Yes, No, Escape };
 
 void setNetName(TDevCfg *record, const char *name)
 {
     std::memset(record->net.netName, 0, CfgMap::NetNameSize);
     std::memcpy(record->net.netName, name, std::strlen(name));
 }
+
+// What an act asks.
+struct ActQuestions
+{
+    const char *name;
+    Act act;
+    bool dropsConfig;
+    QString own;       // its own question, empty: none
+    QString yes, no;   // the buttons of its own question
+    QString escape;    // its own question's Escape answer, empty: none
+    QString work;      // what follows the names of the unsaved work
+};
+
+QList<ActQuestions> acts()
+{
+    const QString replace = QString::fromUtf8("Заменить текущую конфигурацию контроллера");
+    const QString yes = QString::fromUtf8("&Да"), no = QString::fromUtf8("&Нет");
+    return {
+        {"Закрыть...", Shut, true, QString::fromUtf8("Удалить конфигурацию ?"), QString::fromUtf8("Дa"),
+         QString::fromUtf8("Отмена"), QString(), QString::fromUtf8("Удалить конфигурацию ?")},
+        {"Создать", Create, true, QString::fromUtf8("Создать новую конфигурацию ?"), QString::fromUtf8("Да"),
+         QString::fromUtf8("Отменить"), QString(), QString::fromUtf8("Создать новую конфигурацию ?")},
+        {"Открыть", Open, true, replace, yes, no, no, replace},
+        {"recent file", Recent, true, replace, yes, no, no, replace},
+        {"read, user mode", ReadUser, true, replace, yes, no, no, replace},
+        {"read, full service mode", ReadService, true, QString(), QString(), QString(), QString(), replace},
+        {"Закрыть все", CloseAll, false, QString(), QString(), QString(), QString(),
+         QString::fromUtf8("Закрыть все окна без сохранения ?")},
+        {"quit", Quit, true, QString(), QString(), QString(), QString(),
+         QString::fromUtf8("Выйти без сохранения ?")},
+    };
+}
 } // namespace
 
+// One function for each state the work is in, so that each runs in a
+// while: the rows are those of workRows(state), the test is workAsked().
 class TstEditsClosed : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { shellInitApp(); }
-    void editsAsked_data();
-    void editsAsked();
+    void initTestCase();
+    void unchangedAsked_data() { workRows(Unchanged); }
+    void unchangedAsked() { workAsked(); }
+    void changedAsked_data() { workRows(Changed); }
+    void changedAsked() { workAsked(); }
+    void editedAsked_data() { workRows(Edited); }
+    void editedAsked() { workAsked(); }
+
+private:
+    void workRows(State only);
+    void workAsked();
+
+    // The files of every row: one to open, one the configuration in hand
+    // was saved to.
+    QTemporaryDir dir;
+    QString openedPath;
+    QString currentPath;
 };
 
-void TstEditsClosed::editsAsked_data()
+void TstEditsClosed::initTestCase()
+{
+    shellInitApp();
+    QVERIFY(dir.isValid());
+    openedPath = dir.filePath(QStringLiteral("opened.mcd"));
+    currentPath = dir.filePath(QStringLiteral("current.mcd"));
+    BoxAnswerer boxes;
+    TZ740 w;
+    w.newConfig();
+    setNetName(w.config(), "OPENED");
+    QVERIFY(w.saveFile(openedPath));
+    setNetName(w.config(), "CURRENT");
+    QVERIFY(w.saveFile(currentPath));
+    QVERIFY(boxes.seen.isEmpty());
+}
+
+void TstEditsClosed::workRows(State only)
 {
     QTest::addColumn<int>("act");
-    QTest::addColumn<bool>("edited");
-    QTest::addColumn<QString>("answer"); // empty: the default button (Enter, Escape)
-    QTest::addColumn<QString>("question"); // the act's own, empty: none
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("answer");
+    // The text asked ("%1": the edited window's title), empty: none; the
+    // buttons it offers, its default and Escape buttons.
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("byDefault");
+    QTest::addColumn<QString>("byEscape");
     QTest::addColumn<bool>("goesOn");
+    const QString yes = QString::fromUtf8("Да"), no = QString::fromUtf8("Нет");
     const struct
     {
         const char *name;
-        Act act;
-        QString question;
-        QString yes; // the act's own "yes"
-    } acts[] = {
-        {"Закрыть...", Shut, QString::fromUtf8("Удалить конфигурацию ?"), QString::fromUtf8("Дa")},
-        {"Создать", Create, QString::fromUtf8("Создать новую конфигурацию ?"), QString::fromUtf8("Да")},
-        {"Открыть", Open, QString::fromUtf8("Заменить текущую конфигурацию контроллера"), QString::fromUtf8("&Да")},
-        {"recent file", Recent, QString::fromUtf8("Заменить текущую конфигурацию контроллера"),
-         QString::fromUtf8("&Да")},
-        {"read, user mode", ReadUser, QString::fromUtf8("Заменить текущую конфигурацию контроллера"),
-         QString::fromUtf8("&Да")},
-        {"read, full service mode", ReadService, QString(), QString()},
-    };
-    const QString yes = QString::fromUtf8("Да");
-    const QString no = QString::fromUtf8("Нет");
-    for (const auto &a : acts) {
-        const QByteArray name(a.name);
-        QTest::newRow(name + ", nothing edited") << int(a.act) << false << a.yes << a.question << true;
-        QTest::newRow(name + ", edited, Да") << int(a.act) << true << yes << a.question << true;
-        QTest::newRow(name + ", edited, Нет") << int(a.act) << true << no << a.question << false;
-        QTest::newRow(name + ", edited, default") << int(a.act) << true << QString() << a.question << false;
+        State state;
+    } states[] = {{"unchanged", Unchanged}, {"changed", Changed}, {"edited", Edited}};
+    const struct
+    {
+        const char *name;
+        Answer answer;
+    } answers[] = {{"Да", Yes}, {"Нет", No}, {"Escape", Escape}};
+    for (const ActQuestions &a : acts()) {
+        for (const auto &st : states) {
+            if (st.state != only)
+                continue;
+            const bool work = st.state == Edited || (st.state == Changed && a.dropsConfig);
+            const QByteArray row = QByteArray(a.name) + ", " + st.name;
+            if (!work && a.own.isEmpty()) {
+                QTest::newRow(row + ", unasked") << int(a.act) << int(st.state) << int(Yes) << QString()
+                                                 << QStringList() << QString() << QString() << true;
+                continue;
+            }
+            QString text = a.own;
+            QStringList buttons{a.yes, a.no};
+            QString byDefault = a.yes, byEscape = a.escape;
+            if (work) {
+                text.clear();
+                if (st.state == Changed)
+                    text = QString::fromUtf8("Конфигурация изменена и не сохранена. ");
+                if (st.state == Edited)
+                    text = QString::fromUtf8("Не сохранены изменения в окнах:\n%1\n");
+                text += a.work;
+                buttons = QStringList{yes, no};
+                byDefault = byEscape = no;
+            }
+            for (const auto &an : answers) {
+                if (an.answer == Escape && byEscape.isEmpty())
+                    continue; // no Escape answer: the key leaves the question open
+                QTest::newRow(row + ", " + an.name) << int(a.act) << int(st.state) << int(an.answer) << text
+                                                    << buttons << byDefault << byEscape << (an.answer == Yes);
+            }
+        }
     }
 }
 
-void TstEditsClosed::editsAsked()
+void TstEditsClosed::workAsked()
 {
     QFETCH(int, act);
-    QFETCH(bool, edited);
-    QFETCH(QString, answer);
+    QFETCH(int, state);
+    QFETCH(int, answer);
     QFETCH(QString, question);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, byDefault);
+    QFETCH(QString, byEscape);
     QFETCH(bool, goesOn);
     const bool read = act == ReadUser || act == ReadService;
-    QTemporaryDir dir;
-    const QString openedPath = dir.filePath(QStringLiteral("opened.mcd"));
-    const QString currentPath = dir.filePath(QStringLiteral("current.mcd"));
 
     QList<BoxAsked> seen;
-    QStringList answers;
+    int answered = -1; // the answer for the next box, -1: the default button
     setModalHook([&](TModalRequest &r) {
         if (!qobject_cast<TZ740 *>(r.owner))
             return false;
@@ -105,7 +199,11 @@ void TstEditsClosed::editsAsked()
             return false;
         QMessageBox *box = static_cast<QMessageBox *>(r.dialog);
         seen << boxAsked(box);
-        r.button = buttonWithText(box, answers.isEmpty() ? QString() : answers.takeFirst());
+        if (answered == Escape)
+            r.button = box->escapeButton();
+        else if (answered >= 0)
+            r.button = buttonWithText(box, answered == Yes ? buttons.value(0) : buttons.value(1));
+        answered = -1;
         return true;
     });
     const struct Unhook
@@ -119,14 +217,30 @@ void TstEditsClosed::editsAsked()
     QPointer<TZ740> guard(w);
     w->setLinkPort(&port);
     w->setMode(act == ReadUser ? ModeUser : ModeService);
-    // A file to open, then the configuration in hand, saved: the first of
-    // the recent files is the current one, the second the one to open.
-    w->newConfig();
-    setNetName(w->config(), "OPENED");
-    QVERIFY(w->saveFile(openedPath));
-    w->newConfig();
-    setNetName(w->config(), "CURRENT");
-    QVERIFY(w->saveFile(currentPath));
+    // The configuration in hand from its file; the first of the recent files
+    // is that one, the second the one to open.
+    QVERIFY(w->openFile(currentPath));
+    QCOMPARE(w->netName(), QStringLiteral("CURRENT"));
+    w->addRecentFile(openedPath);
+    w->addRecentFile(currentPath);
+    if (state == Changed) {
+        // "Сетевое имя" saved into the configuration, not to the file.
+        const int dhcpId = TZ740::makeId(KindNetDhcp);
+        w->slWinOpen(dhcpId);
+        WWinSub *dhcp = w->window(dhcpId);
+        QVERIFY(dhcp);
+        QLineEdit *name = dhcp->findChild<QLineEdit *>(QStringLiteral("name"));
+        QVERIFY(name);
+        name->setText(QStringLiteral("CHANGED"));
+        QPushButton *save = nullptr;
+        for (QPushButton *b : dhcp->findChildren<QPushButton *>())
+            if (b->text() == QString::fromUtf8("Сохранить"))
+                save = b;
+        QVERIFY(save);
+        save->click();
+        QVERIFY(!w->window(dhcpId));
+        QCOMPARE(w->netName(), QStringLiteral("CHANGED"));
+    }
     const QByteArray before = cfgBytes(*w->config());
 
     const int phyId = TZ740::makeId(KindPhy);
@@ -138,11 +252,12 @@ void TstEditsClosed::editsAsked()
     QComboBox *cable = phy->findChild<QComboBox *>(QStringLiteral("cable"));
     QVERIFY(cable);
     const int edit = (cable->currentIndex() + 1) % cable->count();
-    if (edited)
+    if (state == Edited)
         cable->setCurrentIndex(edit);
+    QVERIFY(seen.isEmpty());
 
-    if (!answer.isEmpty())
-        answers << answer;
+    answered = answer;
+    bool quit = false;
     switch (act) {
     case Shut: w->action(QStringLiteral("shutAct"))->trigger(); break;
     case Create: w->action(QStringLiteral("newAct"))->trigger(); break;
@@ -154,9 +269,10 @@ void TstEditsClosed::editsAsked()
         recent->trigger();
         break;
     }
+    case CloseAll: w->action(QStringLiteral("closeAllAct"))->trigger(); break;
+    case Quit: quit = w->close(); break;
     default: {
-        TDevCfg held;
-        w->defaultConfig(&held);
+        TDevCfg held(*w->config());
         setNetName(&held, "READ");
         QVERIFY(harness::readThroughTask(w, port, TCfgImage::build(held.data(), QDateTime::currentDateTime())));
         // The result is taken once the call chain has ended.
@@ -166,27 +282,31 @@ void TstEditsClosed::editsAsked()
     }
     }
 
-    const QString notLoaded = QString::fromUtf8("Прочитанная из контроллера конфигурация не загружена");
-    if (!edited) {
-        // The act's own question, as it always was; none in the full
-        // service mode's read.
-        QCOMPARE(seen.size(), question.isEmpty() ? 0 : 1);
-        if (!question.isEmpty())
-            QCOMPARE(seen.first().text, question);
+    if (question.isEmpty()) {
+        QCOMPARE(seen.size(), 0);
     } else {
-        // One question, naming the window ahead of the act's own, or of
-        // the replace question the act would have asked.
-        const QString asked = question.isEmpty() ? QString::fromUtf8("Заменить текущую конфигурацию контроллера")
-                                                  : question;
         QCOMPARE(seen.size(), 1);
-        QCOMPARE(seen.first().text, QString::fromUtf8("Не сохранены изменения в окнах:\n") + title + "\n" + asked);
-        QStringList buttons = seen.first().buttons;
-        buttons.sort();
-        QCOMPARE(buttons, QStringList() << QString::fromUtf8("Да") << QString::fromUtf8("Нет"));
-        QCOMPARE(seen.first().defaultButton, QString::fromUtf8("Нет"));
-        QCOMPARE(seen.first().escapeButton, QString::fromUtf8("Нет"));
+        QCOMPARE(seen.first().text, question.contains("%1") ? question.arg(title) : question);
+        QStringList offered = seen.first().buttons, expected = buttons;
+        offered.sort();
+        expected.sort();
+        QCOMPARE(offered, expected);
+        QCOMPARE(seen.first().defaultButton, byDefault);
+        QCOMPARE(seen.first().escapeButton, byEscape);
+    }
+    if (act == Quit) {
+        QCOMPARE(quit, goesOn);
+        if (goesOn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(guard.isNull());
+            return;
+        }
     }
     const QString log = w->logPanel()->toPlainText();
+    const QString notLoaded = QString::fromUtf8("Прочитанная из контроллера конфигурация не загружена");
+    const QString fileOpened = QString::fromUtf8("Открыт файл контроллера: ") + openedPath + QString::fromUtf8("(7216 байт)");
+    // What the quit asks afterwards, empty: nothing.
+    QString quitAsks;
     if (goesOn) {
         QVERIFY(!phy || !w->window(phyId));
         switch (act) {
@@ -200,30 +320,49 @@ void TstEditsClosed::editsAsked()
             QVERIFY(w->config());
             QCOMPARE(w->netName(), QStringLiteral("OPENED"));
             break;
+        case CloseAll:
+            // The windows go, the configuration stays as it was.
+            QVERIFY(w->openWindowIds().isEmpty());
+            QCOMPARE(cfgBytes(*w->config()), before);
+            QCOMPARE(w->currentFile(), currentPath);
+            if (state == Changed)
+                quitAsks = QString::fromUtf8("Конфигурация изменена и не сохранена. Выйти без сохранения ?");
+            break;
         default:
             QVERIFY(w->config());
             QCOMPARE(w->netName(), QStringLiteral("READ"));
             break;
         }
         QVERIFY(!log.contains(notLoaded));
-        // Nothing is left to ask about.
-        const int before = seen.size();
-        QVERIFY(w->close());
-        QCOMPARE(seen.size(), before);
+        QCOMPARE(log.count(fileOpened), act == Open || act == Recent ? 1 : 0);
     } else {
         // The configuration, its file, the window and its edit stay.
         QVERIFY(w->config());
         QCOMPARE(cfgBytes(*w->config()), before);
         QCOMPARE(w->currentFile(), currentPath);
         QCOMPARE(w->window(phyId), phy.data());
-        QCOMPARE(cable->currentIndex(), edit);
-        // A read says in the log that its result was not taken.
+        if (state == Edited)
+            QCOMPARE(cable->currentIndex(), edit);
+        // A read says in the log that its result was not taken, whatever
+        // kept it; a file not loaded is not named open.
         QCOMPARE(log.count(notLoaded), read ? 1 : 0);
-        // The quit still asks about the edit.
-        answers << QString::fromUtf8("Да");
-        QVERIFY(w->close());
-        QCOMPARE(seen.size(), 2);
-        QVERIFY(seen.last().text.contains("\n" + title + "\n"));
+        QCOMPARE(log.count(fileOpened), 0);
+        if (state == Changed)
+            quitAsks = QString::fromUtf8("Конфигурация изменена и не сохранена. Выйти без сохранения ?");
+        if (state == Edited)
+            quitAsks = QString::fromUtf8("Не сохранены изменения в окнах:\n") + title
+                       + QString::fromUtf8("\nВыйти без сохранения ?");
+    }
+    const int asked = seen.size();
+    answered = Yes;
+    if (!quitAsks.isEmpty())
+        buttons = QStringList{QString::fromUtf8("Да"), QString::fromUtf8("Нет")};
+    QVERIFY(w->close());
+    if (quitAsks.isEmpty()) {
+        QCOMPARE(seen.size(), asked);
+    } else {
+        QCOMPARE(seen.size(), asked + 1);
+        QCOMPARE(seen.last().text, quitAsks);
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(guard.isNull());

@@ -16,13 +16,16 @@
 #include "emulator/temuimage.h"
 #include "settings/audio/wdevdecoder.h"
 #include "settings/common/wdevcfgwin.h"
+#include "settings/common/wdevpage.h"
 #include "settings/device/wdevboard.h"
 #include "settings/device/wdevuser.h"
+#include "settings/net/wdevnetch.h"
 #include "settings/ports/portcfg.h"
 #include "settings/ports/wdevport.h"
 #include "settings/common/mycombobox.h"
 #include "settings/ports/wdevportmode.h"
 #include "source/accessmode.h"
+#include "source/netchcfg.h"
 #include "tests/harness/readtask.h"
 
 #include <QAction>
@@ -37,6 +40,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidgetItem>
@@ -339,6 +343,32 @@ void TstUnsavedWork::openEditsAsked_data()
                                                                   << nextItem(QStringLiteral("OFF"), true) << false;
     QTest::newRow("refused on opening, port mode chosen and back") << TZ740::makeId(KindPort) << numberless
                                                                    << nextItem(portMode, true) << true;
+
+    // Network channels: a choice made and made back fills inputs shown no
+    // more (the own addresses of static addressing, another protocol's or
+    // role's ports) with defaults; "Сохранить" stores what it stored as the
+    // window opened, and nothing is asked.
+    const int serviceIp = TZ740::makeId(KindNetCh, 8, 2);
+    const int portIp = TZ740::makeId(KindNetCh, 0, 0);
+    const QString addressing = QString::fromUtf8("Вручную (Статический)");
+    const QString protocol = QStringLiteral("TCP/RTP");
+    const QString role = QString::fromUtf8("Сервер");
+    const Prepare allowed = [](TZ740 *w) { netChCfg(w->config(), 0)->raw[NetCh::ConnOffset] = 1; };
+    QTest::newRow("service IP, static addressing and back") << serviceIp << Prepare() << nextItem(addressing, true)
+                                                            << false;
+    QTest::newRow("service IP, static addressing") << serviceIp << Prepare() << nextItem(addressing, false) << true;
+    QTest::newRow("port IP allowed, static addressing and back") << portIp << allowed << nextItem(addressing, true)
+                                                                 << false;
+    QTest::newRow("port IP allowed, protocol and back") << portIp << allowed << nextItem(protocol, true) << false;
+    QTest::newRow("port IP allowed, role and back") << portIp << allowed << nextItem(role, true) << false;
+    QTest::newRow("port IP allowed, all three and back") << portIp << allowed << Edit([=](WWinSub *w) {
+        for (const QString &first : {addressing, protocol, role})
+            nextItem(first, false)(w);
+        for (const QString &first : {role, protocol, addressing})
+            nextItem(first, false)(w);
+    }) << false;
+    QTest::newRow("port IP allowed, protocol chosen") << portIp << allowed << nextItem(protocol, false) << true;
+    QTest::newRow("port IP allowed, role chosen") << portIp << allowed << nextItem(role, false) << true;
 }
 
 void TstUnsavedWork::openEditsAsked()
@@ -393,7 +423,7 @@ void TstUnsavedWork::openEditsAsked()
     edit(win);
     if (QTest::currentTestFailed())
         return;
-    if (winIdKind(winId) == KindPort && !refused) {
+    if ((winIdKind(winId) == KindPort || winIdKind(winId) == KindNetCh) && !refused) {
         // Asked exactly when "Сохранить" would store otherwise than as the
         // window was opened: its store is taken, the record and file put
         // back, the window opened again and saved unedited; then put back
@@ -419,13 +449,12 @@ void TstUnsavedWork::openEditsAsked()
         QCOMPARE(seen.size(), 0);
         return;
     }
-    // Asked, naming the window; the default keeps the program and the edit.
+    // Asked, naming the window (the configuration itself is unchanged); the
+    // default keeps the program and the edit.
     QVERIFY(!w->close());
     QCOMPARE(seen.size(), 1);
-    const QString text = seen.first().text;
-    QVERIFY2(text.startsWith(QString::fromUtf8("Конфигурация изменена и не сохранена.")), qPrintable(text));
-    QVERIFY2(text.contains("\n" + win->windowTitle() + "\n"), qPrintable(text));
-    QVERIFY2(text.endsWith(QString::fromUtf8("Выйти без сохранения ?")), qPrintable(text));
+    QCOMPARE(seen.first().text, QString::fromUtf8("Не сохранены изменения в окнах:\n") + win->windowTitle()
+                                    + QString::fromUtf8("\nВыйти без сохранения ?"));
     QCOMPARE(seen.first().defaultButton, QString::fromUtf8("Нет"));
     QCOMPARE(seen.first().escapeButton, QString::fromUtf8("Нет"));
     QCOMPARE(w->window(winId), win);
@@ -564,9 +593,14 @@ void TstUnsavedWork::everyInputEdit()
 {
     // Every input of every settings window: changed, it is an edit the quit
     // asks about (but the password shown in clear and the board text made
-    // editable). Shown first: showing is no edit. Changing an input back need
-    // not undo what the change did to other inputs: each input starts from
-    // what the window shows after the one before.
+    // editable). A network channel window counts only what "Сохранить" would
+    // store otherwise: each input its pages show and let the user change is
+    // an edit there, one they do not (a section of another protocol or role,
+    // a page the protocol does not offer, a disabled section, a read-only
+    // field) need not be.
+    // Shown first: showing is no edit. Changing an input back need not undo
+    // what the change did to other inputs: each input starts from what the
+    // window shows after the one before.
     BoxAnswerer boxes;
     TZ740 *w = new TZ740();
     QPointer<TZ740> guard(w);
@@ -595,13 +629,24 @@ void TstUnsavedWork::everyInputEdit()
         QList<QPointer<QWidget>> all;
         for (QWidget *c : win->findChildren<QWidget *>())
             all.prepend(c);
+        QTabWidget *pagesTabs = dynamic_cast<WDevNetCh *>(win) ? win->findChild<QTabWidget *>() : nullptr;
         for (const QPointer<QWidget> &input : qAsConst(all)) {
+            bool reachable = true;
+            if (pagesTabs && input) {
+                QWidget *page = input;
+                while (page && !qobject_cast<WDevPage *>(page))
+                    page = page->parentWidget();
+                const QLineEdit *field = qobject_cast<QLineEdit *>(input);
+                reachable = page && pagesTabs->indexOf(page) >= 0 && input->isVisibleTo(page)
+                            && input->isEnabledTo(win) && !(field && field->isReadOnly());
+            }
             std::function<void()> undo;
             if (!input || !changeInput(input, &undo))
                 continue;
             ++inputs;
             const QString what = title + ": " + input->metaObject()->className() + " " + input->objectName();
-            QVERIFY2(win->holdsUnsavedEdits() != viewOnly.contains(input), qPrintable(what));
+            if (reachable)
+                QVERIFY2(win->holdsUnsavedEdits() != viewOnly.contains(input), qPrintable(what));
             undo();
             win->noteOpened();
         }

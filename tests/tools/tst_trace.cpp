@@ -383,6 +383,10 @@ void TstTrace::files_data()
     QTest::newRow("no suffix, pcap filter") << "trace" << PcapFilter << "trace.pcap" << true;
     QTest::newRow("no suffix, text filter") << "trace" << TextFilter << "trace.txt" << false;
     QTest::newRow("no suffix, folder with a dot") << "logs.v1/trace" << QString() << "logs.v1/trace.pcap" << true;
+    // A name of neither kind: the filter decides its format and its suffix.
+    QTest::newRow("another suffix, first filter") << "tr.v3" << QString() << "tr.v3.pcap" << true;
+    QTest::newRow("another suffix, text filter") << "tr.v3" << TextFilter << "tr.v3.txt" << false;
+    QTest::newRow("suffix inside, text filter") << "a.pcap.bak" << TextFilter << "a.pcap.bak.txt" << false;
     // A suffix typed is kept whatever the filter.
     QTest::newRow("text name, pcap filter") << "b.txt" << PcapFilter << "b.txt" << false;
 }
@@ -432,9 +436,8 @@ void TstTrace::fileRefused_data()
     QTest::addColumn<QString>("name");  // as typed; empty: cancelled
     QTest::addColumn<QString>("tried"); // the name the window opens
     QTest::addColumn<int>("warning");
-    enum { None, Plain, WithReason };
+    enum { None, WithReason };
     QTest::newRow("cancelled") << QString() << QString() << int(None);
-    QTest::newRow("no known suffix") << dir.filePath("trace.dat") << dir.filePath("trace.dat") << int(Plain);
     // What cannot be made is refused with the system's reason.
     QTest::newRow("no folder") << dir.filePath("missing/trace.pcap") << dir.filePath("missing/trace.pcap")
                                << int(WithReason);
@@ -451,7 +454,7 @@ void TstTrace::fileRefused()
     if (QTest::currentDataTag() == QLatin1String("a folder"))
         QVERIFY(QDir().mkpath(tried));
     QString reason;
-    if (warning == 2) {
+    if (warning == 1) {
         // As Qt's own file reports it.
         QFile probe(tried);
         QVERIFY(!probe.open(QIODevice::WriteOnly));
@@ -467,8 +470,6 @@ void TstTrace::fileRefused()
     const QString head = QStringLiteral("Файл ") + tried + QStringLiteral(" не удалось открыть");
     if (warning == 0)
         QVERIFY(answers.boxTexts.isEmpty());
-    else if (warning == 1)
-        QCOMPARE(answers.boxTexts, QStringList{head + QStringLiteral(".")});
     else
         QCOMPARE(answers.boxTexts, QStringList{head + QStringLiteral(": ") + reason + QStringLiteral(".")});
     // The box shows the state the window is in: no file.
@@ -476,34 +477,55 @@ void TstTrace::fileRefused()
     QVERIFY(tried.isEmpty() || !QFileInfo(tried).isFile());
 }
 
-// A name typed without a suffix: the dialog completes it with the chosen
-// filter's, and its own single question names that file, the one written.
-// A file under the name as typed is neither asked about nor touched; "No"
-// keeps the completed one whole, and the box shows that no file is written.
+// A name typed into the real dialog: the dialog completes it by the
+// window's rule (a name of neither kind gets the chosen filter's suffix)
+// before it checks for the file, and its own single question names that
+// file, the one written. A file under the name as typed is neither asked
+// about nor touched; "No" keeps every file whole, and the box shows that no
+// file is written.
 void TstTrace::replaceAskedForCompletedName_data()
 {
     QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");      // into the dialog's folder; with a "/": the whole path
     QTest::addColumn<QStringList>("existing");
-    QTest::addColumn<QString>("written");  // the file the trace goes to
-    QTest::addColumn<int>("answer");       // to the dialog's question; NoButton: none may come
-    QTest::newRow("bare name only") << PcapFilter << QStringList{"b1"} << "b1.pcap" << int(QMessageBox::NoButton);
-    QTest::newRow("both, kept") << PcapFilter << QStringList{"b1", "b1.pcap"} << "b1.pcap" << int(QMessageBox::No);
-    QTest::newRow("both, replaced") << PcapFilter << QStringList{"b1", "b1.pcap"} << "b1.pcap"
+    QTest::addColumn<QString>("written");    // the file the trace goes to
+    QTest::addColumn<int>("answer");         // to the dialog's question; NoButton: none may come
+    QTest::newRow("bare name only") << PcapFilter << "b1" << QStringList{"b1"} << "b1.pcap"
+                                    << int(QMessageBox::NoButton);
+    QTest::newRow("both, kept") << PcapFilter << "b1" << QStringList{"b1", "b1.pcap"} << "b1.pcap"
+                                << int(QMessageBox::No);
+    QTest::newRow("both, replaced") << PcapFilter << "b1" << QStringList{"b1", "b1.pcap"} << "b1.pcap"
                                     << int(QMessageBox::Yes);
-    QTest::newRow("text kept") << TextFilter << QStringList{"b1", "b1.txt"} << "b1.txt" << int(QMessageBox::No);
-    QTest::newRow("other filter's file") << TextFilter << QStringList{"b1.pcap"} << "b1.txt"
+    QTest::newRow("text kept") << TextFilter << "b1" << QStringList{"b1", "b1.txt"} << "b1.txt"
+                               << int(QMessageBox::No);
+    QTest::newRow("other filter's file") << TextFilter << "b1" << QStringList{"b1.pcap"} << "b1.txt"
                                          << int(QMessageBox::NoButton);
+    QTest::newRow("another suffix, typed name only") << PcapFilter << "tr.v3" << QStringList{"tr.v3"}
+                                                     << "tr.v3.pcap" << int(QMessageBox::NoButton);
+    QTest::newRow("another suffix, both, kept") << PcapFilter << "tr.v3" << QStringList{"tr.v3", "tr.v3.pcap"}
+                                                << "tr.v3.pcap" << int(QMessageBox::No);
+    QTest::newRow("another suffix, text, replaced") << TextFilter << "tr.v3" << QStringList{"tr.v3", "tr.v3.txt"}
+                                                    << "tr.v3.txt" << int(QMessageBox::Yes);
+    QTest::newRow("dotted folder, both, kept") << PcapFilter << "d.x/trace7" << QStringList{"d.x/trace7",
+                                                                                            "d.x/trace7.pcap"}
+                                               << "d.x/trace7.pcap" << int(QMessageBox::No);
+    QTest::newRow("dotted folder, both, replaced") << PcapFilter << "d.x/trace7"
+                                                   << QStringList{"d.x/trace7", "d.x/trace7.pcap"}
+                                                   << "d.x/trace7.pcap" << int(QMessageBox::Yes);
+    QTest::newRow("complete, kept") << TextFilter << "t.txt" << QStringList{"t.txt"} << "t.txt"
+                                    << int(QMessageBox::No);
 }
 
 void TstTrace::replaceAskedForCompletedName()
 {
     QFETCH(QString, filter);
+    QFETCH(QString, typed);
     QFETCH(QStringList, existing);
     QFETCH(QString, written);
     QFETCH(int, answer);
     const QString folder = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_').remove(',')
                                         + "/");
-    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(folder + "d.x"));
     const QByteArray old(7776, '\x5a');
     for (const QString &name : existing) {
         QFile f(folder + name);
@@ -513,8 +535,9 @@ void TstTrace::replaceAskedForCompletedName()
     make();
     setChannels(0x5);
     startButton()->setChecked(true);
-    DialogAnswers answers({folder + "b1"}, {filter});
+    DialogAnswers answers({folder + typed}, {filter});
     answers.asUser = true;
+    answers.wholePath = typed.contains('/');
     if (answer != QMessageBox::NoButton)
         answers.boxAnswers.enqueue(QMessageBox::StandardButton(answer));
     box(QStringLiteral("Файл"))->setChecked(true);
@@ -525,7 +548,8 @@ void TstTrace::replaceAskedForCompletedName()
     } else {
         // One question, in the dialog's own words, naming the completed name.
         QCOMPARE(answers.boxTexts.size(), 1);
-        QVERIFY2(answers.boxTexts.first().startsWith(written + " "), qPrintable(answers.boxTexts.first()));
+        QVERIFY2(answers.boxTexts.first().startsWith(QFileInfo(written).fileName() + " "),
+                 qPrintable(answers.boxTexts.first()));
     }
     const bool writes = answer != QMessageBox::No;
     QCOMPARE(box(QStringLiteral("Файл"))->isChecked(), writes);

@@ -211,8 +211,8 @@ void TstTraceFile::openFailures()
     TTraceFile f;
     QVERIFY(!f.open(dir.filePath("no-kind.dat")));
     QVERIFY(!QFileInfo::exists(dir.filePath("no-kind.dat")));
-    // Not the system's doing: no reason from it.
-    QCOMPARE(f.errorString(), QString());
+    // Not the system's doing: the name is the reason.
+    QCOMPARE(f.errorString(), QString::fromUtf8("имя не оканчивается на .pcap или .txt"));
     QVERIFY(!f.open(dir.filePath("missing/folder/x.pcap")));
     QVERIFY(!f.isOpen());
     QCOMPARE(f.errorString(), qt_error_string(ENOENT));
