@@ -64,6 +64,17 @@ bool lineWhileHeld(TLink &link, LogSink &log, int from, const QString &part, int
     }
 }
 
+// The module and kind of a message as a window receives it (status byte,
+// then the header); -1 for both when it is too short to hold one.
+QPair<int, int> moduleKind(const QByteArray &m)
+{
+    if (m.size() < 1 + 8)
+        return {-1, -1};
+    TLinkHeader h;
+    std::memcpy(&h, m.constData() + 1, 8);
+    return {int(h.module), int(h.kind)};
+}
+
 // The sum of the counts of the loss lines from the line `from` on; the
 // lines that do not start with `what` are added to `others`.
 qint64 lossesIn(const QStringList &lines, int from, const QString &what, QStringList &others)
@@ -495,8 +506,13 @@ void TstLinkRemote::routingFirstWindowWins()
     QVERIFY(link.request(10, 5, 0, 0, 0, 4, nullptr, true));
     QTRY_COMPARE_WITH_TIMEOUT(a.msgs.size(), 3, StateWaitMs);
     fake.sendMessage(5, 1, 0, QByteArray(4, 'k'), 4);
+    // One of kind 0 sent after it does match: once that one is in, the
+    // first has been taken and dropped.
+    fake.sendMessage(5, 0, 0, QByteArray(4, 'm'), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(a.msgs.size(), 4, StateWaitMs);
+    QCOMPARE(moduleKind(a.msgs.last()), qMakePair(5, 0));
     QTest::qWait(300);
-    QCOMPARE(a.msgs.size(), 3);
+    QCOMPARE(a.msgs.size(), 4);
     // When the first window goes, replies for its key are dropped until the
     // second asks again.
     link.removeReceiver(10);
@@ -647,8 +663,13 @@ void TstLinkRemote::keepAliveRepliesNeverRouted()
     QVERIFY(link.request(30, 0, 0, 0, 0, 0, nullptr, true));
     QTRY_VERIFY_WITH_TIMEOUT(fake.count(0, 0) >= 1, StateWaitMs);
     fake.sendMessage(0, 0, 0, "zz", 2);
+    // The reply to a request made after it comes after it: once that reply
+    // is in, the keep-alive reply has been taken.
+    QVERIFY(link.request(30, 21, 1, 0, 0, 4, nullptr, true));
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
+    QCOMPARE(moduleKind(w.msgs.first()), qMakePair(21, 1));
     QTest::qWait(300);
-    QCOMPARE(w.msgs.size(), 0);
+    QCOMPARE(w.msgs.size(), 1);
 }
 
 void TstLinkRemote::entriesClearedOnLinkChange()
@@ -668,8 +689,13 @@ void TstLinkRemote::entriesClearedOnLinkChange()
     QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QCOMPARE(fake.connections, 2);
     fake.sendMessage(21, 1, 0, QByteArray(10, 'r'), 10);
+    // The reply to a request made after it comes after it: once that reply
+    // is in, the message for the old connection's entry has been taken.
+    QVERIFY(link.request(30, 21, 2, 0, 0, 10, nullptr, true));
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 2, StateWaitMs);
+    QCOMPARE(moduleKind(w.msgs.last()), qMakePair(21, 2));
     QTest::qWait(300);
-    QCOMPARE(w.msgs.size(), 1);
+    QCOMPARE(w.msgs.size(), 2);
     QVERIFY(log.has(DownLine));
 }
 
