@@ -1,6 +1,7 @@
 // Device task window base: the reply dispatcher, progress, reply time limit,
 // ending and closing.
 #include "tests/harness/gapcheck.h"
+#include "tests/harness/patience.h"
 #include "tests/harness/taskport.h"
 
 #include "device/wdevtask.h"
@@ -254,7 +255,7 @@ void TstDevTask::replyTimeLimit()
     LogSink log;
     connect(&t, &ProbeTask::sgLog, &log, &LogSink::add);
     QVERIFY(t.arm());
-    QTRY_VERIFY_WITH_TIMEOUT(t.isFinished(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(t.isFinished(), StateWaitMs);
     QCOMPARE(t.calls, QStringList("fail"));
     QCOMPARE(log.lines, QStringList(QString::fromUtf8("Нет ответа от контроллера.")));
     // The reply that comes after all is ignored.
@@ -310,7 +311,7 @@ void TstDevTask::closeTimer()
     t.end();
     QCOMPARE(t.buttonText(), QString::fromUtf8("Закрыть"));
     QCOMPARE(t.closeDelay(), 50);
-    QVERIFY(spy.wait(5000));
+    QVERIFY(spy.wait(StateWaitMs));
     QCOMPARE(spy.count(), 1);
 }
 
@@ -360,7 +361,7 @@ void TstDevTask::noLinkFailsAtOnce()
     QVERIFY(!t.arm());
     // The line comes after the constructor has returned, once.
     QCOMPARE(log.count(), 0);
-    QTRY_COMPARE(log.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(), 1, StateWaitMs);
     QCOMPARE(log.at(0).at(0).toString(), QString::fromUtf8("Нет соединения с контроллером: операция не выполнена."));
     QTest::qWait(20);
     QCOMPARE(log.count(), 1);
@@ -406,7 +407,7 @@ void TstDevTask::quickReturnEndsTask()
     QCOMPARE(log.lines, lines);
     if (lines.isEmpty()) {
         // The answer on the new connection reaches the task.
-        QVERIFY(emu->run([&t] { return !t.calls.isEmpty(); }, 5000));
+        QVERIFY(emu->run([&t] { return !t.calls.isEmpty(); }));
         QVERIFY2(t.calls.value(0).startsWith("data:"), qPrintable(t.calls.join(' ')));
         QVERIFY(!t.isFinished());
     } else {
@@ -426,7 +427,7 @@ void TstDevTask::linkUpKeepsTaskOpenedWhileDown()
     QVERIFY(!t.isFinished());
     QVERIFY(log.lines.isEmpty());
     QVERIFY(t.arm());
-    QVERIFY(emu->run([&t] { return !t.calls.isEmpty(); }, 5000));
+    QVERIFY(emu->run([&t] { return !t.calls.isEmpty(); }));
     QVERIFY2(t.calls.value(0).startsWith("data:"), qPrintable(t.calls.join(' ')));
 }
 

@@ -10,6 +10,7 @@
 #include "source/accessmode.h"
 #include "source/termsettings.h"
 #include "tests/harness/emulink.h"
+#include "tests/harness/patience.h"
 #include "tests/harness/linktestutil.h"
 
 #include <QElapsedTimer>
@@ -80,7 +81,7 @@ private slots:
 
 private:
     bool connectLink(const QStringList &emuArgs = QStringList());
-    bool runTask(WDevTask *t, int ms = 60000);
+    bool runTask(WDevTask *t, int ms = StateWaitMs);
     // A firmware task for `fw`, written to the file `name` first.
     WDevTaskFw *firmwareTask(const QString &name, const QByteArray &fw);
     QByteArray memory(int n);
@@ -383,7 +384,7 @@ void TstDevTaskEmu::linkDropMidWrite()
     fillPattern(cfg, 4711);
     QScopedPointer<WDevTaskWd> w(new WDevTaskWd(nullptr, 2, link, &cfg, ModeUser));
     connect(w.data(), &WDevTask::sgLog, log, &Log::add);
-    QTRY_VERIFY_WITH_TIMEOUT(w->progressValue() >= 30, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->progressValue() >= 30, StateWaitMs);
     // From here the pieces go unanswered: the drop comes while one is
     // awaited, whose reply the link forgets.
     QVERIFY(emu.command("set silent cfg-write"));
@@ -393,7 +394,7 @@ void TstDevTaskEmu::linkDropMidWrite()
     // started: the marks that count come after the drop.
     log->lines.removeAll(upMark);
     QVERIFY(emu.command("close"));
-    QTRY_VERIFY_WITH_TIMEOUT(log->lines.contains(upMark), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(log->lines.contains(upMark), StateWaitMs);
     QCoreApplication::sendPostedEvents(w.data(), QEvent::MetaCall);
     const QStringList expected = QStringList()
                                  << QString::fromUtf8("Процесс загрузки конфигурации запущен.")

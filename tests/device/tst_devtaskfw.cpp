@@ -235,7 +235,7 @@ void TstDevTaskFw::partialProgram()
     int answered = 0;
     QElapsedTimer timer;
     timer.start();
-    while (!t->isFinished() && timer.elapsed() < 20000) {
+    while (!t->isFinished() && timer.elapsed() < StateWaitMs) {
         if (!emu->held.isEmpty()) {
             QByteArray m = emu->held.takeFirst().msg;
             const PortRequest &last = emu->log.last();
@@ -379,7 +379,7 @@ void TstDevTaskFw::lateFlashIdDropped()
     QCOMPARE(emu->held.size(), 1);
     QByteArray on = emu->held.takeFirst().msg;
     t->readData(on);
-    QTRY_VERIFY_WITH_TIMEOUT(emu->log.size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(emu->log.size() >= 3, StateWaitMs);
     QCOMPARE(words(emu->log).mid(0, 3), QStringList({"FM0", "ID", "RS"}));
     emu->held.prepend({3, replyMessage(4, 1, 0, 1, 3, QByteArray::fromHex("EF4014"))});
     harness::runTask(*emu, t.data());

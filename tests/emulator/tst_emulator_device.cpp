@@ -5,6 +5,7 @@
 #include "source/math/tcrc16.h"
 #include "source/math/tcrc32.h"
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -112,7 +113,8 @@ private:
 
     bool waitNotBusy()
     {
-        for (int i = 0; i < 1000; ++i) {
+        const QDeadlineTimer by(StateWaitMs);
+        while (!by.hasExpired()) {
             if (!(status() & 0x01))
                 return true;
             QTest::qWait(2);
@@ -289,7 +291,7 @@ private slots:
         QProcess p;
         p.start(QStringLiteral(EMULATOR_PATH), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--settings"),
                                                 settingsPath(), QStringLiteral("--memory"), path});
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(StateWaitMs));
         QCOMPARE(p.exitCode(), 2);
     }
 

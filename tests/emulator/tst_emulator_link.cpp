@@ -374,7 +374,7 @@ private slots:
         // No report within more than one report period.
         QVERIFY(nextDatagram(udp, 1500).isEmpty());
         QVERIFY(emu.command(QStringLiteral("set no-rtcp 0")));
-        QVERIFY(!nextDatagram(udp, 3000).isEmpty());
+        QVERIFY(!nextDatagram(udp).isEmpty());
     }
 
     void closeAfterMessages()
@@ -592,7 +592,7 @@ private slots:
         QProcess bad;
         bad.start(QStringLiteral(EMULATOR_PATH), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--settings"),
                                                   settingsPath(), QStringLiteral("--delay"), QStringLiteral("x")});
-        QVERIFY(bad.waitForFinished(10000));
+        QVERIFY(bad.waitForFinished(StateWaitMs));
         QCOMPARE(bad.exitCode(), 2);
     }
 
@@ -603,7 +603,7 @@ private slots:
         QProcess second;
         second.start(QStringLiteral(EMULATOR_PATH), {QStringLiteral("--port"), QString::number(emu.port),
                                                      QStringLiteral("--settings"), settingsPath()});
-        QVERIFY(second.waitForFinished(10000));
+        QVERIFY(second.waitForFinished(StateWaitMs));
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(!second.readAllStandardOutput().contains("listening"));
         QVERIFY(second.readAllStandardError().contains("z740-emulator:"));
@@ -614,7 +614,7 @@ private slots:
         QProcess p;
         p.start(QStringLiteral(EMULATOR_PATH), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--settings"),
                                                 QStringLiteral("/nonexistent/z740-terminal.ini")});
-        QVERIFY(p.waitForFinished(10000));
+        QVERIFY(p.waitForFinished(StateWaitMs));
         QCOMPARE(p.exitCode(), 2);
         QVERIFY(p.readAllStandardOutput().isEmpty()); // never listened
     }
@@ -659,7 +659,7 @@ private:
         return QByteArray(reinterpret_cast<const char *>(p), sizeof(p));
     }
 
-    static QByteArray nextDatagram(QUdpSocket &udp, int ms = 5000)
+    static QByteArray nextDatagram(QUdpSocket &udp, int ms = StateWaitMs)
     {
         if (!udp.hasPendingDatagrams() && !udp.waitForReadyRead(ms))
             return QByteArray();

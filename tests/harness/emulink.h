@@ -8,6 +8,7 @@
 
 #include "link/tlinkcfg.h"
 #include "tests/harness/emutest.h"
+#include "tests/harness/patience.h"
 
 class TLink;
 
@@ -33,14 +34,14 @@ public:
     // Starts the emulator (with `args`) and a remote link object to it in the
     // given access mode; waits until the link is up (false when it is not
     // within the time-out).
-    bool start(int mode, const QStringList &args = QStringList(), int timeoutMs = 20000);
+    bool start(int mode, const QStringList &args = QStringList(), int timeoutMs = StateWaitMs);
 
     // The same in steps, for callers that watch the link before it is up.
     bool startEmulator(const QStringList &args = QStringList());
     TLink *openLink(int mode);
     // Waits until the link is up; when it is not, the link's log lines and
     // the emulator's error output (Z740_EMU_TRACE set) go to the test log.
-    bool waitUp(int timeoutMs = 20000);
+    bool waitUp(int timeoutMs = StateWaitMs);
 
     void stop();
 

@@ -8,6 +8,7 @@
 
 #include "link/tlinkport.h"
 #include "link/tlinkstate.h"
+#include "tests/harness/patience.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -121,7 +122,7 @@ public:
     // Hands the held replies over one by one and runs the event loop until
     // nothing is held and `done` holds, or `ms` have passed; the result of
     // `done` at the end.
-    bool run(const std::function<bool()> &done, int ms = 20000);
+    bool run(const std::function<bool()> &done, int ms = StateWaitMs);
 
 private:
     struct Pending

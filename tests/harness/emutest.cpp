@@ -50,10 +50,10 @@ bool EmuProcess::start(const QStringList &args, bool captureStderr, quint16 list
         all << QStringLiteral("--trace");
     all << args;
     proc.start(QStringLiteral(EMULATOR_PATH), all);
-    if (!proc.waitForStarted(5000))
+    if (!proc.waitForStarted(StateWaitMs))
         return false;
     QString line;
-    if (!waitLine(QStringLiteral("listening "), 10000, &line))
+    if (!waitLine(QStringLiteral("listening "), StateWaitMs, &line))
         return false;
     port = quint16(line.section(QLatin1Char(' '), 2, 2).toUInt());
     return port != 0;
@@ -64,7 +64,7 @@ void EmuProcess::stop()
     if (proc.state() == QProcess::NotRunning)
         return;
     proc.terminate();
-    if (!proc.waitForFinished(10000)) {
+    if (!proc.waitForFinished(StateWaitMs)) {
         proc.kill();
         proc.waitForFinished(5000);
         ++badExits;
@@ -140,7 +140,7 @@ bool EmuProcess::command(const QString &line, QString *answer)
                 return ok;
             }
         }
-        if (t.elapsed() > 5000 || proc.state() == QProcess::NotRunning)
+        if (t.elapsed() > StateWaitMs || proc.state() == QProcess::NotRunning)
             return false;
         proc.waitForReadyRead(20);
     }
@@ -149,7 +149,7 @@ bool EmuProcess::command(const QString &line, QString *answer)
 bool EmuClient::connectTo(quint16 port)
 {
     sock.connectToHost(QStringLiteral("127.0.0.1"), port);
-    return sock.waitForConnected(5000);
+    return sock.waitForConnected(StateWaitMs);
 }
 
 QByteArray EmuClient::wire(quint16 module, quint8 kind, quint8 index, quint16 len, quint16 replyLen,

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include "tests/harness/patience.h"
+
 struct EmuMsg
 {
     quint16 module = 0;
@@ -43,7 +45,7 @@ public:
     bool command(const QString &line, QString *answer = nullptr);
     // Waits for an output line that starts with `prefix` (lines already seen
     // by an earlier wait are skipped); the line is returned in `line`.
-    bool waitLine(const QString &prefix, int ms = 5000, QString *line = nullptr);
+    bool waitLine(const QString &prefix, int ms = StateWaitMs, QString *line = nullptr);
     QByteArray stderrText() const { return errText; }
     // The error output not taken yet (captured starts only).
     QByteArray takeStderr();
@@ -71,10 +73,10 @@ public:
                      const QByteArray &payload);
     void sendRaw(const QByteArray &bytes);
     // The next frame's message; false when none arrives within `ms`.
-    bool next(EmuMsg *m, int ms = 5000);
+    bool next(EmuMsg *m, int ms = StateWaitMs);
     // The next frame as raw bytes (its length may be anything).
-    bool nextFrame(QByteArray *frame, int ms = 5000);
-    bool waitClosed(int ms = 5000);
+    bool nextFrame(QByteArray *frame, int ms = StateWaitMs);
+    bool waitClosed(int ms = StateWaitMs);
 
     // Login block with the given credentials (enciphered with the login
     // cipher of the shipped settings).

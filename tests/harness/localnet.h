@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include "tests/harness/patience.h"
+
 class LocalNet
 {
 public:
@@ -65,7 +67,7 @@ public:
         for (QProcess *p : {&bridge, &emulator}) {
             if (p->state() != QProcess::NotRunning) {
                 p->terminate();
-                if (!p->waitForFinished(5000)) {
+                if (!p->waitForFinished(StateWaitMs)) {
                     p->kill();
                     p->waitForFinished(2000);
                 }
@@ -88,7 +90,7 @@ public:
         if (bridge.state() != QProcess::Running || bridge.write("stats\n") != 6)
             return false;
         static const QRegularExpression re(QStringLiteral("^stats in=(\\d+) out=(\\d+) need=(\\d+)"));
-        QDeadlineTimer dl(5000);
+        QDeadlineTimer dl(StateWaitMs);
         while (!dl.hasExpired()) {
             while (bridge.canReadLine()) {
                 const QRegularExpressionMatch m = re.match(QString::fromLocal8Bit(bridge.readLine()));
@@ -110,16 +112,16 @@ public:
     {
         QProcess p;
         p.start(QStringLiteral("ip"), args);
-        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(StateWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
 private:
     static bool startChild(QProcess &p, const QStringList &args, const char *ready)
     {
         p.start(QStringLiteral("ip"), args);
-        if (!p.waitForStarted(5000))
+        if (!p.waitForStarted(StateWaitMs))
             return false;
-        QDeadlineTimer dl(10000);
+        QDeadlineTimer dl(StateWaitMs);
         while (!dl.hasExpired()) {
             if (p.canReadLine() || p.waitForReadyRead(100))
                 while (p.canReadLine())

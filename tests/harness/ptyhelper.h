@@ -11,6 +11,8 @@
 #include <QString>
 #include <QThread>
 
+#include "tests/harness/patience.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,7 +62,7 @@ public:
     bool write(const QByteArray &bytes)
     {
         int done = 0;
-        QDeadlineTimer dl(5000);
+        QDeadlineTimer dl(StateWaitMs);
         while (done < bytes.size() && !dl.hasExpired()) {
             const ssize_t n = ::write(master, bytes.constData() + done, size_t(bytes.size() - done));
             if (n > 0)

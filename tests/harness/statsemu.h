@@ -47,7 +47,7 @@ public:
     {
         QStringList out;
         QString line;
-        while (out.size() < n && emu.waitLine(QStringLiteral("stats "), 10000, &line))
+        while (out.size() < n && emu.waitLine(QStringLiteral("stats "), StateWaitMs, &line))
             out << line;
         return out;
     }

@@ -23,7 +23,7 @@ inline void prepareForTasks(EmuPort &port)
 
 // Hands the replies to the task, letting its timers run, until it has
 // finished (or the time runs out).
-inline bool runTask(EmuPort &port, WDevTask *task, int ms = 20000)
+inline bool runTask(EmuPort &port, WDevTask *task, int ms = StateWaitMs)
 {
     return port.run([task] { return task->isFinished(); }, ms);
 }

@@ -48,7 +48,7 @@ void TstEmuPort::replyThroughTheEventLoop()
     port.addReceiver(9, &sink);
     QVERIFY(port.request(9, 5, 0, 0, 2, 3, Offset4, true));
     QVERIFY(sink.msgs.isEmpty()); // never from inside request()
-    QTRY_COMPARE(sink.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sink.msgs.size(), 1, StateWaitMs);
     QCOMPARE(sink.msgs.first(), replyMessage(5, 0, 0, 2, 3, "abc"));
     QCOMPARE(port.log.size(), 1);
     QCOMPARE(port.log.first().winId, 9);
@@ -99,6 +99,9 @@ void TstEmuPort::whoGetsReplies()
     QCOMPARE(port.request(3, 5, 0, 0, 2, 3, Offset4, fault != "untracked"), accepted);
     QCOMPARE(port.log.size(), accepted ? 1 : 0);
     QCOMPARE(port.refused, accepted ? 0 : 1);
+    // What is to come has come through the event loop, and nothing more
+    // comes after it.
+    QTRY_COMPARE_WITH_TIMEOUT(sink.msgs.size(), received.size(), StateWaitMs);
     QTest::qWait(20);
     QCOMPARE(sink.msgs, received);
 }
@@ -116,7 +119,7 @@ void TstEmuPort::heldUntilHandedOver()
     QCOMPARE(port.held.size(), 2);
     port.deliverNext();
     QCOMPARE(sink.msgs.size(), 1);
-    QVERIFY(port.run([&] { return sink.msgs.size() == 2; }, 1000));
+    QVERIFY(port.run([&] { return sink.msgs.size() == 2; }));
     QCOMPARE(sink.msgs.last(), replyMessage(2, 2, 0, 0, 109, port.descriptor()));
 }
 

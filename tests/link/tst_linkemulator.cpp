@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "tests/harness/linktestutil.h"
+#include "tests/harness/patience.h"
 #include "link/tlinkmsg.h"
 #include "source/accessmode.h"
 #include "source/termsettings.h"
@@ -60,7 +61,7 @@ bool upWithControlReply(TLink &link, TestWin &w, quint16 port)
 {
     link.addReceiver(0x1A, &w);
     link.open(remoteCfg(port));
-    if (!QTest::qWaitFor([&link] { return link.isConnected(); }, 10000)) {
+    if (!QTest::qWaitFor([&link] { return link.isConnected(); }, StateWaitMs)) {
         qWarning("the link did not come up");
         return false;
     }
@@ -68,7 +69,7 @@ bool upWithControlReply(TLink &link, TestWin &w, quint16 port)
         qWarning("the control request was not queued");
         return false;
     }
-    if (!QTest::qWaitFor([&w] { return w.msgs.size() == 1; })) {
+    if (!QTest::qWaitFor([&w] { return w.msgs.size() == 1; }, StateWaitMs)) {
         qWarning("%d control replies, not one", int(w.msgs.size()));
         return false;
     }
@@ -106,22 +107,22 @@ void TstLinkEmulator::connectsAndStreams()
     link.addReceiver(0x19, &trace);
     link.addReceiver(0x1A, &desc);
     link.open(remoteCfg(emu.port));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
-    QTRY_VERIFY(log.has(UpLine));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(UpLine), StateWaitMs);
     // A descriptor request of a window.
     QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
-    QTRY_COMPARE(desc.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(desc.msgs.size(), 1, StateWaitMs);
     QCOMPARE(int(desc.msgs.first()[0]), 1);
     QVERIFY(desc.msgs.first().size() >= 1 + 8 + 109);
     // Stream messages reach the window of the tracked kind 0 request once
     // the RTP session is connected.
     const char on = 1;
     QVERIFY(link.request(0x19, 25, 0, 2, 1, 0, &on, true));
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")), StateWaitMs);
     emu.command("stream 25 1 2 48656c6c6f");
     // (The switch also starts the controller's own trace frames on that
     // channel, so the message is looked for among them.)
-    QTRY_VERIFY_WITH_TIMEOUT(trace.msgs.contains(QByteArray(1, 1) + streamMsg(25, 1, 2, "Hello")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(trace.msgs.contains(QByteArray(1, 1) + streamMsg(25, 1, 2, "Hello")), StateWaitMs);
     link.close();
     QVERIFY(!link.isOpen());
 }
@@ -140,15 +141,16 @@ void TstLinkEmulator::survivesKillAndRestart()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(port));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     emu.kill();
-    QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), 10000);
-    QTRY_VERIFY(log.has(DownLine));
-    QTest::qWait(1500); // a refused attempt or two while it is away
+    QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), StateWaitMs);
+    // An attempt refused while it is away.
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Connection refused")), StateWaitMs);
     EmuProcess again;
     QVERIFY(again.start({}, false, port));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 15000);
-    QTRY_COMPARE(log.count(UpLine), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 2, StateWaitMs);
 }
 
 void TstLinkEmulator::faults_data()
@@ -182,9 +184,9 @@ void TstLinkEmulator::faults()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(emu.port));
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(line), 12000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(line), StateWaitMs);
     if (up) {
-        QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     } else {
         QTest::qWait(1500);
         QVERIFY(!link.isConnected());
@@ -203,9 +205,9 @@ void TstLinkEmulator::silentKeepAliveReconnects()
     // The emulator answers no keep-alive, so the connection is dropped and
     // made again.
     QVERIFY(upWithControlReply(link, w, emu.port));
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 12000);
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
-    QTRY_COMPARE(log.count(UpLine), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 2, StateWaitMs);
 }
 
 void TstLinkEmulator::closedByControllerReconnects()
@@ -215,11 +217,11 @@ void TstLinkEmulator::closedByControllerReconnects()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(emu.port));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     emu.command("close");
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
-    QTRY_COMPARE(log.count(UpLine), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 2, StateWaitMs);
 }
 
 void TstLinkEmulator::keepAliveSchedule()
@@ -235,15 +237,15 @@ void TstLinkEmulator::keepAliveSchedule()
     LogSink log(&link);
     TestWin w;
     QVERIFY(upWithControlReply(link, w, emu.port));
-    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu), trace.count(KeepAliveIn) >= 2), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu), trace.count(KeepAliveIn) >= 2), StateWaitMs);
     emu.command("close");
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 2, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 2, StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QVERIFY(link.request(0x1A, 2, 2, 0, 0, 0, nullptr, true));
-    QTRY_COMPARE(w.msgs.size(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(DownLine), 2, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu), trace.count(QStringLiteral("event: disconnected")) >= 2), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 2, StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(DownLine), 2, StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT((trace.pump(emu), trace.count(QStringLiteral("event: disconnected")) >= 2), StateWaitMs);
 
     // Per connection: the keep-alives received and the time of the last
     // message sent before the first of them.
@@ -266,7 +268,10 @@ void TstLinkEmulator::keepAliveSchedule()
         }
     }
     QVERIFY(probes.size() >= 2);
-    QCOMPARE(probes[0].size(), 2); // lost during the countdown
+    // Lost during the countdown: the test closes the connection once it has
+    // seen two probes; on a busy machine one or two more may come before the
+    // close does, but never the fifth, after which the link drops it itself.
+    QVERIFY2(probes[0].size() >= 2 && probes[0].size() < 5, qPrintable(QString::number(probes[0].size())));
     QCOMPARE(probes[1].size(), 5); // a full countdown on the new connection
     // Lower bounds only, with room for coarse timers firing a little early.
     // The times are those of arrival at the emulator, each one late by its

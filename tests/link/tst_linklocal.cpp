@@ -12,6 +12,7 @@
 #include "link/tuartframe.h"
 #include "source/math/fields.h"
 #include "source/termsettings.h"
+#include "tests/harness/patience.h"
 #include "tests/harness/ptyhelper.h"
 
 namespace {
@@ -52,7 +53,7 @@ struct LocalLink
     {
         if (!t->putLinkRequest(winId, reinterpret_cast<const TLinkHeader *>(req.constData())))
             return QByteArray("not queued");
-        QDeadlineTimer dl(5000);
+        QDeadlineTimer dl(StateWaitMs);
         while (!dl.hasExpired()) {
             int id = -1;
             QByteArray msg;
@@ -64,6 +65,13 @@ struct LocalLink
             QTest::qWait(5);
         }
         return QByteArray("no reply");
+    }
+    // The serial driver's counters (link request 2/6); false when there are
+    // none or the reply is not a whole record.
+    bool counters(TUartCounters *c)
+    {
+        const QByteArray reply = ask(30, request(2, 6, 0));
+        return reply.size() == 9 + 36 && c->load(reply.constData() + 9, 36);
     }
     // Every log text so far.
     QStringList messages()
@@ -206,13 +214,17 @@ void TstLinkLocal::serialCounters()
 {
     TestPty pty;
     LocalLink link(pty.slavePath);
+    QTRY_VERIFY_WITH_TIMEOUT(link.messages().contains(QStringLiteral("HDLC->") + QString::fromUtf8("Устанавливается соединение c контроллером")), StateWaitMs);
+    // The driver flushes the line when it opens the port: nothing is written
+    // to it before the driver holds it open, which shows when the stack's
+    // first frames have gone out on it (the open zeroes the count).
+    TUartCounters c;
+    QTRY_VERIFY_WITH_TIMEOUT(link.counters(&c) && c.bytesSent > 0, StateWaitMs);
     // The line carries some garbage and a frame with a bad CRC.
-    QTRY_VERIFY_WITH_TIMEOUT(link.messages().contains(QStringLiteral("HDLC->") + QString::fromUtf8("Устанавливается соединение c контроллером")), 5000);
     const QByteArray junk = QByteArray::fromHex("99 16 10 02 01 02 10 03 00 00");
     QVERIFY(pty.write(junk));
 
-    TUartCounters c;
-    QTRY_VERIFY_WITH_TIMEOUT((c.load(link.ask(30, request(2, 6, 0)).mid(9).constData(), 36), c.receiveErrors == 1), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.counters(&c) && c.receiveErrors == 1, StateWaitMs);
     const QByteArray reply = link.ask(30, request(2, 6, 0));
     QCOMPARE(reply.size(), 45);
     QCOMPARE(int(reply.at(0)), 1);
@@ -228,7 +240,7 @@ void TstLinkLocal::serialCounters()
     QCOMPARE(reset.size(), 9);
     QCOMPARE(int(reset.at(0)), 1);
     QCOMPARE(int(headerOf(reset).replyLen), 0);
-    QVERIFY(c.load(link.ask(30, request(2, 6, 0)).constData() + 9, 36));
+    QVERIFY(link.counters(&c));
     QCOMPARE(c.bytesReceived, quint32(0));
     QCOMPARE(c.receiveErrors, quint32(0));
     QCOMPARE(c.rxSize, quint32(6144));
@@ -247,7 +259,7 @@ void TstLinkLocal::stackSpeaksOnTheLine()
     TestPty pty;
     LocalLink link(pty.slavePath);
     LineReader r;
-    QDeadlineTimer dl(5000);
+    QDeadlineTimer dl(StateWaitMs);
     QByteArray arp;
     while (arp.isEmpty() && !dl.hasExpired()) {
         const QByteArray chunk = pty.read(1, 100);
@@ -289,7 +301,7 @@ void TstLinkLocal::nwUpcallFilter()
 
     // Channel 5 reaches the queue and is announced.
     nw.rtpReceived(0, 5, reinterpret_cast<const quint8 *>(payload.constData()), quint16(payload.size()));
-    QTRY_COMPARE(rx.count, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rx.count, 1, StateWaitMs);
     QCOMPARE(nw.rtpRead(buf, sizeof buf), payload.size());
     QCOMPARE(QByteArray(buf, payload.size()), payload);
 

@@ -14,6 +14,7 @@
 #include "link/tlinkthread.h"
 #include "source/accessmode.h"
 #include "source/termsettings.h"
+#include "tests/harness/patience.h"
 
 namespace {
 const int TraceWin = 27;
@@ -174,7 +175,7 @@ bool waitLine(StubLink &link, QStringList &lines, const QString &part)
                     return true;
             return false;
         },
-        20000);
+        StateWaitMs);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // on loopback: connect sequence, routing, failures, keep-alive and reconnect,
 // open/close cycles.
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
@@ -10,6 +11,7 @@
 
 #include "tests/harness/emuloopback.h"
 #include "linktestutil.h"
+#include "tests/harness/patience.h"
 #include "link/tlinkmsg.h"
 #include "link/tlinkthreadremote.h"
 #include "source/accessmode.h"
@@ -30,7 +32,6 @@ struct Controller : EmuLoopback
 
 const QString UpLine = QStringLiteral("Установлено соединение с контроллером Z-740");
 const QString DownLine = QStringLiteral("Отключено соединение с контроллером Z-740");
-const int UpWait = 8000;
 
 quint32 be32(const QByteArray &d, int at)
 {
@@ -63,6 +64,17 @@ bool lineWhileHeld(TLink &link, LogSink &log, int from, const QString &part, int
     }
 }
 
+// The module and kind of a message as a window receives it (status byte,
+// then the header); -1 for both when it is too short to hold one.
+QPair<int, int> moduleKind(const QByteArray &m)
+{
+    if (m.size() < 1 + 8)
+        return {-1, -1};
+    TLinkHeader h;
+    std::memcpy(&h, m.constData() + 1, 8);
+    return {int(h.module), int(h.kind)};
+}
+
 // The sum of the counts of the loss lines from the line `from` on; the
 // lines that do not start with `what` are added to `others`.
 qint64 lossesIn(const QStringList &lines, int from, const QString &what, QStringList &others)
@@ -89,25 +101,25 @@ struct StreamWin
 };
 
 // Opens the link to the fake and switches the windows' streams on, as the
-// windows do; true when every switch was answered.
-bool openStreams(EmuLoopback &fake, TLink &link, const QList<StreamWin> &wins)
+// windows do; true when every switch was answered and the RTP session is
+// connected (the controller answered its first report), so that stream data
+// is taken. `log` is the link's log.
+bool openStreams(EmuLoopback &fake, TLink &link, LogSink &log, const QList<StreamWin> &wins)
 {
     for (const StreamWin &s : wins)
         link.addReceiver(s.winId, s.w);
     link.open(remoteCfg(fake.port()));
-    if (!QTest::qWaitFor([&] { return link.isConnected() && fake.hasStreamPeer(); }, UpWait))
+    if (!QTest::qWaitFor([&] { return link.isConnected() && fake.hasStreamPeer(); }, StateWaitMs))
         return false;
     const char on = 1;
     for (const StreamWin &s : wins)
         if (!link.request(s.winId, s.module, 0, s.index, 1, 0, &on, true))
             return false;
     for (const StreamWin &s : wins)
-        if (!QTest::qWaitFor([&] { return s.w->msgs.size() == 1; }, 5000))
+        if (!QTest::qWaitFor([&] { return s.w->msgs.size() == 1; }, StateWaitMs))
             return false;
-    // The RTP session must be connected (the controller answered the first report)
-    // before stream data is taken.
-    QTest::qWait(300);
-    return true;
+    return QTest::qWaitFor([&] { return log.has(QStringLiteral("RTP->Открыто соединение c контроллером")); },
+                           StateWaitMs);
 }
 } // namespace
 
@@ -269,8 +281,8 @@ void TstLinkRemote::connectSuccess()
     LogSink log(&link);
     const TLinkCfg cfg = remoteCfg(fake.port());
     link.open(cfg);
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
-    QTRY_VERIFY(log.has(UpLine));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(UpLine), StateWaitMs);
     QVERIFY(fake.credentialsMatched);
     QVERIFY(fake.loginOk);
     QCOMPARE(fake.loginBlocks(), 1);
@@ -281,14 +293,14 @@ void TstLinkRemote::connectSuccess()
     QVERIFY(log.has(QStringLiteral("TCP->Открыто соединение c контроллером")));
     // The RTP session reports to the controller's address at the TCP port,
     // naming the SSRC that was sent.
-    QTRY_VERIFY(!fake.reports.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!fake.reports.isEmpty(), StateWaitMs);
     const QByteArray sr = fake.reports.first();
     QCOMPARE(sr.size(), 52);
     QCOMPARE(quint8(sr[0]), quint8(0x81));
     QCOMPARE(quint8(sr[1]), quint8(200));
     QCOMPARE(be32(sr, 4), fake.ownSsrc);
     QCOMPARE(be32(sr, 28), fake.terminalSsrc());
-    QTRY_VERIFY(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("RTP->Открыто соединение c контроллером")), StateWaitMs);
     // No credential or cipher material ever reaches the log.
     QString user, password;
     TTermSettings::global().text(QStringLiteral("login/user"), &user);
@@ -307,10 +319,10 @@ void TstLinkRemote::headerByteOrder()
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     const char data[2] = {'\x11', '\x22'};
     QVERIFY(link.request(40, 5, 0, 0, 2, 256, data, false));
-    QTRY_VERIFY(fake.count(5, 0) == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fake.count(5, 0) == 1, StateWaitMs);
     QByteArray wire;
     for (const QByteArray &f : fake.rawFrames)
         if (f.startsWith(QByteArray("\x00\x05", 2)))
@@ -323,7 +335,7 @@ void TstLinkRemote::headerByteOrder()
     QVERIFY(rtpSeen);
     // Kind before index on the wire: module 17, kind 9, index 3.
     QVERIFY(link.request(40, 17, 9, 3, 1, 0, data, false));
-    QTRY_VERIFY(fake.count(17, 9) == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fake.count(17, 9) == 1, StateWaitMs);
     QVERIFY(fake.rawFrames.last().startsWith(QByteArray("\x00\x11\x09\x03\x00\x01\x00\x00", 8)));
 }
 
@@ -335,14 +347,14 @@ void TstLinkRemote::loginRefusedOnce()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Доступ пользователя к контроллеру запрещен")), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Доступ пользователя к контроллеру запрещен")), StateWaitMs);
     QTest::qWait(1500);
     QCOMPARE(fake.loginBlocks(), 1);
     QVERIFY(!link.isConnected());
     // Reopening tries again.
     QVERIFY(fake.setKnob("refuse-login", "0"));
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QCOMPARE(fake.loginBlocks(), 2);
 }
 
@@ -356,7 +368,7 @@ void TstLinkRemote::loginTimeoutRetried()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QVERIFY(log.has(QStringLiteral("Превышено время ожидания ответа контроллера. Повтор запроса.")));
     QVERIFY(log.has(QStringLiteral("Ошибка передачи команды, ошибка=-4")));
     QVERIFY(!log.has(QStringLiteral("Ошибка команды. Повтор запроса.")));
@@ -373,7 +385,7 @@ void TstLinkRemote::challengeTimeoutRetried()
     TLink link(nullptr, ModeService, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     const int t = log.lines.indexOf(QStringLiteral("Превышено время ожидания ответа контроллера. Повтор запроса."));
     QVERIFY(t >= 0);
     QCOMPARE(log.lines.value(t + 1), QStringLiteral("Ошибка команды. Повтор запроса."));
@@ -392,7 +404,7 @@ void TstLinkRemote::rtpParamFailureRetried()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     const int t = log.lines.indexOf(QStringLiteral("Ошибка установки RTP параметров"));
     QVERIFY(t >= 0);
     QCOMPARE(log.lines.value(t + 1), QStringLiteral("Ошибка подключения RTP"));
@@ -400,7 +412,7 @@ void TstLinkRemote::rtpParamFailureRetried()
     QCOMPARE(fake.terminalSsrcs().size(), 2);
     QVERIFY(fake.terminalSsrcs()[0] != fake.terminalSsrcs()[1]);
     // The reports come from the session whose SSRC was sent last.
-    QTRY_VERIFY(!fake.reports.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!fake.reports.isEmpty(), StateWaitMs);
     for (const QByteArray &r : fake.reports)
         QCOMPARE(be32(r, 28), fake.terminalSsrcs()[1]);
 }
@@ -432,8 +444,8 @@ void TstLinkRemote::incompatibleDescriptor()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
-    QTRY_VERIFY(log.has(QStringLiteral("Версия устройства не поддерживается")));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Версия устройства не поддерживается")), StateWaitMs);
     const int at = log.lines.indexOf(QStringLiteral("Версия устройства не поддерживается"));
     if (!reason.isEmpty())
         QCOMPARE(log.lines.value(at - 1), reason);
@@ -458,8 +470,8 @@ void TstLinkRemote::noDescriptorInFirmwareAndServiceMode()
     TLink link(nullptr, mode, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
-    QTRY_VERIFY(log.has(UpLine));
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(UpLine), StateWaitMs);
     QCOMPARE(fake.descriptorRequests(), 0);
 }
 
@@ -473,11 +485,11 @@ void TstLinkRemote::routingFirstWindowWins()
     link.addReceiver(11, &b);
     link.addReceiver(10, &other); // the first registration stays
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QVERIFY(link.request(10, 17, 3, 0, 0, 20, nullptr, true));
-    QTRY_COMPARE(a.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(a.msgs.size(), 1, StateWaitMs);
     QVERIFY(link.request(11, 17, 3, 0, 0, 20, nullptr, true));
-    QTRY_COMPARE(a.msgs.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(a.msgs.size(), 2, StateWaitMs);
     QTest::qWait(200);
     QCOMPARE(b.msgs.size(), 0);
     QCOMPARE(other.msgs.size(), 0);
@@ -492,10 +504,15 @@ void TstLinkRemote::routingFirstWindowWins()
     QCOMPARE(int(h.replyLen), 20);
     // A module 5 reply of kind 1 does not match a kind 0 entry.
     QVERIFY(link.request(10, 5, 0, 0, 0, 4, nullptr, true));
-    QTRY_COMPARE(a.msgs.size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(a.msgs.size(), 3, StateWaitMs);
     fake.sendMessage(5, 1, 0, QByteArray(4, 'k'), 4);
+    // One of kind 0 sent after it does match: once that one is in, the
+    // first has been taken and dropped.
+    fake.sendMessage(5, 0, 0, QByteArray(4, 'm'), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(a.msgs.size(), 4, StateWaitMs);
+    QCOMPARE(moduleKind(a.msgs.last()), qMakePair(5, 0));
     QTest::qWait(300);
-    QCOMPARE(a.msgs.size(), 3);
+    QCOMPARE(a.msgs.size(), 4);
     // When the first window goes, replies for its key are dropped until the
     // second asks again.
     link.removeReceiver(10);
@@ -503,10 +520,10 @@ void TstLinkRemote::routingFirstWindowWins()
     QTest::qWait(300);
     QCOMPARE(b.msgs.size(), 0);
     QVERIFY(link.request(11, 17, 3, 0, 0, 20, nullptr, true));
-    QTRY_COMPARE(b.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(b.msgs.size(), 1, StateWaitMs);
     // An untracked request's reply reaches nobody.
     QVERIFY(link.request(11, 17, 4, 0, 0, 8, nullptr, false));
-    QTRY_VERIFY(fake.count(17, 4) == 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fake.count(17, 4) == 1, StateWaitMs);
     QTest::qWait(300);
     QCOMPARE(b.msgs.size(), 1);
 }
@@ -516,8 +533,9 @@ void TstLinkRemote::streamsReachKindZeroEntry()
     Controller fake;
     QVERIFY(fake.listen());
     TLink link(nullptr, ModeUser, nullptr);
+    LogSink log(&link);
     TestWin trace, scope;
-    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}, {21, 26, 1, &scope}}));
+    QVERIFY(openStreams(fake, link, log, {{20, 25, 2, &trace}, {21, 26, 1, &scope}}));
     fake.sendRtp(streamMsg(25, 1, 2, "frame"), 1);
     fake.sendRtp(streamMsg(26, 2, 1, "samples"), 2);
     fake.sendRtp(streamMsg(25, 1, 3, "other bus"), 3);     // no entry for index 3
@@ -527,14 +545,14 @@ void TstLinkRemote::streamsReachKindZeroEntry()
     fake.sendRtp(streamMsg(25, 1, 2, "version 1"), 7, 101, 0, 0x40);
     fake.sendRtp(streamMsg(25, 1, 2, "extension"), 8, 101, 0, 0x90);
     fake.sendRtp(streamMsg(25, 1, 2, "last"), 9);
-    QTRY_COMPARE(trace.msgs.size(), 3);
-    QTRY_COMPARE(scope.msgs.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size(), 3, StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(scope.msgs.size(), 2, StateWaitMs);
     QCOMPARE(trace.msgs[1], QByteArray(1, 1) + streamMsg(25, 1, 2, "frame"));
     QCOMPARE(trace.msgs[2], QByteArray(1, 1) + streamMsg(25, 1, 2, "last"));
     QCOMPARE(scope.msgs[1], QByteArray(1, 1) + streamMsg(26, 2, 1, "samples"));
     // A control message of the stream kind reaches the kind 0 entry too.
     fake.sendMessage(25, 1, 2, "tcp", 3);
-    QTRY_COMPARE(trace.msgs.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size(), 4, StateWaitMs);
 }
 
 void TstLinkRemote::streamLossesReported()
@@ -549,17 +567,17 @@ void TstLinkRemote::streamLossesReported()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin trace;
-    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}}));
+    QVERIFY(openStreams(fake, link, log, {{20, 25, 2, &trace}}));
     quint16 seq = 1;
     fake.sendRtp(streamMsg(25, 1, 2, "first"), seq++);
-    QTRY_COMPARE(trace.msgs.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size(), 2, StateWaitMs);
 
     // Datagrams longer than the channel carries.
     for (int i = 0; i < 3; ++i)
         fake.sendRtp(streamMsg(25, 1, 2, QByteArray(600, 'L')), seq++);
     fake.sendRtp(streamMsg(25, 1, 2, "after"), seq++);
-    QTRY_VERIFY(log.has(QStringLiteral("Потеряно кадров трассировки: 3 (длиннее, чем пропускает канал потока)")));
-    QTRY_COMPARE(trace.msgs.size(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Потеряно кадров трассировки: 3 (длиннее, чем пропускает канал потока)")), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size(), 3, StateWaitMs);
     QCOMPARE(trace.msgs.last(), QByteArray(1, 1) + streamMsg(25, 1, 2, "after"));
 
     // Packets that never came: a gap of five in the sequence, between trace
@@ -567,10 +585,10 @@ void TstLinkRemote::streamLossesReported()
     seq += 5;
     fake.sendRtp(streamMsg(25, 1, 2, "behind the gap"), seq++);
     const QString never = QStringLiteral("(не дошли до терминала)");
-    QTRY_VERIFY(log.has(never));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(never), StateWaitMs);
     QCOMPARE(log.count(never), 1);
     QVERIFY(log.has(QStringLiteral("Потеряно кадров трассировки: 5 (не дошли до терминала)")));
-    QTRY_COMPARE(trace.msgs.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size(), 4, StateWaitMs);
 
     // More frames than the reply queue holds while this thread takes none:
     // they go out in batches until the log tells that the queue overflowed.
@@ -581,7 +599,9 @@ void TstLinkRemote::streamLossesReported()
     const int from = log.lines.size();
     int sent = 0;
     bool overflowed = false;
-    for (int batch = 0; batch < 20 && !overflowed; ++batch) {
+    // Batches until the line comes, however long a busy machine takes.
+    const QDeadlineTimer overflowBy(StateWaitMs);
+    while (!overflowed && !overflowBy.hasExpired()) {
         for (int i = 0; i < 200; ++i, ++sent) {
             fake.sendRtp(streamMsg(25, 1, 2, QByteArray(500, char(sent))), seq++);
             if (i % 10 == 9)
@@ -594,14 +614,16 @@ void TstLinkRemote::streamLossesReported()
     // sent again and again until one arrives.
     const QByteArray last = QByteArray(1, 1) + streamMsg(25, 1, 2, "last");
     bool arrived = false;
-    for (int i = 0; i < 20 && !arrived; ++i, ++sent) {
+    const QDeadlineTimer lastBy(StateWaitMs);
+    while (!arrived && !lastBy.hasExpired()) {
         fake.sendRtp(streamMsg(25, 1, 2, "last"), seq++);
+        ++sent;
         arrived = QTest::qWaitFor([&] { return trace.msgs.contains(last); }, 1000);
     }
     QVERIFY(arrived);
     QStringList others;
     QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size() - 4 + lossesIn(log.lines, from, QString(), others), qint64(sent),
-                              20000);
+                              StateWaitMs);
     // All of them trace frames, named as such.
     lossesIn(log.lines, from, QStringLiteral("Потеряно кадров трассировки: "), others);
     QVERIFY2(others.isEmpty(), qPrintable(others.join('\n')));
@@ -616,12 +638,12 @@ void TstLinkRemote::gapsAtLinkDropReported()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     TestWin trace;
-    QVERIFY(openStreams(fake, link, {{20, 25, 2, &trace}}));
+    QVERIFY(openStreams(fake, link, log, {{20, 25, 2, &trace}}));
     for (quint16 seq : {1, 2, 4})
         fake.sendRtp(streamMsg(25, 1, 2, "frame"), seq);
-    QTRY_COMPARE(trace.msgs.size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(trace.msgs.size(), 4, StateWaitMs);
     fake.dropConnection();
-    QTRY_VERIFY(log.has(DownLine));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), StateWaitMs);
     const QString line = QStringLiteral("Потеряно кадров трассировки: 1 (не дошли до терминала)");
     QCOMPARE(log.count(line), 1);
     QVERIFY(log.lines.indexOf(line) < log.lines.indexOf(DownLine));
@@ -637,12 +659,17 @@ void TstLinkRemote::keepAliveRepliesNeverRouted()
     TestWin w;
     link.addReceiver(30, &w);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QVERIFY(link.request(30, 0, 0, 0, 0, 0, nullptr, true));
-    QTRY_VERIFY(fake.count(0, 0) >= 1);
+    QTRY_VERIFY_WITH_TIMEOUT(fake.count(0, 0) >= 1, StateWaitMs);
     fake.sendMessage(0, 0, 0, "zz", 2);
+    // The reply to a request made after it comes after it: once that reply
+    // is in, the keep-alive reply has been taken.
+    QVERIFY(link.request(30, 21, 1, 0, 0, 4, nullptr, true));
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
+    QCOMPARE(moduleKind(w.msgs.first()), qMakePair(21, 1));
     QTest::qWait(300);
-    QCOMPARE(w.msgs.size(), 0);
+    QCOMPARE(w.msgs.size(), 1);
 }
 
 void TstLinkRemote::entriesClearedOnLinkChange()
@@ -654,16 +681,21 @@ void TstLinkRemote::entriesClearedOnLinkChange()
     TestWin w;
     link.addReceiver(30, &w);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QVERIFY(link.request(30, 21, 1, 0, 0, 10, nullptr, true));
-    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
     fake.dropConnection();
-    QTRY_VERIFY(!link.isConnected());
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QCOMPARE(fake.connections, 2);
     fake.sendMessage(21, 1, 0, QByteArray(10, 'r'), 10);
+    // The reply to a request made after it comes after it: once that reply
+    // is in, the message for the old connection's entry has been taken.
+    QVERIFY(link.request(30, 21, 2, 0, 0, 10, nullptr, true));
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 2, StateWaitMs);
+    QCOMPARE(moduleKind(w.msgs.last()), qMakePair(21, 2));
     QTest::qWait(300);
-    QCOMPARE(w.msgs.size(), 1);
+    QCOMPARE(w.msgs.size(), 2);
     QVERIFY(log.has(DownLine));
 }
 
@@ -676,12 +708,12 @@ void TstLinkRemote::requestWhileDown()
     link.open(remoteCfg(deadPort()));
     QVERIFY(link.isOpen());
     QVERIFY(link.request(50, 21, 1, 0, 0, 10, nullptr, true));
-    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
     QCOMPARE(w.msgs.first(), QByteArray(1, 0));
-    QTRY_VERIFY(log.has(QStringLiteral("Ошибка передачи команды, ошибка=-2")));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("Ошибка передачи команды, ошибка=-2")), StateWaitMs);
     // Untracked: logged, nothing to the window.
     QVERIFY(link.request(50, 21, 2, 0, 0, 10, nullptr, false));
-    QTRY_COMPARE(log.count(QStringLiteral("ошибка=-2")), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(QStringLiteral("ошибка=-2")), 2, StateWaitMs);
     QCOMPARE(w.msgs.size(), 1);
 }
 
@@ -693,11 +725,11 @@ void TstLinkRemote::requestLimits()
     TestWin w;
     link.addReceiver(60, &w);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QByteArray big(1600, 'b');
     // The largest message that fits one control frame goes out whole.
     QVERIFY(link.request(60, 27, 0, 0, 1450, 0, big.constData(), true));
-    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
     QCOMPARE(w.msgs.first().size(), 1 + 8 + 1450);
     QVERIFY(!link.request(60, 27, 0, 0, 1451, 0, big.constData(), true));
     QVERIFY(!link.request(60, 27, 0, 0, 1529, 0, big.constData(), true));
@@ -713,7 +745,7 @@ void TstLinkRemote::linkRequestFails()
     link.addReceiver(70, &w);
     link.open(remoteCfg(deadPort()));
     QVERIFY(link.requestLink(70, 18, 2, 0, 0, 0, nullptr));
-    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
     QCOMPARE(w.msgs.first(), QByteArray(1, 0));
     QTest::qWait(200);
     QCOMPARE(w.msgs.size(), 1);
@@ -728,16 +760,16 @@ void TstLinkRemote::receiversKeptAcrossReopen()
     link.addReceiver(80, &w);
     QCOMPARE(link.connectionCount(), quint32(0));
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QCOMPARE(link.connectionCount(), quint32(1));
     // The connections are counted on across the reopen: a request of the
     // first connection is never taken for one of the second.
     link.open(remoteCfg(fake.port()));
     QVERIFY(link.connectionCount() >= 1);
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QCOMPARE(link.connectionCount(), quint32(2));
     QVERIFY(link.request(80, 24, 1, 3, 0, 6, nullptr, true));
-    QTRY_COMPARE(w.msgs.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
 }
 
 void TstLinkRemote::reconnectAfterPeerClose()
@@ -748,20 +780,20 @@ void TstLinkRemote::reconnectAfterPeerClose()
     TLink link(nullptr, ModeUser, nullptr);
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QCOMPARE(link.connectionCount(), quint32(1));
     for (int round = 2; round <= 3; ++round) {
         fake.dropConnection();
-        QTRY_VERIFY(!link.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), StateWaitMs);
         QCOMPARE(link.connectionCount(), quint32(round - 1));
-        QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+        QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
         // Each coming up is a connection of its own.
         QCOMPARE(link.connectionCount(), quint32(round));
         QCOMPARE(fake.connections, round);
         QCOMPARE(fake.loginBlocks(), round);
     }
-    QTRY_COMPARE(log.count(UpLine), 3);
-    QTRY_COMPARE(log.count(DownLine), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(UpLine), 3, StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(DownLine), 2, StateWaitMs);
     QVERIFY(log.has(QStringLiteral("TCP->Закрыто соединение c контроллером")));
     QVERIFY(log.has(QStringLiteral("RTP->Закрыто соединение с контроллером")));
 }
@@ -776,23 +808,23 @@ void TstLinkRemote::keepAliveDropsSilentPeer()
     TestWin w;
     link.addReceiver(90, &w);
     link.open(remoteCfg(fake.port()));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     // Answered keep-alives hold the connection.
     QVERIFY(link.request(90, 21, 1, 0, 0, 4, nullptr, true));
-    QTRY_COMPARE(w.msgs.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(fake.keepAlives() >= 2, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.msgs.size(), 1, StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(fake.keepAlives() >= 2, StateWaitMs);
     QCOMPARE(fake.connections, 1);
     QVERIFY(link.isConnected());
     // A silent controller: five keep-alives, then the connection is dropped
     // and made again.
     QVERIFY(fake.setKnob("silent", "all"));
     const int before = fake.keepAlives();
-    QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), 12000);
-    QTRY_COMPARE(fake.keepAlives() - before, 5);
+    QTRY_VERIFY_WITH_TIMEOUT(!link.isConnected(), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(fake.keepAlives() - before, 5, StateWaitMs);
     QVERIFY(fake.setKnob("silent", "none"));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
     QCOMPARE(fake.connections, 2);
-    QTRY_VERIFY(log.has(DownLine));
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(DownLine), StateWaitMs);
 }
 
 void TstLinkRemote::refusedConnectRetried()
@@ -804,12 +836,12 @@ void TstLinkRemote::refusedConnectRetried()
     LogSink log(&link);
     link.open(remoteCfg(port));
     const QString attempt = QStringLiteral("TCP->Устанавливается соединение с контроллером");
-    QTRY_COMPARE_WITH_TIMEOUT(log.count(attempt), 2, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(attempt), 2, StateWaitMs);
     QVERIFY(log.has(QStringLiteral("TCP->Ошибка: ")));
     QVERIFY(!log.has(QStringLiteral("Открыто")));
     Controller fake;
     QVERIFY(fake.listen(port));
-    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), 12000);
+    QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
 }
 
 void TstLinkRemote::openCloseCycles()
@@ -823,7 +855,7 @@ void TstLinkRemote::openCloseCycles()
         if (i % 3 == 1)
             QTest::qWait(30);
         if (i % 5 == 4)
-            QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), UpWait);
+            QTRY_VERIFY_WITH_TIMEOUT(link.isConnected(), StateWaitMs);
         link.close();
         QVERIFY(!link.isOpen());
         QVERIFY(!link.isConnected());
@@ -870,7 +902,7 @@ void TstLinkRemote::missingLoginSettingsFailClosed()
     LogSink log(&link);
     link.open(remoteCfg(fake.port()));
     TTermSettings::setGlobalPath(QStringLiteral(Z740_SETTINGS_FILE));
-    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("\"") + setting + QStringLiteral("\"")), UpWait);
+    QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("\"") + setting + QStringLiteral("\"")), StateWaitMs);
     QTest::qWait(1000);
     QCOMPARE(fake.loginBlocks(), 0);
     QCOMPARE(fake.connections, 1);

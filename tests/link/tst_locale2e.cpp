@@ -14,6 +14,7 @@
 #include "link/tuartframe.h"
 #include "source/math/fields.h"
 #include "source/termsettings.h"
+#include "tests/harness/patience.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool run(const QStringList &args, QString *out = nullptr)
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral("ip"), args);
-    if (!p.waitForFinished(10000))
+    if (!p.waitForFinished(StateWaitMs))
         return false;
     if (out)
         *out = QString::fromLocal8Bit(p.readAll());
@@ -54,9 +55,9 @@ public:
     {
         proc.setProcessChannelMode(QProcess::SeparateChannels);
         proc.start(QStringLiteral("ip"), args);
-        if (!proc.waitForStarted(5000))
+        if (!proc.waitForStarted(StateWaitMs))
             return false;
-        QDeadlineTimer dl(10000);
+        QDeadlineTimer dl(StateWaitMs);
         while (!dl.hasExpired()) {
             if (proc.canReadLine() || proc.waitForReadyRead(100)) {
                 while (proc.canReadLine()) {
@@ -89,6 +90,14 @@ public:
     {
         proc.write(line + '\n');
         proc.waitForBytesWritten(1000);
+    }
+    // Sends a command and waits until the child has carried it out (its
+    // "ok" line); true when it did.
+    bool command(const QByteArray &line)
+    {
+        lines.clear();
+        send(line);
+        return waitLine(QStringLiteral("ok ") + QString::fromLatin1(line.split(' ').first()), StateWaitMs);
     }
     void stop()
     {
@@ -134,7 +143,7 @@ private slots:
 private:
     bool startLink(quint16 replyTimeoutMs = TLinkThreadLocal::ReplyTimeoutMs);
     void stopLink();
-    QByteArray ask(int winId, const QByteArray &req, bool linkRequest, int timeoutMs = 5000);
+    QByteArray ask(int winId, const QByteArray &req, bool linkRequest, int timeoutMs = StateWaitMs);
     QStringList drainLog();
     quint64 bridgeStat(const QString &name);
 
@@ -286,7 +295,7 @@ void TstLocalE2e::loginAndLinkUp()
     // for a lost answer; the other tests use the link's own.
     stopLink();
     QVERIFY(startLink(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
     const QStringList lines = drainLog();
     QVERIFY2(lines.contains(QStringLiteral("HDLC->") + QString::fromUtf8("Установлено TCP соединение c контроллером")),
              qPrintable(lines.join('\n')));
@@ -302,7 +311,7 @@ void TstLocalE2e::loginAndLinkUp()
 void TstLocalE2e::requestsOverTheLine()
 {
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
 
     // The descriptor, and configuration memory reads of 256 bytes.
     const QByteArray dsc = ask(101, requestMsg(2, 2, 0, QByteArray(), 0), false);
@@ -343,12 +352,12 @@ void TstLocalE2e::lineFaults()
 {
     QFETCH(QByteArray, fault);
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
     ask(30, requestMsg(2, 7, 0, QByteArray(), 0), true);
-    bridge.send(fault);
+    QVERIFY(bridge.command(fault));
     // Requests keep being answered: a spoiled frame is retransmitted by TCP.
     for (int i = 0; i < 8; ++i) {
-        const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 15000);
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false);
         QVERIFY2(r.size() == 9 + 256, qPrintable(QStringLiteral("request %1").arg(i)));
     }
     QVERIFY(link->isLinkUp());
@@ -361,10 +370,10 @@ void TstLocalE2e::lineFaults()
 void TstLocalE2e::byteAtATime()
 {
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
-    bridge.send("bytewise 1");
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
+    QVERIFY(bridge.command("bytewise 1"));
     for (int i = 0; i < 3; ++i) {
-        const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false);
         QCOMPARE(r.size(), 9 + 256);
     }
     bridge.send("bytewise 0");
@@ -373,23 +382,30 @@ void TstLocalE2e::byteAtATime()
 void TstLocalE2e::streamMessages()
 {
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
     // The stream channel is up on both sides once each has the other's report.
     const QString rtpUp = QStringLiteral("HDLC->") + QString::fromUtf8("Установлено RTP соединение c контроллером");
-    QTRY_VERIFY_WITH_TIMEOUT(drainLog().contains(rtpUp), 10000);
-    QVERIFY2(emulator.waitLine(QStringLiteral("rtp-peer"), 10000), qPrintable(emulator.output()));
+    QTRY_VERIFY_WITH_TIMEOUT(drainLog().contains(rtpUp), StateWaitMs);
+    QVERIFY2(emulator.waitLine(QStringLiteral("rtp-peer"), StateWaitMs), qPrintable(emulator.output()));
     // A tracked oscilloscope request on input 1 routes the samples of
     // input 1, whatever their kind, to its window.
     const QByteArray run = requestMsg(26, 0, 1, QByteArray(1, 1), 0);
     QVERIFY(link->putRequest(126, reinterpret_cast<const TLinkHeader *>(run.constData()), true));
-    QTest::qWait(300);
+    // The request's entry is in place once something has been routed to its
+    // window (its reply or the samples it started).
     int id;
     QByteArray msg;
-    while (link->readReply(id, msg)) {
+    bool routed = false;
+    QDeadlineTimer entered(StateWaitMs);
+    while (!routed && !entered.hasExpired()) {
+        while (link->readReply(id, msg))
+            routed = routed || id == 126;
+        QTest::qWait(10);
     }
+    QVERIFY2(routed, qPrintable(emulator.output()));
     emulator.send("stream 26 2 1 0102031004");
     QByteArray got;
-    QDeadlineTimer dl(10000);
+    QDeadlineTimer dl(StateWaitMs);
     // The run request also starts the controller's own samples: the message
     // sent by hand is looked for among them.
     while (got.isEmpty() && !dl.hasExpired()) {
@@ -408,11 +424,10 @@ void TstLocalE2e::streamMessages()
 void TstLocalE2e::fullSendFifoFailsRequests()
 {
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
     // A slow line keeps the control session's send FIFO full: requests it
     // cannot take fail at once with the failure message, none vanishes.
-    bridge.send("rate 20000");
-    QTest::qWait(50);
+    QVERIFY(bridge.command("rate 20000"));
     int id;
     QByteArray msg;
     while (link->readReply(id, msg)) {
@@ -422,7 +437,7 @@ void TstLocalE2e::fullSendFifoFailsRequests()
     for (int i = 0; i < count; ++i)
         QVERIFY(link->putRequest(102, reinterpret_cast<const TLinkHeader *>(write.constData()), true));
     int failed = 0, answered = 0;
-    QDeadlineTimer dl(20000);
+    QDeadlineTimer dl(StateWaitMs);
     while (failed + answered < count && !dl.hasExpired()) {
         while (link->readReply(id, msg)) {
             if (id != 102)
@@ -445,7 +460,7 @@ void TstLocalE2e::fullSendFifoFailsRequests()
         logged = logged || (l.contains(QString::fromUtf8("Ошибка передачи команды")) && l.contains("-3"));
     QVERIFY2(logged, qPrintable(lines.join('\n')));
     // The line recovers.
-    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false);
     QCOMPARE(r.size(), 9 + 256);
 }
 
@@ -453,7 +468,7 @@ quint64 TstLocalE2e::bridgeStat(const QString &name)
 {
     bridge.lines.clear();
     bridge.send("stats");
-    if (!bridge.waitLine(QStringLiteral("stats "), 5000))
+    if (!bridge.waitLine(QStringLiteral("stats "), StateWaitMs))
         return 0;
     for (const QString &l : qAsConst(bridge.lines)) {
         if (!l.startsWith(QStringLiteral("stats ")))
@@ -479,10 +494,10 @@ void TstLocalE2e::randomLineFaults()
     QFETCH(QByteArray, fault);
     QFETCH(QString, counter);
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
     const quint64 before = bridgeStat(counter);
-    bridge.send("seed 740");
-    bridge.send(fault);
+    QVERIFY(bridge.command("seed 740"));
+    QVERIFY(bridge.command(fault));
     // A write of configuration memory in 64-byte pieces and its read-back
     // in pieces of 256 bytes: every exchange completes, only later. (Replies
     // of module 5 kind 0 go to the window that asked first: one window.)
@@ -492,14 +507,14 @@ void TstLocalE2e::randomLineFaults()
         image[i] = char((i * 7 + 3) ^ (i >> 8));
     for (int off = 0; off < size; off += 64) {
         const QByteArray at = QByteArray::fromHex(QByteArray::number(off + 64, 16).rightJustified(4, '0'));
-        const QByteArray r = ask(102, requestMsg(5, 0, 0, at + image.mid(off, 64), 0), false, 20000);
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, at + image.mid(off, 64), 0), false);
         QVERIFY2(r.size() >= 9 && r.at(0) == 1, qPrintable(QStringLiteral("write at %1").arg(off)));
         QCOMPARE(int(headerOf(r).len), 2 + 64);
     }
     QByteArray back;
     for (int off = 0; off < size; off += 256) {
         const QByteArray at = QByteArray::fromHex(QByteArray::number(off + 64, 16).rightJustified(4, '0'));
-        const QByteArray r = ask(102, requestMsg(5, 0, 0, at, 256), false, 20000);
+        const QByteArray r = ask(102, requestMsg(5, 0, 0, at, 256), false);
         QVERIFY2(r.size() == 9 + 256, qPrintable(QStringLiteral("read at %1").arg(off)));
         back += r.mid(9);
     }
@@ -514,14 +529,16 @@ void TstLocalE2e::randomLineFaults()
 void TstLocalE2e::unplugAndReplug()
 {
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
     drainLog();
-    bridge.send("unplug 2000");
-    QTRY_VERIFY_WITH_TIMEOUT(!link->isLinkUp(), 10000);
+    // The line stays away until the terminal has seen it go.
+    QVERIFY(bridge.command("unplug 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!link->isLinkUp(), StateWaitMs);
+    QVERIFY(bridge.command("plug"));
     // Back at the same path: the driver reopens it, the stack reconnects the
     // control session and the login runs again.
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 30000);
-    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
+    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false);
     QCOMPARE(r.size(), 9 + 256);
     const QStringList lines = drainLog();
     QVERIFY2(lines.contains(QStringLiteral("HDLC->") + QString::fromUtf8("Закрыто TCP соединение c контроллером")),
@@ -531,9 +548,9 @@ void TstLocalE2e::unplugAndReplug()
 void TstLocalE2e::replugToAnotherController()
 {
     QVERIFY(startLink());
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 20000);
-    bridge.send("unplug 2000");
-    QTRY_VERIFY_WITH_TIMEOUT(!link->isLinkUp(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
+    QVERIFY(bridge.command("unplug 0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!link->isLinkUp(), StateWaitMs);
     // Meanwhile the controller behind the line changes its hardware address:
     // the terminal must learn the new one, not wait for the old to expire
     // (two minutes).
@@ -542,8 +559,9 @@ void TstLocalE2e::replugToAnotherController()
     QVERIFY2(run(exec + QStringList{QStringLiteral("ip"), QStringLiteral("link"), QStringLiteral("set"), tapName,
                                     QStringLiteral("address"), QStringLiteral("02:00:00:00:07:41")}, &out),
              qPrintable(out));
-    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), 30000);
-    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false, 10000);
+    QVERIFY(bridge.command("plug"));
+    QTRY_VERIFY_WITH_TIMEOUT(link->isLinkUp(), StateWaitMs);
+    const QByteArray r = ask(102, requestMsg(5, 0, 0, QByteArray(2, 0), 256), false);
     QCOMPARE(r.size(), 9 + 256);
 }
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "tests/harness/deadport.h"
+#include "tests/harness/patience.h"
 #include "link/tnettcpthread.h"
 
 namespace {
@@ -29,18 +30,18 @@ QByteArray pattern(int n, int seed)
     return p;
 }
 
-// Reads every message the channel delivers until it stays quiet.
-QList<QByteArray> drain(TNetTcpThread &t, int firstWaitMs)
+// Reads the messages the channel delivers: the `expected` ones, each
+// waited for as long as a busy machine may take, then whatever more comes
+// while it stays quiet for a while.
+QList<QByteArray> drain(TNetTcpThread &t, int expected)
 {
     QList<QByteArray> out;
     QByteArray buf(1536, 0);
-    int wait = firstWaitMs;
     for (;;) {
-        const int n = t.read(buf.data(), 1536, wait);
+        const int n = t.read(buf.data(), 1536, out.size() < expected ? StateWaitMs : 300);
         if (n == 0)
             break;
         out.append(buf.left(n));
-        wait = 300;
     }
     return out;
 }
@@ -50,7 +51,7 @@ QList<QByteArray> drain(TNetTcpThread &t, int firstWaitMs)
 QTcpSocket *connectTo(QTcpServer &server, TNetTcpThread &t)
 {
     t.start();
-    if (!QTest::qWaitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000))
+    if (!QTest::qWaitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, StateWaitMs))
         return nullptr;
     return server.nextPendingConnection();
 }
@@ -113,14 +114,14 @@ void TstTcpChannel::deframing()
     for (const QByteArray &chunk : chunks) {
         peer->write(chunk);
         peer->flush();
-        QVERIFY(QTest::qWaitFor([&] { return peer->bytesToWrite() == 0; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return peer->bytesToWrite() == 0; }, StateWaitMs));
         QThread::msleep(40); // separate segments
     }
-    QCOMPARE(drain(t, 2000), frames);
+    QCOMPARE(drain(t, frames.size()), frames);
     t.setRunning(false);
-    QVERIFY(QTest::qWaitFor([&] { return !t.isConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !t.isConnected(); }, StateWaitMs));
     t.quit();
-    QVERIFY(t.wait(5000));
+    QVERIFY(t.wait(StateWaitMs));
     delete peer;
 }
 
@@ -140,7 +141,7 @@ void TstTcpChannel::sending()
     QCOMPARE(int(t.write(msg.constData(), 0)), 0);
     const QByteArray expect = frame(msg) + frame(big);
     QByteArray got;
-    QVERIFY(QTest::qWaitFor([&] { got += peer->readAll(); return got.size() >= expect.size(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { got += peer->readAll(); return got.size() >= expect.size(); }, StateWaitMs));
     QCOMPARE(got, expect);
     QCOMPARE(quint8(got[2 + 12]), quint8(0x05)); // 1458 = 05 B2
     QCOMPARE(quint8(got[2 + 12 + 1]), quint8(0xB2));
@@ -151,7 +152,7 @@ void TstTcpChannel::sending()
     QVERIFY(log.value(1).startsWith(QStringLiteral("TCP->Открыто соединение c контроллером 127.0.0.1[")));
     QVERIFY(log.value(1).contains(QStringLiteral("] <=> 127.0.0.1[") + QString::number(server.serverPort()) + "]"));
     t.quit();
-    QVERIFY(t.wait(5000));
+    QVERIFY(t.wait(StateWaitMs));
     QVERIFY(!t.isConnected());
     delete peer;
 }
@@ -163,18 +164,18 @@ void TstTcpChannel::refusedAttempt()
     TNetTcpThread t(QStringLiteral("0.0.0.0"), QStringLiteral("127.0.0.1"), port);
     t.start();
     QStringList log;
-    QVERIFY(QTest::qWaitFor([&] { log += messages(t); return log.size() >= 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { log += messages(t); return log.size() >= 2; }, StateWaitMs));
     QVERIFY(log[0].startsWith(QStringLiteral("TCP->Устанавливается")));
     QVERIFY(log[1].startsWith(QStringLiteral("TCP->Ошибка: ")));
     QVERIFY(!t.isConnected());
     // A new start request makes a new attempt.
     t.setRunning(true);
-    QVERIFY(QTest::qWaitFor([&] { log += messages(t); return log.size() >= 4; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { log += messages(t); return log.size() >= 4; }, StateWaitMs));
     QVERIFY(log[2].startsWith(QStringLiteral("TCP->Устанавливается")));
     for (const QString &l : log)
         QVERIFY(!l.contains(QStringLiteral("Открыто")));
     t.quit();
-    QVERIFY(t.wait(5000));
+    QVERIFY(t.wait(StateWaitMs));
 }
 
 void TstTcpChannel::lostMidFrame()
@@ -188,20 +189,20 @@ void TstTcpChannel::lostMidFrame()
     peer->flush();
     QThread::msleep(50);
     peer->disconnectFromHost();
-    QVERIFY(QTest::qWaitFor([&] { return !t.isConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !t.isConnected(); }, StateWaitMs));
     delete peer;
     // The peer closed: the channel stopped, and a start request reconnects.
     t.setRunning(true);
-    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return server.hasPendingConnections() && t.isConnected(); }, StateWaitMs));
     peer = server.nextPendingConnection();
     const QByteArray fresh = pattern(5, 3);
     peer->write(frame(fresh));
     peer->flush();
-    QCOMPARE(drain(t, 2000), QList<QByteArray>{fresh});
+    QCOMPARE(drain(t, 1), QList<QByteArray>{fresh});
     const QStringList log = messages(t);
     QCOMPARE(log.filter(QStringLiteral("Закрыто соединение c контроллером")).size(), 1);
     t.quit();
-    QVERIFY(t.wait(5000));
+    QVERIFY(t.wait(StateWaitMs));
     delete peer;
 }
 

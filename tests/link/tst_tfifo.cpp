@@ -1,6 +1,7 @@
 // Queues shared by the link's threads: edge cases of both queue kinds and a
 // two-thread run that checks order and contents under load.
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include "link/tfifo.h"
+#include "tests/harness/patience.h"
 
 class TstTFifo : public QObject
 {
@@ -232,8 +234,10 @@ void TstTFifo::stressTwoThreads()
     quint8 buf[300];
     if (packet) {
         for (int i = 0; i < count; ++i) {
+            // Each packet waited for as long as a busy machine may take.
             int n = 0;
-            for (int tries = 0; n == 0 && tries < 200; ++tries)
+            const QDeadlineTimer by(StateWaitMs);
+            while (n == 0 && !by.hasExpired())
                 n = f.read(buf, sizeof(buf), 50);
             const int len = 1 + (i * 37) % 290;
             QCOMPARE(n, len);
@@ -247,15 +251,15 @@ void TstTFifo::stressTwoThreads()
             for (int k = 0; k < len; ++k)
                 expect.append(char(quint8(i + k)));
         }
+        // Until everything came, or nothing more for as long as a busy
+        // machine may take.
         int pos = 0;
-        int idle = 0;
-        while (pos < expect.size() && idle < 200) {
+        QDeadlineTimer idle(StateWaitMs);
+        while (pos < expect.size() && !idle.hasExpired()) {
             const int n = f.read(buf, 1 + pos % 113, 50);
-            if (n == 0) {
-                ++idle;
+            if (n == 0)
                 continue;
-            }
-            idle = 0;
+            idle.setRemainingTime(StateWaitMs);
             QVERIFY(pos + n <= expect.size());
             QCOMPARE(QByteArray(reinterpret_cast<char *>(buf), n), expect.mid(pos, n));
             pos += n;
@@ -263,7 +267,7 @@ void TstTFifo::stressTwoThreads()
         QCOMPARE(pos, expect.size());
     }
     w.stop = true;
-    QVERIFY(w.wait(10000));
+    QVERIFY(w.wait(StateWaitMs));
     QCOMPARE(f.usedBytes(), 0);
 }
 
@@ -283,14 +287,14 @@ void TstTFifo::byteArrayStress()
     producer->start();
     QByteArray out;
     for (int i = 0; i < count; ++i) {
-        int spins = 0;
+        const QDeadlineTimer by(StateWaitMs);
         while (!q.get(out)) {
             QThread::yieldCurrentThread();
-            QVERIFY(++spins < 50000000);
+            QVERIFY(!by.hasExpired());
         }
         QCOMPARE(out, QByteArray::number(i).repeated(1 + i % 5));
     }
-    QVERIFY(producer->wait(10000));
+    QVERIFY(producer->wait(StateWaitMs));
     delete producer;
     QCOMPARE(accepted.load(), count);
 }

@@ -6,6 +6,7 @@
 #include "link/tuartframe.h"
 #include "link/tuartthread.h"
 #include "tests/harness/ptyhelper.h"
+#include "tests/harness/patience.h"
 
 namespace {
 
@@ -139,14 +140,14 @@ void TstUartThread::opensPtyAndReceives()
     TUartThread uart(pty.slavePath, 0);
     CodeRecorder spy(&uart);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
-    QTRY_VERIFY(spy.count() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.count() > 0, StateWaitMs);
     QCOMPARE(spy.codes.first(), quint32(0));
 
     const QByteArray a = bytes({0x45, 0x10, 0x03, 0x16, 0x10, 0x02, 0x00});
     QVERIFY(pty.write(line(a)));
-    QCOMPARE(readFrame(uart, 3000), a);
-    QTRY_VERIFY(spy.contains(1));
+    QCOMPARE(readFrame(uart, StateWaitMs), a);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.contains(1), StateWaitMs);
 
     const TUartCounters c = countersOf(uart);
     QCOMPARE(c.bytesReceived, quint32(line(a).size()));
@@ -180,11 +181,11 @@ void TstUartThread::receiveCountsBadFrames()
     TestPty pty;
     TUartThread uart(pty.slavePath, 0);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
     QVERIFY(pty.write(stream));
     for (int i = 0; i < good; ++i)
-        QVERIFY(!readFrame(uart, 3000).isEmpty());
-    QTRY_COMPARE(countersOf(uart).bytesReceived, quint32(stream.size()));
+        QVERIFY(!readFrame(uart, StateWaitMs).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(countersOf(uart).bytesReceived, quint32(stream.size()), StateWaitMs);
     QCOMPARE(countersOf(uart).receiveErrors, quint32(bad));
     QCOMPARE(readFrame(uart, 50), QByteArray());
 }
@@ -195,17 +196,17 @@ void TstUartThread::sendsFramedOnePerWrite()
     TUartThread uart(pty.slavePath, 0);
     CodeRecorder spy(&uart);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
 
     const QByteArray a = bytes({0x10, 0x10, 0x03, 0x16, 0x10, 0x02});
     const QByteArray b(1536, 0x10);
     QCOMPARE(uart.write(a.constData(), quint16(a.size()), 10), a.size());
     QCOMPARE(uart.write(b.constData(), quint16(b.size()), 100), b.size());
     const QByteArray expected = line(a) + line(b);
-    QCOMPARE(pty.read(expected.size(), 5000).toHex(), expected.toHex());
-    QTRY_COMPARE(countersOf(uart).bytesSent, quint32(expected.size()));
+    QCOMPARE(pty.read(expected.size(), StateWaitMs).toHex(), expected.toHex());
+    QTRY_COMPARE_WITH_TIMEOUT(countersOf(uart).bytesSent, quint32(expected.size()), StateWaitMs);
     QCOMPARE(countersOf(uart).sendErrors, quint32(0));
-    QTRY_COMPARE(spy.count(2), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(2), 2, StateWaitMs);
 }
 
 void TstUartThread::byteAtATime()
@@ -213,14 +214,14 @@ void TstUartThread::byteAtATime()
     TestPty pty;
     TUartThread uart(pty.slavePath, 0);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
     const QByteArray a = bytes({0x10, 0x03, 0x10, 0x16, 0x10, 0x02, 0x7F});
     const QByteArray l = line(a);
     for (char ch : l) {
         QVERIFY(pty.write(QByteArray(1, ch)));
         QThread::usleep(300);
     }
-    QCOMPARE(readFrame(uart, 3000), a);
+    QCOMPARE(readFrame(uart, StateWaitMs), a);
     QCOMPARE(countersOf(uart).receiveErrors, quint32(0));
 }
 
@@ -230,13 +231,15 @@ void TstUartThread::missingPortRetries()
     const QString link = dir.filePath("late-port");
     QFile::remove(link);
     TUartThread uart(link, 0);
+    TextRecorder rec(&uart);
     Running run(&uart);
-    QTest::qWait(600);
+    // The driver has looked for the port and not found it.
+    QTRY_COMPARE_WITH_TIMEOUT(rec.texts.size(), 1, StateWaitMs);
     QVERIFY(!uart.isUp());
     QVERIFY(QFile::link(pty.slavePath, link));
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
     QVERIFY(pty.write(line(bytes({9}))));
-    QCOMPARE(readFrame(uart, 3000), bytes({9}));
+    QCOMPARE(readFrame(uart, StateWaitMs), bytes({9}));
 }
 
 void TstUartThread::plainNameMustBeTheBridge()
@@ -246,7 +249,11 @@ void TstUartThread::plainNameMustBeTheBridge()
     const QString plain = pty.slavePath.mid(pty.slavePath.lastIndexOf('/') + 1);
     for (const QString &name : {plain, QString("pts/") + plain, QString()}) {
         TUartThread uart(name, 0);
+        TextRecorder rec(&uart);
         Running run(&uart);
+        // The driver has looked for the port, and a retry or so later it
+        // still has not opened it.
+        QTRY_COMPARE_WITH_TIMEOUT(rec.texts.size(), 1, StateWaitMs);
         QTest::qWait(400);
         QVERIFY2(!uart.isUp(), qPrintable(name));
     }
@@ -273,7 +280,7 @@ void TstUartThread::openFailureLoggedOnce()
     TUartThread uart(name, 0);
     TextRecorder rec(&uart);
     Running run(&uart);
-    QTRY_COMPARE_WITH_TIMEOUT(rec.texts.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(rec.texts.size(), 1, StateWaitMs);
     QVERIFY2(rec.texts[0].startsWith(QString::fromUtf8("Порт ") + name + " " + reason), qPrintable(rec.texts[0]));
     QTest::qWait(4 * TUartThread::RetryMs + 200);
     QCOMPARE(rec.texts.size(), 1);
@@ -297,19 +304,19 @@ void TstUartThread::rawMode()
     TUartThread uart(pty.slavePath, 1);
     CodeRecorder spy(&uart);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
     const QByteArray in = bytes({0x16, 0x10, 0x02, 0x41, 0x10, 0x03});
     QVERIFY(pty.write(in));
-    QTRY_COMPARE(uart.available(), in.size());
+    QTRY_COMPARE_WITH_TIMEOUT(uart.available(), in.size(), StateWaitMs);
     QByteArray got(64, 0);
     QCOMPARE(uart.read(got.data(), 64, 0), in.size());
     QCOMPARE(got.left(in.size()), in);
-    QTRY_VERIFY(spy.contains(1));
+    QTRY_VERIFY_WITH_TIMEOUT(spy.contains(1), StateWaitMs);
     QCOMPARE(countersOf(uart).receiveErrors, quint32(0));
     const QByteArray out = bytes({0x10, 0x55});
     QCOMPARE(uart.write(out.constData(), quint16(out.size()), 10), out.size());
-    QCOMPARE(pty.read(out.size(), 3000), out);
-    QTRY_COMPARE(countersOf(uart).bytesSent, quint32(out.size()));
+    QCOMPARE(pty.read(out.size(), StateWaitMs), out);
+    QTRY_COMPARE_WITH_TIMEOUT(countersOf(uart).bytesSent, quint32(out.size()), StateWaitMs);
 }
 
 void TstUartThread::unplugAndReplug()
@@ -321,12 +328,12 @@ void TstUartThread::unplugAndReplug()
     TUartThread uart(link, 0);
     CodeRecorder spy(&uart);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
 
     QByteArray bad = line(bytes({1}));
     bad[bad.size() - 1] = char(bad.at(bad.size() - 1) ^ 0x40);
     QVERIFY(pty.write(bad + line(bytes({2}))));
-    QCOMPARE(readFrame(uart, 3000), bytes({2}));
+    QCOMPARE(readFrame(uart, StateWaitMs), bytes({2}));
     const TUartCounters before = countersOf(uart);
     QCOMPARE(before.receiveErrors, quint32(1));
 
@@ -334,8 +341,8 @@ void TstUartThread::unplugAndReplug()
     spy.clear();
     QFile::remove(link);
     pty.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!uart.isUp(), 5000);
-    QTRY_VERIFY(spy.contains(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!uart.isUp(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(spy.contains(0), StateWaitMs);
     // The counters keep their values while the port is away.
     const TUartCounters away = countersOf(uart);
     QCOMPARE(away.receiveErrors, before.receiveErrors);
@@ -346,15 +353,15 @@ void TstUartThread::unplugAndReplug()
     // Replug at the same path: a new line, counters zeroed by the open.
     QVERIFY(pty.open());
     QVERIFY(QFile::link(pty.slavePath, link));
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
     const TUartCounters fresh = countersOf(uart);
     QCOMPARE(fresh.receiveErrors, quint32(0));
     QCOMPARE(fresh.bytesReceived, quint32(0));
     QVERIFY(pty.write(line(bytes({3, 4}))));
-    QCOMPARE(readFrame(uart, 3000), bytes({3, 4}));
+    QCOMPARE(readFrame(uart, StateWaitMs), bytes({3, 4}));
     const QByteArray out = bytes({5});
     QCOMPARE(uart.write(out.constData(), 1, 10), 1);
-    QCOMPARE(pty.read(line(out).size(), 3000), line(out));
+    QCOMPARE(pty.read(line(out).size(), StateWaitMs), line(out));
 }
 
 void TstUartThread::resetKeepsQueueFigures()
@@ -362,11 +369,11 @@ void TstUartThread::resetKeepsQueueFigures()
     TestPty pty;
     TUartThread uart(pty.slavePath, 0);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
     // Two frames left waiting in the receive queue.
     QVERIFY(pty.write(line(bytes({1, 2})) + line(bytes({3})) + bytes({0x16, 0x10, 0x02, 0x10, 0x03, 0, 0})));
-    QTRY_COMPARE(countersOf(uart).rxUsed, quint32(4 + 2 + 4 + 1));
-    QTRY_COMPARE(countersOf(uart).receiveErrors, quint32(1));
+    QTRY_COMPARE_WITH_TIMEOUT(countersOf(uart).rxUsed, quint32(4 + 2 + 4 + 1), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(countersOf(uart).receiveErrors, quint32(1), StateWaitMs);
     uart.resetCounters();
     const TUartCounters c = countersOf(uart);
     QCOMPARE(c.bytesReceived, quint32(0));
@@ -385,13 +392,13 @@ void TstUartThread::oversizedSendEntryDropped()
     TestPty pty;
     TUartThread uart(pty.slavePath, 0);
     Running run(&uart);
-    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(uart.isUp(), StateWaitMs);
     const QByteArray big(1537, 0x22);
     const QByteArray small = bytes({0x33});
     QCOMPARE(uart.write(big.constData(), quint16(big.size()), 10), big.size());
     QCOMPARE(uart.write(small.constData(), 1, 10), 1);
     // The oversized entry never reaches the line; the next frame does.
-    QCOMPARE(pty.read(line(small).size(), 3000), line(small));
+    QCOMPARE(pty.read(line(small).size(), StateWaitMs), line(small));
     QCOMPARE(pty.read(1, 200), QByteArray());
 }
 
@@ -400,14 +407,14 @@ void TstUartThread::loopDevice()
     CLoopThread loop(8192, 8192);
     CodeRecorder spy(&loop);
     Running run(&loop);
-    QTRY_VERIFY(loop.isUp());
-    QTRY_COMPARE(spy.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(loop.isUp(), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, StateWaitMs);
     QCOMPARE(spy.codes.takeFirst(), quint32(0));
     QCOMPARE(loop.available(), 0);
 
     const QByteArray a = bytes({1, 2, 3, 0x10});
     QCOMPARE(loop.write(a.constData(), quint16(a.size()), 10), a.size());
-    QTRY_COMPARE(spy.count(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, StateWaitMs);
     QCOMPARE(spy.codes.at(0), quint32(2));
     QCOMPARE(spy.codes.at(1), quint32(1));
     QCOMPARE(loop.available(), 4 + a.size());
@@ -418,7 +425,7 @@ void TstUartThread::loopDevice()
     spy.clear();
     const QByteArray big(1537, 0x44);
     QCOMPARE(loop.write(big.constData(), quint16(big.size()), 10), big.size());
-    QTRY_COMPARE(spy.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, StateWaitMs);
     QCOMPARE(spy.codes.at(0), quint32(2));
     QCOMPARE(readFrame(loop, 100), QByteArray());
 }
@@ -431,7 +438,7 @@ void TstUartThread::loopDeviceOrderBeforeStart()
         QCOMPARE(loop.write(f.constData(), quint16(f.size()), 0), f.size());
     Running run(&loop);
     for (const QByteArray &f : frames)
-        QCOMPARE(readFrame(loop, 2000), f);
+        QCOMPARE(readFrame(loop, StateWaitMs), f);
 }
 
 QTEST_GUILESS_MAIN(TstUartThread)

@@ -47,7 +47,7 @@ private:
     QGroupBox *generator(QWidget *w) { return childWithText<QGroupBox>(w, QStringLiteral("Генератор")); }
     QDial *frequencyDial(QWidget *w);
     // Every emulator line up to and including the first that starts with `last`.
-    QStringList linesUntil(const QString &last, int ms = 10000);
+    QStringList linesUntil(const QString &last, int ms = StateWaitMs);
 
     harness::EmuLink rig;
     EmuProcess &emu = rig.emu;
@@ -83,7 +83,7 @@ bool TstToolsEmu::connectLink(const QStringList &emuArgs)
     if (!rig.waitUp())
         return false;
     // The stream channel is up once the emulator has the terminal's report.
-    return emu.waitLine(QStringLiteral("rtp-peer"), 10000);
+    return emu.waitLine(QStringLiteral("rtp-peer"), StateWaitMs);
 }
 
 WDevOscilloscope *TstToolsEmu::scope(int index)
@@ -126,11 +126,11 @@ void TstToolsEmu::scopeMeasuresTheGenerator()
     QCOMPARE(start->text(), QStringLiteral("Стоп"));
     QVERIFY(emu.waitLine(QStringLiteral("scope-run 1 1")));
     // Without the tone the input is quiet noise.
-    QTRY_VERIFY_WITH_TIMEOUT(scopeRms(w) >= 0 && scopeRms(w) < 1.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(scopeRms(w) >= 0 && scopeRms(w) < 1.0, StateWaitMs);
     generator(w)->setChecked(true);
     QVERIFY(emu.waitLine(QStringLiteral("scope-gen 1 8192 16223")));
     // A 1000 Hz tone of level 16223: RMS 16223 / 32767 / sqrt(2).
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(scopeRms(w) - 350.07) < 1.0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(scopeRms(w) - 350.07) < 1.0, StateWaitMs);
 }
 
 void TstToolsEmu::generatorUpdatesDebounced()
@@ -146,16 +146,16 @@ void TstToolsEmu::generatorUpdatesDebounced()
     f->setValue(2000);
     f->setValue(3000);
     QString line;
-    QVERIFY(emu.waitLine(QStringLiteral("scope-gen"), 5000, &line));
+    QVERIFY(emu.waitLine(QStringLiteral("scope-gen"), StateWaitMs, &line));
     QCOMPARE(line, QStringLiteral("scope-gen 0 3000 16223"));
     QVERIFY(!emu.waitLine(QStringLiteral("scope-gen"), 700));
     // Reset puts the dials back; the generator follows.
     button(w, "Сброс")->click();
-    QVERIFY(emu.waitLine(QStringLiteral("scope-gen"), 5000, &line));
+    QVERIFY(emu.waitLine(QStringLiteral("scope-gen"), StateWaitMs, &line));
     QCOMPARE(line, QStringLiteral("scope-gen 0 8192 16223"));
     // With the generator off the dials send nothing.
     generator(w)->setChecked(false);
-    QVERIFY(emu.waitLine(QStringLiteral("scope-gen"), 5000, &line));
+    QVERIFY(emu.waitLine(QStringLiteral("scope-gen"), StateWaitMs, &line));
     QCOMPARE(line, QStringLiteral("scope-gen 0 0 0"));
     button(w, "Сброс")->click();
     QVERIFY(!emu.waitLine(QStringLiteral("scope-gen"), 700));
@@ -176,7 +176,7 @@ void TstToolsEmu::scopeSwitchedOff()
     button(w, "Старт")->click();
     generator(w)->setChecked(true);
     QVERIFY(emu.waitLine(QStringLiteral("scope-gen 3 8192 16223")));
-    QTRY_VERIFY_WITH_TIMEOUT(scopeRms(w) > 300, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(scopeRms(w) > 300, StateWaitMs);
     if (close) {
         // As the main window closes a child.
         w->detach();
@@ -202,14 +202,14 @@ void TstToolsEmu::scopeLinkLoss()
     generator(w)->setChecked(true);
     QVERIFY(emu.waitLine(QStringLiteral("scope-gen 0 8192 16223")));
     QVERIFY(emu.command(QStringLiteral("close")));
-    QTRY_VERIFY_WITH_TIMEOUT(!start->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!start->isEnabled(), StateWaitMs);
     QVERIFY(!start->isChecked());
     QCOMPARE(start->text(), QStringLiteral("Старт"));
     QVERIFY(!generator(w)->isChecked());
     QVERIFY(!generator(w)->isEnabled());
     // The link comes back by itself; the stream stays off until Start.
-    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(), 20000);
-    QTRY_VERIFY(start->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), StateWaitMs);
     QVERIFY(!start->isChecked());
     QVERIFY(!emu.waitLine(QStringLiteral("scope-run"), 700));
     start->click();
@@ -234,7 +234,7 @@ void TstToolsEmu::traceCapture()
     QVERIFY(childWithText<QCheckBox>(w, QStringLiteral("Файл"))->isChecked());
     button(w, "Старт")->click();
     QTextEdit *display = w->findChild<QTextEdit *>();
-    QTRY_VERIFY_WITH_TIMEOUT(display->document()->blockCount() > 60, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(display->document()->blockCount() > 60, StateWaitMs);
     // Hold the frames; what is on its way arrives, then nothing more.
     QVERIFY(emu.command(QStringLiteral("set trace-rate 0")));
     const QStringList lines = linesUntil(QStringLiteral("no line expected"), 1000);
@@ -270,7 +270,7 @@ void TstToolsEmu::traceCapture()
         }
         return n;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(accounted(), lan.size() + radioFrames, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(accounted(), lan.size() + radioFrames, StateWaitMs);
     // Radio-port frames are no Ethernet frames: said once, not captured.
     QCOMPARE(log.size(), 1);
 

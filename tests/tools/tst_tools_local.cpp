@@ -56,7 +56,7 @@ void TstToolsLocal::initTestCase()
     strToField(net->pty(), cfg.portName, sizeof cfg.portName);
     link.reset(new TLink(nullptr, ModeService, &cfg));
     area.reset(new QMdiArea);
-    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(link->isConnected(), StateWaitMs);
 }
 
 void TstToolsLocal::cleanupTestCase()
@@ -71,10 +71,10 @@ void TstToolsLocal::scopeMeasuresTheGenerator()
     auto *w = new WDevOscilloscope(nullptr, 26 | (2 << 16), link.get());
     area->addSubWindow(w);
     QPushButton *start = childWithText<QPushButton>(w, QStringLiteral("Старт"));
-    QTRY_VERIFY(start->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), StateWaitMs);
     start->click();
     childWithText<QGroupBox>(w, QStringLiteral("Генератор"))->setChecked(true);
-    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(scopeRms(w) - 350.07) < 1.0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::fabs(scopeRms(w) - 350.07) < 1.0, StateWaitMs);
     w->detach();
     delete w;
 }
@@ -92,10 +92,10 @@ void TstToolsLocal::traceCapture()
     DialogAnswers answers({path});
     childWithText<QCheckBox>(w, QStringLiteral("Файл"))->setChecked(true);
     QPushButton *start = childWithText<QPushButton>(w, QStringLiteral("Старт"));
-    QTRY_VERIFY(start->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), StateWaitMs);
     start->click();
     QTextEdit *display = w->findChild<QTextEdit *>();
-    QTRY_VERIFY_WITH_TIMEOUT(display->toPlainText().count(QStringLiteral("LAN Tx=>")) >= 20, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(display->toPlainText().count(QStringLiteral("LAN Tx=>")) >= 20, StateWaitMs);
     QVERIFY(display->toPlainText().contains(QStringLiteral("Port Tx=>")));
     start->click();
     QVERIFY(!childWithText<QCheckBox>(w, QStringLiteral("Файл"))->isChecked());

@@ -7,6 +7,7 @@
 #include "link/tlink.h"
 #include "source/accessmode.h"
 #include "tests/harness/emuport.h"
+#include "tests/harness/patience.h"
 #include "tests/harness/toolhelpers.h"
 
 #include <QCheckBox>
@@ -33,7 +34,7 @@ const QString TextFilter = QString::fromUtf8("текстовый файл (*.txt
 // The display once the lines on their way to it have arrived.
 QStringList displayLines(WDevTrace *w)
 {
-    if (!QTest::qWaitFor([w] { return !w->displayPending(); }, 5000))
+    if (!QTest::qWaitFor([w] { return !w->displayPending(); }, StateWaitMs))
         qWarning("the display did not take its lines");
     QString text = w->findChild<QTextEdit *>()->toPlainText();
     QStringList lines = text.split(QLatin1Char('\n'));

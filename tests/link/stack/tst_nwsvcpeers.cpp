@@ -5,6 +5,7 @@
 // a UDP socket of the namespace. Needs root (CAP_NET_ADMIN); skipped
 // otherwise.
 #include "link/stack/nwdhcp.h"
+#include "tests/harness/patience.h"
 #include "link/stack/nwdns.h"
 #include "link/stack/nwip.h"
 #include "link/stack/nwmot.h"
@@ -76,7 +77,7 @@ bool run(const QString &prog, const QStringList &args)
 {
     QProcess p;
     p.start(prog, args);
-    return p.waitForFinished(5000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(StateWaitMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 } // namespace
@@ -156,7 +157,7 @@ private slots:
                                     "--dhcp-leasefile=" + dir.filePath("leases"),
                                     "--local=/z740/", "--address=/hdlc.z740/10.77.0.3",
                                     "--log-dhcp", "--log-queries", "--log-facility=" + dir.filePath("log")});
-        QVERIFY(dnsmasq.waitForStarted(5000));
+        QVERIFY(dnsmasq.waitForStarted(StateWaitMs));
         QTest::qWait(300);
         QCOMPARE(dnsmasq.state(), QProcess::Running);
     }
@@ -210,7 +211,7 @@ private slots:
         stack->driverStatus();
         slow.start();
 
-        QVERIFY2(drive(15000, [this] { return dhcp->state() == NwDhcpClient::Bound; }), qPrintable(dnsmasqLog()));
+        QVERIFY2(drive(StateWaitMs, [this] { return dhcp->state() == NwDhcpClient::Bound; }), qPrintable(dnsmasqLog()));
         const quint32 a = address();
         QVERIFY2(a >= ipv4(10, 77, 0, 50) && a <= ipv4(10, 77, 0, 60), qPrintable(QHostAddress(a).toString()));
         quint8 st[NwDhcpStatusSize];
@@ -232,8 +233,8 @@ private slots:
             QSKIP("no lease");
         const quint32 a = address();
         // T1 of a 180 s lease is 90 s: the client asks the server directly.
-        QVERIFY(drive(15000, [this] { return dhcp->state() == NwDhcpClient::Renewing; }));
-        QVERIFY2(drive(10000, [this] { return dhcp->state() == NwDhcpClient::Bound; }), qPrintable(dnsmasqLog()));
+        QVERIFY(drive(StateWaitMs, [this] { return dhcp->state() == NwDhcpClient::Renewing; }));
+        QVERIFY2(drive(StateWaitMs, [this] { return dhcp->state() == NwDhcpClient::Bound; }), qPrintable(dnsmasqLog()));
         QCOMPARE(address(), a);
         QCOMPARE(dhcp->leaseLeft() > 170, true);
         QVERIFY(dnsmasqLog().count("DHCPACK") >= 2);
@@ -245,7 +246,7 @@ private slots:
             QSKIP("no lease");
         static const quint8 name[NwDnsNameMax] = {'h', 'd', 'l', 'c', '.', 'z', '7', '4', '0'};
         quint32 got = 0;
-        QVERIFY2(drive(10000, [&] { return (got = dns->resolve(0, name)) != 0; }), qPrintable(dnsmasqLog()));
+        QVERIFY2(drive(StateWaitMs, [&] { return (got = dns->resolve(0, name)) != 0; }), qPrintable(dnsmasqLog()));
         QCOMPARE(got, ipv4(10, 77, 0, 3));
         quint8 t[NwDnsTableSize];
         QCOMPARE(dns->readTable(t, sizeof(t)), quint16(NwDnsTableSize));
@@ -278,7 +279,7 @@ private slots:
         QCOMPARE(sent, 1u);
         // The negative answer arrives and is taken; the name stays unknown
         // and is asked again after the retry interval.
-        QVERIFY(drive(10000, [&] { return other->queriesSent() >= 2; }));
+        QVERIFY(drive(StateWaitMs, [&] { return other->queriesSent() >= 2; }));
         QCOMPARE(other->resolve(0, name), 0u);
         QCOMPARE(other->malformed(), 0u);
         QVERIFY(dnsmasqLog().contains("nosuch.z740"));
@@ -295,7 +296,7 @@ private slots:
         const QByteArray payload("TMS text for the peer");
         const QByteArray msg = motDown(ServerIp, 0, payload);
         QCOMPARE(stack->motSend(0, 0, bytes(msg)), 1);
-        QVERIFY(drive(5000, [&] { return peer.hasPendingDatagrams(); }));
+        QVERIFY(drive(StateWaitMs, [&] { return peer.hasPendingDatagrams(); }));
         QByteArray got(int(peer.pendingDatagramSize()), 0);
         QHostAddress from;
         quint16 fromPort = 0;
@@ -306,7 +307,7 @@ private slots:
 
         const quint32 before = stack->counter(NwDatagramMsgReceived);
         QVERIFY(peer.writeDatagram(QByteArray("answer from the peer"), QHostAddress(address()), MotLocalPort) > 0);
-        QVERIFY(drive(5000, [&] { return stack->counter(NwDatagramMsgReceived) == before + 1; }));
+        QVERIFY(drive(StateWaitMs, [&] { return stack->counter(NwDatagramMsgReceived) == before + 1; }));
         QCOMPARE(stack->counter(NwDatagramBytesReceived) >= quint32(20 + 6), true);
         // From a port no channel is configured for: not taken by MOT.
         QUdpSocket stranger;

@@ -2,6 +2,7 @@
 // 192.168.1.3/24 inside a private network namespace that this test makes for
 // itself, so no frame ever leaves it. Skipped where namespaces are not allowed.
 #include "tests/harness/stackharness.h"
+#include "tests/harness/patience.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -199,8 +200,8 @@ private slots:
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress("192.168.1.3"), Port));
-        QVERIFY(pumpUntil([&] { return stack->tcpSessions()->isConnected(0, 2); }, 10000));
-        QVERIFY(pumpUntil([&] { return server.hasPendingConnections(); }, 2000));
+        QVERIFY(pumpUntil([&] { return stack->tcpSessions()->isConnected(0, 2); }, StateWaitMs));
+        QVERIFY(pumpUntil([&] { return server.hasPendingConnections(); }, StateWaitMs));
         QTcpSocket *peer = server.nextPendingConnection();
         QCOMPARE(stack->tcpPeer(0, 2), PeerIp);
 
@@ -226,7 +227,7 @@ private slots:
             QVERIFY(pumpUntil([&] {
                 echo();
                 return stack->tcpWriteMessage(0, 2, reinterpret_cast<const quint8 *>(hm.constData())) == 1;
-            }, 10000));
+            }, StateWaitMs));
             sent << m;
             pump(1);
             echo();
@@ -234,16 +235,16 @@ private slots:
         QVERIFY(pumpUntil([&] {
             echo();
             return host.messages.size() >= sent.size();
-        }, 30000));
+        }, StateWaitMs));
         QCOMPARE(host.messages.size(), sent.size());
         QVERIFY(host.messages == sent);
         QVERIFY(stack->tcpSessions()->isConnected(0, 2));
 
         // The kernel closes: the stack learns of it and comes back.
         peer->close();
-        QVERIFY(pumpUntil([&] { return !stack->tcpSessions()->isConnected(0, 2); }, 5000));
-        QVERIFY(pumpUntil([&] { return stack->tcpSessions()->isConnected(0, 2); }, 10000));
-        QVERIFY(pumpUntil([&] { return server.hasPendingConnections(); }, 2000));
+        QVERIFY(pumpUntil([&] { return !stack->tcpSessions()->isConnected(0, 2); }, StateWaitMs));
+        QVERIFY(pumpUntil([&] { return stack->tcpSessions()->isConnected(0, 2); }, StateWaitMs));
+        QVERIFY(pumpUntil([&] { return server.hasPendingConnections(); }, StateWaitMs));
         delete server.nextPendingConnection();
     }
 
@@ -251,7 +252,7 @@ private slots:
     {
         QTcpServer server;
         QVERIFY(server.listen(QHostAddress("192.168.1.3"), Port));
-        QVERIFY(pumpUntil([&] { return stack->tcpSessions()->isConnected(0, 2) && server.hasPendingConnections(); }, 10000));
+        QVERIFY(pumpUntil([&] { return stack->tcpSessions()->isConnected(0, 2) && server.hasPendingConnections(); }, StateWaitMs));
         QTcpSocket *peer = server.nextPendingConnection();
         host.messages.clear();
         host.drain = false;
@@ -269,10 +270,10 @@ private slots:
         QVERIFY(pumpUntil([&] {
             host.tcpReceived(0, 2);
             return host.messages.size() >= sent.size();
-        }, 3000));
+        }, StateWaitMs));
         QVERIFY(host.messages == sent);
         delete peer;
-        QVERIFY(pumpUntil([&] { return !stack->tcpSessions()->isConnected(0, 2); }, 5000));
+        QVERIFY(pumpUntil([&] { return !stack->tcpSessions()->isConnected(0, 2); }, StateWaitMs));
     }
 
     void streamChannel()
@@ -290,7 +291,7 @@ private slots:
         for (int i = 0; i < 4; ++i)
             pkt[8 + i] = char(ssrc >> (24 - 8 * i));
         peer.writeDatagram(pkt, QHostAddress("192.168.1.2"), Port);
-        QVERIFY(pumpUntil([&] { return !host.rtpData.isEmpty(); }, 5000));
+        QVERIFY(pumpUntil([&] { return !host.rtpData.isEmpty(); }, StateWaitMs));
         QCOMPARE(host.rtpData[0], QByteArray("stream record"));
 
         QByteArray out = hostMessage("to the controller");
@@ -306,7 +307,7 @@ private slots:
                     gotData = true;
             }
             return gotData && gotReport;
-        }, 5000));
+        }, StateWaitMs));
         stack->rtpOpen(0, 5, false);
     }
 };

@@ -1,5 +1,6 @@
 // The polling statistics window base: Start/Stop and Reset, request lists,
 // the checks on each reply, lazily made tabs, growth and detach.
+#include "tests/harness/patience.h"
 #include "tests/reports/reporttest.h"
 
 #include "reports/common/wdevreportpage.h"
@@ -198,7 +199,7 @@ void TstReportPoll::startStopReset()
     QCOMPARE(log.take(), QStringList({"17.1@0", "17.0@0", "17.5@0", "17.2@0"}));
 
     // A tick sends the list again.
-    QTRY_VERIFY_WITH_TIMEOUT(log.lines.size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines.size() >= 3, StateWaitMs);
     QCOMPARE(log.take().mid(0, 3), QStringList({"17.0@0", "17.5@0", "17.2@0"}));
 
     w.startButton()->setChecked(false);

@@ -2,6 +2,7 @@
 // page against hand-made records, the windows' request lists per access
 // mode and their handling of replies.
 #include "tests/harness/pagehost.h"
+#include "tests/harness/patience.h"
 #include "tests/reports/reporttest.h"
 
 #include "reports/general/treportgeneral.h"
@@ -511,7 +512,7 @@ void TstReportGeneral::linkWindow()
     QCOMPARE(log.take(), QStringList({"2.6@0L"}));
     w.resetButton()->click();
     QCOMPARE(log.take(), QStringList({"2.7@0L", "2.6@0L"}));
-    QTRY_VERIFY_WITH_TIMEOUT(log.lines.size() >= 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines.size() >= 3, StateWaitMs);
     QStringList kinds = log.lines;
     kinds.removeDuplicates();
     QCOMPARE(kinds, QStringList({"2.6@0L"}));

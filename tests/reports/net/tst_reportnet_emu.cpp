@@ -66,14 +66,14 @@ void TstReportNetEmu::windowsShowTheControllersValues()
     QVERIFY(w->startButton()->isEnabled());
     QCOMPARE(w->startButton()->text(), QStringLiteral("Старт"));
     w->startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(w.data()), tabs, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(w.data()), tabs, StateWaitMs);
 
     // Counters move from poll to poll.
     auto *mac = qobject_cast<WDevReportNetCounters *>(w->tabWidget()->widget(tabs.indexOf("MAC")));
     QVERIFY(mac);
-    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0) != QStringLiteral("-"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0) != QStringLiteral("-"), StateWaitMs);
     const quint64 first = mac->valueOf(0).toULongLong();
-    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0).toULongLong() > first, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0).toULongLong() > first, StateWaitMs);
     if (kind == 21) {
         auto *dns = qobject_cast<WDevReportNetDns *>(w->tabWidget()->widget(tabs.indexOf("DNS")));
         QCOMPARE(dns->serverText(), QStringLiteral("192.168.1.3"));
@@ -147,6 +147,8 @@ void TstReportNetEmu::faultyReplies()
     w.startButton()->click();
     // Two whole polls have been answered (or not) by the time a third is asked.
     QCOMPARE(nextRequests(24).size(), 24);
+    // The pages those replies make are there, and no more come.
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), tabs, StateWaitMs);
     QTest::qWait(200);
     QCOMPARE(tabTitles(&w), tabs);
     auto *mac = w.tabWidget()->count() ? w.findChild<WDevReportNetMac *>() : nullptr;
@@ -163,23 +165,23 @@ void TstReportNetEmu::linkLossAndReturn()
     WDevReportHNet w(nullptr, 23, link, ModeService);
     w.setPollInterval(TickMs);
     w.startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(w.tabWidget()->count(), 5, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.tabWidget()->count(), 5, StateWaitMs);
     QVERIFY(emu.command(QStringLiteral("close")));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.startButton()->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.startButton()->isEnabled(), StateWaitMs);
     QVERIFY(!w.startButton()->isChecked());
     QVERIFY(!w.isPolling());
     QCOMPARE(w.startButton()->text(), QStringLiteral("Cтарт"));
     QCOMPARE(w.tabWidget()->count(), 5); // pages stay
 
     // The link comes back by itself: Start is enabled, polling waits for the user.
-    QTRY_VERIFY_WITH_TIMEOUT(w.startButton()->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.startButton()->isEnabled(), StateWaitMs);
     QVERIFY(!w.isPolling());
     auto *mac = w.findChild<WDevReportNetMac *>();
     QVERIFY(mac);
-    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0) != QStringLiteral("-"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0) != QStringLiteral("-"), StateWaitMs);
     const QString before = mac->valueOf(0);
     w.startButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0) != before, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0) != before, StateWaitMs);
     w.detach();
 }
 

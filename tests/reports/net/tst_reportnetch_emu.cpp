@@ -106,10 +106,10 @@ void TstReportNetChEmu::windowsShowTheControllersValues()
     QScopedPointer<WReportPoll> w(newWindow(kind, index, link));
     QVERIFY(w->startButton()->isEnabled());
     w->startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(w.data()), tabs, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(valueAt(w.data(), page, counter) != QStringLiteral("-"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(w.data()), tabs, StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(valueAt(w.data(), page, counter) != QStringLiteral("-"), StateWaitMs);
     const quint64 first = valueAt(w.data(), page, counter).toULongLong();
-    QTRY_VERIFY_WITH_TIMEOUT(valueAt(w.data(), page, counter).toULongLong() > first, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(valueAt(w.data(), page, counter).toULongLong() > first, StateWaitMs);
     if (kind == 22) {
         QCOMPARE(valueAt(w.data(), "LCP RAD", 0), QStringLiteral("192.168.1.3 [5002]"));
         QCOMPARE(valueAt(w.data(), "TCP XNL", 0), QStringLiteral("192.168.1.3 [4002]"));
@@ -177,8 +177,8 @@ void TstReportNetChEmu::channelsGetTheirOwnReplies()
     QScopedPointer<WReportPoll> b(newWindow(22, 9, link));
     a->startButton()->click();
     b->startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(valueAt(a.data(), "LCP RAD", 1), QStringLiteral("192.168.1.20 [5000]"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(valueAt(b.data(), "LCP RAD", 1), QStringLiteral("192.168.1.29 [5000]"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(valueAt(a.data(), "LCP RAD", 1), QStringLiteral("192.168.1.20 [5000]"), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(valueAt(b.data(), "LCP RAD", 1), QStringLiteral("192.168.1.29 [5000]"), StateWaitMs);
     QTest::qWait(800); // several more polls of both
     QCOMPARE(valueAt(a.data(), "LCP RAD", 1), QStringLiteral("192.168.1.20 [5000]"));
     QCOMPARE(valueAt(b.data(), "LCP RAD", 1), QStringLiteral("192.168.1.29 [5000]"));
@@ -218,6 +218,8 @@ void TstReportNetChEmu::faultyReplies()
     // Two whole polls have been answered (or not) by the time a third is asked.
     const int perPoll = kind == 22 ? 10 : 1;
     QCOMPARE(nextRequests(3 * perPoll).size(), 3 * perPoll);
+    // The pages those replies make are there, and no more come.
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(w.data()), tabs, StateWaitMs);
     QTest::qWait(200);
     QCOMPARE(tabTitles(w.data()), tabs);
     const QString title = kind == 22 ? QStringLiteral("TCP RAD") : QStringLiteral("Буфер");
@@ -238,7 +240,7 @@ void TstReportNetChEmu::terminalWindowsStayEmptyOnRemoteLink()
     net->startButton()->click();
     ch->startButton()->click();
     // Several 100 ms ticks of both windows.
-    QTRY_VERIFY_WITH_TIMEOUT(log.lines.size() >= 5 * 7, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log.lines.size() >= 5 * 7, StateWaitMs);
     QTest::qWait(200);
     QCOMPARE(net->tabWidget()->count(), 0);
     QCOMPARE(ch->tabWidget()->count(), 0);
@@ -272,18 +274,18 @@ void TstReportNetChEmu::terminalWindowsOnLocalLink()
     QVERIFY(ch->startButton()->isEnabled());
     net->startButton()->click();
     ch->startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(net.data()), QStringList({"TCP", "UDP", "IP", "ARP", "MAC"}), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(ch.data()), QStringList({"TCP SERV", "MON"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(net.data()), QStringList({"TCP", "UDP", "IP", "ARP", "MAC"}), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(ch.data()), QStringList({"TCP SERV", "MON"}), StateWaitMs);
 
     // The stack's own counters: its attempts to reach the controller go out
     // on the line, so frames sent grow.
     auto *mac = net->findChild<WDevReportNetMac *>();
     QVERIFY(mac);
-    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0).toULongLong() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0).toULongLong() > 0, StateWaitMs);
     const quint64 sent = mac->valueOf(0).toULongLong();
-    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0).toULongLong() > sent, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(mac->valueOf(0).toULongLong() > sent, StateWaitMs);
     // The control session towards the controller, and the stream channel.
-    QTRY_VERIFY_WITH_TIMEOUT(valueAt(ch.data(), "TCP SERV", 1) != QStringLiteral("-"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(valueAt(ch.data(), "TCP SERV", 1) != QStringLiteral("-"), StateWaitMs);
     QVERIFY2(valueAt(ch.data(), "TCP SERV", 1).startsWith(QStringLiteral("192.168.1.3 [")),
              qPrintable(pageValues(ch.data(), "TCP SERV").join(" | ")));
     QVERIFY2(valueAt(ch.data(), "TCP SERV", 0).startsWith(QStringLiteral("192.168.1.2 [")),
@@ -293,13 +295,13 @@ void TstReportNetChEmu::terminalWindowsOnLocalLink()
     // Closing the link stops and disables Start; reopening enables it
     // without starting.
     local->close();
-    QTRY_VERIFY_WITH_TIMEOUT(!net->startButton()->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!net->startButton()->isEnabled(), StateWaitMs);
     QVERIFY(!net->isPolling());
     QVERIFY(!ch->isPolling());
     QCOMPARE(net->startButton()->text(), QStringLiteral("Cтарт"));
     QCOMPARE(net->tabWidget()->count(), 5);
     local->open(cfg);
-    QTRY_VERIFY_WITH_TIMEOUT(ch->startButton()->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ch->startButton()->isEnabled(), StateWaitMs);
     QVERIFY(!ch->isPolling());
 
     net->detach();

@@ -73,35 +73,35 @@ void TstReportPortEmu::switchingTheModeRebuildsThePages()
     QVERIFY(w.startButton()->isEnabled());
     w.startButton()->click();
     const QStringList radioTabs = {"Общая", "XCMP", "XNL", "TCP", "DHCP", "UDP", "IP", "ARP", "MAC", "RNDIS", "CDC", "OTG"};
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), radioTabs, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), radioTabs, StateWaitMs);
     QCOMPARE(firstPageClass(&w), QStringLiteral("WDevReportPortDm"));
     QCOMPARE(w.modeWord(), quint16(0x0002));
 
     // Head values arrive and move.
     QWidget *page = w.tabWidget()->widget(0);
     QWidget *timer = portCell(page, "Таймер синхронизации, мсек:");
-    QTRY_VERIFY_WITH_TIMEOUT(portShown(timer) != QStringLiteral("-"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(portShown(timer) != QStringLiteral("-"), StateWaitMs);
     const double first = portShown(timer).toDouble();
-    QTRY_VERIFY_WITH_TIMEOUT(portShown(timer).toDouble() > first, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(portShown(timer).toDouble() > first, StateWaitMs);
     const QString bat = portShown(portCell(page, "Линия BAT [напряжение, В]:", 2));
     QVERIFY2(bat.startsWith("  [ 13.") && bat.endsWith(" ]"), qPrintable(bat));
 
     QPointer<QWidget> dm = page;
     QVERIFY(emu.command("set port1-mode 5"));
-    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortMic"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortMic"), StateWaitMs);
     QVERIFY(!dm);
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), QStringList({"Общая"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), QStringList({"Общая"}), StateWaitMs);
 
     QVERIFY(emu.command("set port1-mode 0"));
-    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortApx"), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), radioTabs, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortApx"), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), radioTabs, StateWaitMs);
 
     // A new model alone makes new pages.
     QPointer<QWidget> apx = w.tabWidget()->widget(0);
     QVERIFY(emu.command("set port1-model 1"));
-    QTRY_VERIFY_WITH_TIMEOUT(!apx, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(w.modeWord(), quint16(0x0100), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortApx"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!apx, StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.modeWord(), quint16(0x0100), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortApx"), StateWaitMs);
     detach.dismiss();
     w.detach();
     QCOMPARE(w.tabWidget()->count(), 0);
@@ -148,13 +148,13 @@ void TstReportPortEmu::secondPortAndUserMode()
     // Unregistered on every way out, before the link goes.
     auto detach = qScopeGuard([&w] { w.detach(); });
     w.startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortGmr"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortGmr"), StateWaitMs);
     QCOMPARE(nextRequests(2), QStringList({"stats 21 1 1", "stats 21 1 1"}));
     QWidget *page = w.tabWidget()->widget(0);
     QTRY_VERIFY_WITH_TIMEOUT(portShown(portCell(page, "Cоединение с радиостанцией:", 2)) != QStringLiteral("-"),
-                             10000);
+                             StateWaitMs);
     QVERIFY(emu.command("set port2-mode 0"));
-    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortApx"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(firstPageClass(&w), QStringLiteral("WDevReportPortApx"), StateWaitMs);
     QCOMPARE(tabTitles(&w), QStringList({"Общая"}));
     w.resetButton()->click();
     QStringList seen;

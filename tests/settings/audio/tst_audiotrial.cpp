@@ -54,14 +54,18 @@ private:
             return false;
         LogSink log(link.get());
         link->open(remoteCfg(emu->port));
-        // Up, and the stream channel too: each of them changes the link
-        // state once, and each change unchecks the trial button.
+        // Up, and the stream channel too. Every change of the link state
+        // unchecks the trial button, so the windows opened after this must
+        // hear of none still on its way: the coming up has been heard here
+        // (the stream channel's line, put after it, comes after it too).
         const bool up = QTest::qWaitFor(
-            [&] { return link->isConnected() && log.has(QStringLiteral("RTP->Открыто соединение")); }, 15000);
+            [&] {
+                return link->isConnected() && log.connects >= 1
+                       && log.has(QStringLiteral("RTP->Открыто соединение"));
+            },
+            StateWaitMs);
         if (!up)
             qWarning("link %s; log:\n%s", link->isConnected() ? "up" : "down", qPrintable(log.lines.join(QLatin1Char('\n'))));
-        // Let the state changes still queued reach everyone.
-        QTest::qWait(200);
         return up;
     }
 
@@ -85,12 +89,12 @@ void TstAudioTrial::inputChangesFoldIntoOneRequest()
     QThread::msleep(100);
     g->dial(0)->setValue(4);
     QString line;
-    QVERIFY(emu->waitLine(QStringLiteral("codec "), 10000, &line));
+    QVERIFY(emu->waitLine(QStringLiteral("codec "), StateWaitMs, &line));
     // Pair 0 (register 19): level 4 in b6-b3; pair 8 (register 26): code 5 in b6-b4.
     QCOMPARE(line, QStringLiteral("codec 19=%1 26=%2")
                        .arg((4 << 3) | (rec.raw[1] & 0x87), 2, 16, QLatin1Char('0'))
                        .arg(0x50 | (rec.raw[17] & 0x8F), 2, 16, QLatin1Char('0')));
-    QTRY_COMPARE(w.pending(), 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(w.pending(), 0u, StateWaitMs);
     QVERIFY(!emu->waitLine(QStringLiteral("codec "), 700));
     // The record itself is untouched by a trial.
     QCOMPARE(int(rec.raw[0]), 0);
@@ -102,7 +106,7 @@ void TstAudioTrial::inputChangesFoldIntoOneRequest()
     QVERIFY(!emu->waitLine(QStringLiteral("codec "), 500));
     // The next run sends only what changed since the last request, once.
     g->dial(0)->setValue(7);
-    QVERIFY(emu->waitLine(QStringLiteral("codec "), 10000, &line));
+    QVERIFY(emu->waitLine(QStringLiteral("codec "), StateWaitMs, &line));
     QCOMPARE(line, QStringLiteral("codec 19=%1").arg((7 << 3) | (rec.raw[1] & 0x87), 2, 16, QLatin1Char('0')));
     QVERIFY(!emu->waitLine(QStringLiteral("codec "), 700));
 }
@@ -115,7 +119,7 @@ void TstAudioTrial::amplifierSendsBothPairs()
     w.testButton()->setChecked(true);
     w.gainPage()->box(3)->setChecked(!w.gainPage()->box(3)->isChecked());
     QString line;
-    QVERIFY(emu->waitLine(QStringLiteral("codec "), 10000, &line));
+    QVERIFY(emu->waitLine(QStringLiteral("codec "), StateWaitMs, &line));
     QVERIFY2(line.startsWith(QStringLiteral("codec 22=")) && line.contains(QStringLiteral(" 16=")), qPrintable(line));
     QCOMPARE(line.count(QLatin1Char('=')), 2);
 }
@@ -128,10 +132,10 @@ void TstAudioTrial::outputAmplifierKnobs()
     w.form()->ampSpin()->setValue(5);
     w.form()->sourceGroup(2)->setChecked(true);
     QString line;
-    QVERIFY(emu->waitLine(QStringLiteral("codec "), 10000, &line));
+    QVERIFY(emu->waitLine(QStringLiteral("codec "), StateWaitMs, &line));
     QCOMPARE(line, QStringLiteral("codec 85=80 86=50"));
     QVERIFY(emu->command(QStringLiteral("codec")));
-    QVERIFY(emu->waitLine(QStringLiteral("codec-regs"), 5000, &line));
+    QVERIFY(emu->waitLine(QStringLiteral("codec-regs"), StateWaitMs, &line));
     QCOMPARE(line, QStringLiteral("codec-regs 85=80 86=50"));
 }
 
@@ -142,10 +146,10 @@ void TstAudioTrial::recorderSendsWholeRecord()
     w.testButton()->setChecked(true);
     w.form()->ampDial()->setValue(2);
     QString line;
-    QVERIFY(emu->waitLine(QStringLiteral("recorder"), 10000, &line));
+    QVERIFY(emu->waitLine(QStringLiteral("recorder"), StateWaitMs, &line));
     // Loaded from an empty record: every source off; amplifier off, gain 2.
     QCOMPARE(line, QStringLiteral("recorder 60=00 61=00 63=00 64=00 65=20"));
-    QTRY_COMPARE(w.pending(), 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(w.pending(), 0u, StateWaitMs);
 }
 
 void TstAudioTrial::linkLossUnchecks()
@@ -154,11 +158,11 @@ void TstAudioTrial::linkLossUnchecks()
     WDevCodecOut w(nullptr, 14, link.get(), &rec, ModeUser);
     w.testButton()->setChecked(true);
     QVERIFY(emu->command(QStringLiteral("close")));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.testButton()->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.testButton()->isEnabled(), StateWaitMs);
     QVERIFY(!w.testButton()->isChecked());
     QCOMPARE(w.pending(), 0u);
     // The link comes back by itself: usable again, unchecked.
-    QTRY_VERIFY_WITH_TIMEOUT(w.testButton()->isEnabled(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.testButton()->isEnabled(), StateWaitMs);
     QVERIFY(!w.testButton()->isChecked());
 }
 

@@ -17,6 +17,7 @@
 #include "settings/common/mycombobox.h"
 #include "source/accessmode.h"
 #include "source/audio/codecvalues.h"
+#include "tests/harness/patience.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -319,7 +320,7 @@ void TstAudioWin::refusedTrialRetriedAndLoggedOnce()
     w.testButton()->setChecked(true);
     w.gainPage()->dial(2)->setValue(20);
     QCOMPARE(w.pending(), 1u << 2);
-    QTRY_COMPARE(log.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(log.count(), 1, StateWaitMs);
     // Offered again and again, still logged once, the mark kept.
     QTest::qWait(800);
     QCOMPARE(log.count(), 1);
@@ -327,7 +328,7 @@ void TstAudioWin::refusedTrialRetriedAndLoggedOnce()
     QVERIFY(w.isTrialPending());
     // Unchecking drops it at the next send step.
     w.testButton()->setChecked(false);
-    QTRY_COMPARE(w.pending(), 0u);
+    QTRY_COMPARE_WITH_TIMEOUT(w.pending(), 0u, StateWaitMs);
 }
 
 // Each change starts the 250 ms wait anew. Time passes here without the
