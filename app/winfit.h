@@ -1,6 +1,7 @@
 #ifndef WINFIT_H
 #define WINFIT_H
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -28,5 +29,15 @@ QSize winFitSize(const TWinFit &f);
 // Where a window of `size` at `at` goes in an area of `area`: inside it
 // where it fits, else at the area's left or top edge.
 QPoint winFitPlace(const QPoint &at, const QSize &size, const QSize &area);
+
+// "Разместить все": the places of windows whose least sizes are `least`,
+// in that order, in an area of `area`. Side by side in rows, as many to a
+// row as a square grid has (fewer, or more, where their least sizes need
+// it), each row and each window in it as large as its share of the area,
+// or its least size and an even share of what the others leave. No two
+// overlap where any such rows hold every least size; else each has its
+// place in the square grid, at least its least size and inside the area
+// where that fits.
+QList<QRect> winTile(const QList<QSize> &least, const QSize &area);
 
 #endif // WINFIT_H

@@ -161,12 +161,32 @@ void WWinSub::arrangeWindows(QMdiArea *area, bool tile)
         kept.append({w, tile ? QSize() : was});
     }
     if (tile)
-        area->tileSubWindows();
+        tileWindows(area);
     else
         area->cascadeSubWindows();
     for (const auto &k : qAsConst(kept))
         if (k.first)
             k.first->takeArranged(k.second);
+}
+
+void WWinSub::tileWindows(QMdiArea *area)
+{
+    // Side by side within the area's room (winTile), each window no smaller
+    // than what must not scroll in it: its title bar and button row. A
+    // minimised window stays so; a maximised one takes its tile.
+    QList<QMdiSubWindow *> wins;
+    QList<QSize> least;
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        if (!w->isVisible() || w->isMinimized())
+            continue;
+        if (w->isMaximized() || w->isShaded())
+            w->showNormal();
+        wins << w;
+        least << w->minimumSizeHint().expandedTo(w->minimumSize());
+    }
+    const QList<QRect> places = winTile(least, roomOf(area));
+    for (int i = 0; i < wins.size() && i < places.size(); ++i)
+        wins.at(i)->setGeometry(places.at(i));
 }
 
 void WWinSub::takeArranged(const QSize &kept)
@@ -249,9 +269,8 @@ void WWinSub::refitLater()
     });
 }
 
-QSize WWinSub::areaRoom() const
+QSize WWinSub::roomOf(const QMdiArea *area)
 {
-    QMdiArea *area = mdiArea();
     if (!area || !area->isVisible())
         return QSize();
     // The scroll bars show only while a window lies outside.
@@ -261,6 +280,11 @@ QSize WWinSub::areaRoom() const
     if (area->horizontalScrollBar()->isVisible())
         room.rheight() += area->horizontalScrollBar()->height();
     return room;
+}
+
+QSize WWinSub::areaRoom() const
+{
+    return roomOf(mdiArea());
 }
 
 void WWinSub::keepBuiltMinimum(QWidget *w, Qt::Orientations which)
@@ -400,7 +424,7 @@ void WWinSub::holdTabs(QTabWidget *tabs)
     }
 }
 
-WWinSub::Need WWinSub::measure()
+WWinSub::Need WWinSub::measure(const QList<QWidget *> &following)
 {
     // What earlier contents raised goes back to the built minimums; what the
     // contents hold now raises them again through the layouts.
@@ -446,8 +470,18 @@ WWinSub::Need WWinSub::measure()
         l->activate();
         n.need = n.need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
         // Every tab in view is a wish the window may not have the room for:
-        // narrower, the tab bar scrolls.
-        if (!wide.isEmpty()) {
+        // narrower, the tab bar scrolls. What follows the window's width
+        // outside the scrolling body (its button row) needs no more than
+        // its own least width.
+        QList<QPair<QWidget *, int>> lowered;
+        for (QWidget *w : following) {
+            const int least = followerLeast(w, this);
+            if (least >= 0 && least < w->minimumWidth()) {
+                lowered.append({w, w->minimumWidth()});
+                w->setMinimumWidth(least);
+            }
+        }
+        if (!wide.isEmpty() || !lowered.isEmpty()) {
             for (const auto &t : wide) {
                 t.first->setMinimumWidth(t.second);
                 holdTabs(t.first);
@@ -460,6 +494,8 @@ WWinSub::Need WWinSub::measure()
             l->activate();
         }
         n.least = l->totalMinimumSize();
+        for (const auto &f : qAsConst(lowered))
+            f.first->setMinimumWidth(f.second);
     }
     for (const auto &s : qAsConst(stock))
         s.first->setMaximumSize(s.second);
@@ -468,9 +504,9 @@ WWinSub::Need WWinSub::measure()
     return n;
 }
 
-bool WWinSub::fitOnce()
+bool WWinSub::fitOnce(const QList<QWidget *> &following)
 {
-    const Need n = measure();
+    const Need n = measure(following);
     fitNeed = n.need;
     fitLeast = n.least;
     // A maximised or minimised window has the size the area gives it; a
@@ -533,7 +569,7 @@ void WWinSub::fitToContents()
     // A part that takes the room it is given (a page as tall as its tab
     // widget) asks for less in a smaller window: the fit goes on until the
     // size it gives is the one its contents ask for there.
-    for (int round = 0; round < 3 && fitOnce(); ++round) {
+    for (int round = 0; round < 3 && fitOnce(following); ++round) {
     }
     if (QLayout *l = layout()) {
         l->invalidate();
@@ -546,6 +582,12 @@ void WWinSub::fitToContents()
             l->invalidate();
             l->activate();
         }
+        // Each is placed at once in what holds it, which keeps its size.
+        for (QWidget *w : qAsConst(following))
+            if (QLayout *l = w->parentWidget() ? w->parentWidget()->layout() : nullptr) {
+                l->invalidate();
+                l->activate();
+            }
     }
 }
 

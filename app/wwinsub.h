@@ -66,9 +66,12 @@ public:
     // tabs, but where the window is narrower it scrolls.
     void fitToContents();
 
-    // "Разместить все" (tile) or "Каскадом": the area arranges its windows,
-    // each keeps what it got as the user's size, within the area where its
-    // least size allows. Cascaded windows keep the size they had.
+    // "Разместить все" (tile) or "Каскадом": the windows are arranged, each
+    // keeps what it got as the user's size, within the area where its least
+    // size allows. Tiled, they lie side by side wherever their least sizes
+    // (title bar and button row) fit the area (winTile), their contents
+    // scrolling in a tile smaller than them. Cascaded windows keep the size
+    // they had.
     static void arrangeWindows(QMdiArea *area, bool tile);
 
     // Marks the least and greatest size `w` has now (in the directions
@@ -106,10 +109,12 @@ private:
         QSize need;
         QSize least;
     };
-    Need measure();
+    // `following`: what follows the window's width (followWindowWidth),
+    // held at the width it was built with.
+    Need measure(const QList<QWidget *> &following);
     // One round of fitToContents: measures and sizes the window; true when
     // its size changed.
-    bool fitOnce();
+    bool fitOnce(const QList<QWidget *> &following);
     // The tab widgets ask for what their shown page and their tabs need;
     // the pages only for what their rows need. Returns the tab widgets
     // that ask for the width of all their tabs, each with the width it
@@ -121,6 +126,9 @@ private:
     // The room the document area gives its windows (as it is with no
     // scroll bar); invalid outside a shown area.
     QSize areaRoom() const;
+    static QSize roomOf(const QMdiArea *area);
+    // "Разместить все": each window that is not minimised gets its tile.
+    static void tileWindows(QMdiArea *area);
     // The size the window has after a resize of the user's: taken as the
     // user's size when it changed since the act began.
     void takeUserSize();

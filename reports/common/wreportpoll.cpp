@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -64,9 +65,11 @@ void WReportPoll::buildLayout()
     line->setFrameShadow(QFrame::Sunken);
     barBox->addWidget(line, 128);
 
-    // 72 pixels free on each side of the buttons.
+    // 72 pixels free on each side of the buttons where the window has the
+    // room; in a narrower window the buttons keep side by side, in view.
     QHBoxLayout *row = new QHBoxLayout();
-    row->setContentsMargins(72, 0, 72, 0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addItem(new QSpacerItem(72, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     btStart = new QPushButton(tr("Старт"), bar);
     btStart->setCheckable(true);
     btReset = new QPushButton(tr("Сброс"), bar);
@@ -75,12 +78,13 @@ void WReportPoll::buildLayout()
         b->setFixedSize(75, 23);
         row->addWidget(b, 128);
     }
+    row->addItem(new QSpacerItem(72, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     // The line follows the window's width; the buttons stay in its middle.
     barBox->addLayout(row);
     barBox->setAlignment(row, Qt::AlignHCenter);
     bar->setContentsMargins(0, 0, 0, 0);
     const QSize hint = bar->sizeHint();
-    bar->setMinimumSize(hint);
+    bar->setMinimumSize(barBox->totalMinimumSize().width(), hint.height());
     bar->setMaximumSize(QWIDGETSIZE_MAX, hint.height());
     bar->resize(hint);
     bar->setCursor(Qt::ArrowCursor);
