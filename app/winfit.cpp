@@ -23,12 +23,12 @@ QSize ownSize(const QSize &need, const QSize &bars, const QSize &area)
 
 QSize winFitSize(const TWinFit &f)
 {
-    QSize s = ownSize(f.need, f.bars, f.area);
+    QSize s = ownSize(f.need.expandedTo(f.held), f.bars, f.area);
     if (f.user.isValid()) {
         // What the user took off the size the window had then stays off;
         // what the user added stays until the contents need more.
         const QSize cut = (ownSize(f.userNeed, f.bars, f.area) - f.user).expandedTo(QSize(0, 0));
-        s = f.user.expandedTo(s - cut);
+        s = f.userHolds ? f.user : f.user.expandedTo(s - cut);
         if (f.area.isValid())
             s = s.boundedTo(f.area);
     }

@@ -98,7 +98,9 @@ bool WWinSub::eventFilter(QObject *o, QEvent *event)
 
 void WWinSub::mousePressEvent(QMouseEvent *event)
 {
-    gestureFrom = size();
+    // A press on a minimised or maximised window's title bar (its restore
+    // button) sizes nothing of the user's: the area gives that size.
+    gestureFrom = sizedByArea(this) ? QSize() : size();
     QMdiSubWindow::mousePressEvent(event);
 }
 
@@ -119,7 +121,7 @@ void WWinSub::mouseReleaseEvent(QMouseEvent *event)
 void WWinSub::keyPressEvent(QKeyEvent *event)
 {
     // The keys of the system menu's "Размер" reach the window itself.
-    gestureFrom = size();
+    gestureFrom = sizedByArea(this) ? QSize() : size();
     QMdiSubWindow::keyPressEvent(event);
     takeUserSize();
     gestureFrom = QSize();
@@ -139,6 +141,7 @@ void WWinSub::takeUserSize()
     gestureFrom = size();
     user = size();
     userNeed = fitNeed;
+    userHolds = false;
     // What follows the window's width follows the user's size as well, and
     // what cannot stop at the edge comes inside.
     placeNext = true;
@@ -166,7 +169,7 @@ void WWinSub::arrangeWindows(QMdiArea *area, bool tile)
         area->cascadeSubWindows();
     for (const auto &k : qAsConst(kept))
         if (k.first)
-            k.first->takeArranged(k.second);
+            k.first->takeArranged(k.second, tile);
 }
 
 void WWinSub::tileWindows(QMdiArea *area)
@@ -189,7 +192,7 @@ void WWinSub::tileWindows(QMdiArea *area)
         wins.at(i)->setGeometry(places.at(i));
 }
 
-void WWinSub::takeArranged(const QSize &kept)
+void WWinSub::takeArranged(const QSize &kept, bool tiled)
 {
     if (!isVisible() || sizedByArea(this))
         return;
@@ -203,6 +206,7 @@ void WWinSub::takeArranged(const QSize &kept)
     s = s.expandedTo(minimumSize()).boundedTo(maximumSize());
     user = s;
     userNeed = fitNeed;
+    userHolds = tiled;
     if (s != size())
         resize(s);
     if (room.isValid()) {
@@ -233,6 +237,10 @@ void WWinSub::changeEvent(QEvent *event)
         normalMax = maximumSize();
         setMaximumSize(any);
     }
+    // A size the state leaves (restored by a title bar button) is none the
+    // user gave.
+    if (was != now)
+        gestureFrom = QSize();
     ++changingState;
     QMdiSubWindow::changeEvent(event);
     --changingState;
@@ -504,10 +512,10 @@ WWinSub::Need WWinSub::measure(const QList<QWidget *> &following)
     return n;
 }
 
-bool WWinSub::fitOnce(const QList<QWidget *> &following)
+bool WWinSub::fitOnce(const QList<QWidget *> &following, const QSize &floor)
 {
     const Need n = measure(following);
-    fitNeed = n.need;
+    fitNeed = n.need.expandedTo(floor);
     fitLeast = n.least;
     // A maximised or minimised window has the size the area gives it; a
     // minimised one left below or right of an area that became smaller
@@ -525,11 +533,13 @@ bool WWinSub::fitOnce(const QList<QWidget *> &following)
             normalGeometry = QRect();
         TWinFit f;
         f.need = n.need;
+        f.held = floor;
         f.least = n.least;
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         f.bars = QSize(bar, bar);
         f.user = user;
         f.userNeed = userNeed;
+        f.userHolds = userHolds;
         f.area = areaRoom();
         const QSize target = winFitSize(f).expandedTo(minimumSize()).boundedTo(maximumSize());
         resized = target != size();
@@ -556,6 +566,16 @@ bool WWinSub::fitOnce(const QList<QWidget *> &following)
 
 void WWinSub::fitToContents()
 {
+    fit(true);
+}
+
+void WWinSub::growToContents()
+{
+    fit(false);
+}
+
+void WWinSub::fit(bool fresh)
+{
     // What follows the window's width (followWindowWidth) asks for the width
     // it was built with while the window is measured, and follows it after.
     setProperty("z740FollowGrown", 0);
@@ -569,8 +589,12 @@ void WWinSub::fitToContents()
     // A part that takes the room it is given (a page as tall as its tab
     // widget) asks for less in a smaller window: the fit goes on until the
     // size it gives is the one its contents ask for there.
-    for (int round = 0; round < 3 && fitOnce(following); ++round) {
+    // Fitted anew, the rounds follow what the contents need now; grown,
+    // never less than they needed before.
+    const QSize floor = fresh ? QSize() : heldNeed;
+    for (int round = 0; round < 3 && fitOnce(following, floor); ++round) {
     }
+    heldNeed = fitNeed;
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();

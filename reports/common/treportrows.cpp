@@ -70,6 +70,7 @@ void TReportRows::hide(int index)
         layout->removeWidget(l);
         l->hide();
     }
+    layout->setRowMinimumHeight(index + 1, 0);
     shown.remove(index);
     fitGrid();
 }

@@ -152,6 +152,8 @@ void WReportPoll::slTmr()
 {
     if (!btStart->isChecked())
         return;
+    if (freshTicks > 0)
+        --freshTicks;
     poll();
 }
 
@@ -160,7 +162,14 @@ void WReportPoll::slReset()
     if (!btStart->isChecked())
         return;
     resetRequests();
+    fitFresh();
     slTmr();
+}
+
+void WReportPoll::fitFresh()
+{
+    // The replies of this tick and the next.
+    freshTicks = 2;
 }
 
 void WReportPoll::poll()
@@ -279,13 +288,19 @@ void WReportPoll::fitPage(QWidget *w)
 void WReportPoll::fitContents()
 {
     // The tab widget holds every tab in view where the area has the room
-    // (its tab bar scrolls where not) and the window follows what it holds
-    // now, from the size the user gave it if any.
-    fitToContents();
+    // (its tab bar scrolls where not) and the window follows what its shown
+    // page holds now, from the size the user gave it if any: growing for a
+    // reply that needs more, never shrinking back for one that needs less,
+    // but after "Сброс" and a new set of pages.
+    if (freshTicks > 0)
+        fitToContents();
+    else
+        growToContents();
 }
 
 void WReportPoll::clearPages()
 {
+    fitFresh();
     tabs->clear();
     const QList<TReportView *> old = pages.values();
     pages.clear();
