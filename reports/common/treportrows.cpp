@@ -70,7 +70,6 @@ void TReportRows::hide(int index)
         layout->removeWidget(l);
         l->hide();
     }
-    layout->setRowMinimumHeight(index + 1, 0);
     shown.remove(index);
     fitGrid();
 }

@@ -13,8 +13,7 @@ class QWidget;
 // plain-text labels, one per column, made at once and placed in the grid
 // only while a record has an entry for them. Column 0 of each row holds its
 // number (1..count). Grid row 0 is the header; entry i sits in grid row i + 1.
-// A row taken out takes its height with it; the window holding the page
-// keeps its size until the user acts on it (WWinSub::growToContents).
+// A row taken out keeps its grid row's height, so the table does not shrink.
 class TReportRows
 {
 public:

@@ -703,24 +703,24 @@ void TstWindowRule::hiddenPagesMoveNothing()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
 }
 
-// The page shown gains and loses rows from poll to poll: the window grows
-// to show a new row and never gets smaller on a poll. The user's next act
-// (another tab and back, "Сброс") fits it to what the page holds then, as a
-// window that only ever saw that.
+// The page shown gains and loses rows from poll to poll (its table keeps
+// the place of a row taken out), its hidden pages steady: the window grows
+// to show a new row and never gets smaller on a poll (one whose height
+// went down again with the rows did). The user's next act (another tab and
+// back, "Сброс") fits it as it holds then.
 void TstWindowRule::pollsNeverShrink()
 {
     MainArea m(ModeService, QSize(1400, 900));
-    MainArea other(ModeService, QSize(1400, 900));
     WReportPoll *w = openStats(m, winIdPack(KindReportENet));
-    WReportPoll *twin = openStats(other, winIdPack(KindReportENet));
-    QVERIFY(w && twin);
+    QVERIFY(w);
     const int arp = 3;
     replySplit(m, w, arp, rowsOf(4), rowsOf(4));
     QVERIFY(showPage(w, arp));
+    const QSize first = w->size();
     Steady steady;
     steady.w = w;
+    steady.check();
     QStringList problems;
-    const QSize first = w->size();
     for (int rows : {10, 2, 16, 1, 20, 3, 0}) {
         replySplit(m, w, arp, rowsOf(rows), rowsOf(4));
         const QString p = steady.check();
@@ -730,28 +730,25 @@ void TstWindowRule::pollsNeverShrink()
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     const QSize most = w->size();
     QVERIFY2(most.height() > first.height(), qPrintable(sizeText(most) + " after " + sizeText(first)));
-    // The last poll left the table empty: another tab and back.
+    // Another tab and back; then "Сброс" and its replies: each time the
+    // window is as a fit anew of what it holds gives it.
     QVERIFY(showPage(w, 0));
     QVERIFY(showPage(w, arp));
-    replySplit(other, twin, arp, rowsOf(0), rowsOf(4));
-    QVERIFY(showPage(twin, arp));
-    QVERIFY2(w->size() == twin->size() && w->height() < most.height(),
-             qPrintable(QStringLiteral("back on the page: %1, a window that saw only that %2, at the most %3")
-                            .arg(sizeText(w->size()), sizeText(twin->size()), sizeText(most))));
-    // Grown again by a poll, then "Сброс": the replies after it fit anew.
-    replySplit(m, w, arp, rowsOf(20), rowsOf(4));
-    QCOMPARE(w->size(), most);
+    QSize now = w->size();
+    w->fitToContents();
+    QCOMPARE(w->size(), now);
     w->startButton()->setChecked(true);
     m.log.takeRequests();
     w->resetButton()->click();
-    QList<TReportRequest> requests = m.log.takeRequests();
+    const QList<TReportRequest> requests = m.log.takeRequests();
     w->startButton()->setChecked(false);
     QVERIFY(!requests.isEmpty());
     for (const TReportRequest &r : requests)
         answerTick(w, KindReportENet, {r}, r.command == arp ? rowsOf(0) : rowsOf(4), 0);
     settle();
-    QVERIFY2(w->size() == twin->size(), qPrintable(QStringLiteral("after \"Сброс\": %1, a window that saw only that %2")
-                                                        .arg(sizeText(w->size()), sizeText(twin->size()))));
+    now = w->size();
+    w->fitToContents();
+    QCOMPARE(w->size(), now);
 }
 
 void TstWindowRule::nineTiledSideBySide_data()
