@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -339,6 +340,15 @@ void fitTexts(QWidget *top)
     settle(top);
 }
 
+// The item of followWindowWidth that carries the width `w` follows; null
+// for a widget without a layout.
+QSpacerItem *widthCarrier(QWidget *w)
+{
+    const QVariant at = markOf(w, "z740WidthCarrier");
+    QLayoutItem *item = at.isValid() && w->layout() ? w->layout()->itemAt(at.toInt()) : nullptr;
+    return item ? item->spacerItem() : nullptr;
+}
+
 } // namespace
 
 void fitTextRoom(QWidget *top)
@@ -392,14 +402,41 @@ void followWindowWidths(QWidget *top)
         int width = base.toInt() + grown;
         // Inside a scrolling part, never wider than its view: the part would
         // scroll for it.
+        bool scrolls = false;
         for (QWidget *p = w->parentWidget(); p && p != top; p = p->parentWidget())
             if (QAbstractScrollArea *view = qobject_cast<QAbstractScrollArea *>(p->parentWidget())) {
-                if (view->viewport() == p)
+                if (view->viewport() == p) {
                     width = qMax(base.toInt(), qMin(width, p->width()));
+                    scrolls = true;
+                }
             }
-        if (w->maximumWidth() != width || w->minimumWidth() != width)
-            w->setFixedWidth(width);
+        // Outside one (a button row at the foot), it asks for that width
+        // (its layout's width carrier), takes no more, and needs no more
+        // than its own least: a window made narrower keeps it whole down to
+        // that.
+        const int least = scrolls ? width : qMin(width, followerLeast(w, top));
+        if (QSpacerItem *carrier = widthCarrier(w)) {
+            if (carrier->sizeHint().width() != width) {
+                carrier->changeSize(width, 0, QSizePolicy::Preferred, QSizePolicy::Fixed);
+                w->layout()->invalidate();
+            }
+        }
+        if (w->maximumWidth() != width || w->minimumWidth() != least) {
+            w->setMinimumWidth(least);
+            w->setMaximumWidth(width);
+        }
     }
+}
+
+int followerLeast(const QWidget *w, const QWidget *top)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (const QAbstractScrollArea *view = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()))
+            if (view->viewport() == p)
+                return -1;
+    if (!w->layout())
+        return 0;
+    return w->layout()->totalMinimumSize().width();
 }
 
 QString labelPlainText(const QLabel *l)
@@ -459,9 +496,18 @@ int textGap(const QWidget *w)
 
 void followWindowWidth(QWidget *w)
 {
-    if (w)
-        w->setProperty("z740FollowsWidth", w->width());
+    if (!w)
+        return;
+    w->setProperty("z740FollowsWidth", w->width());
+    // A widget's size hint comes from its layout: an item of no height
+    // there carries the width the widget follows, which its least width
+    // does not include (the item shrinks to nothing).
+    if (QLayout *l = w->layout()) {
+        l->addItem(new QSpacerItem(w->width(), 0, QSizePolicy::Preferred, QSizePolicy::Fixed));
+        w->setProperty("z740WidthCarrier", l->count() - 1);
+    }
 }
+
 
 void refitTextRoom(QWidget *inside)
 {

@@ -63,7 +63,13 @@ QVariant markOf(const QObject *o, const char *name);
 // width it was built with. Call after `w` has its width.
 void followWindowWidth(QWidget *w);
 // Widens what `top` holds marked so by as much as `top`'s fit widened it
-// (within the view of a scrolling part).
+// (within the view of a scrolling part). Outside a scrolling part, that is
+// the most it takes: where the window is narrower, it is as wide as the
+// window lets it be, down to its own least width (followerLeast).
 void followWindowWidths(QWidget *top);
+// The least width of a widget of `top` marked by followWindowWidth: what
+// its layout needs at the least (a button row: its buttons side by side), 0
+// without one; -1 inside a scrolling part, where it keeps its width.
+int followerLeast(const QWidget *w, const QWidget *top);
 
 #endif // TEXTROOM_H

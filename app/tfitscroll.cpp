@@ -28,6 +28,12 @@ QSize TFitScroll::sizeHint() const
     return need + QSize(f, f);
 }
 
+QSize TFitScroll::minimumSizeHint() const
+{
+    const int f = 2 * frameWidth();
+    return QSize(f, f);
+}
+
 bool TFitScroll::eventFilter(QObject *o, QEvent *e)
 {
     // What the view holds asks for another size: so does the view.

@@ -16,6 +16,7 @@ public:
     explicit TFitScroll(QWidget *w, QWidget *parent);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;

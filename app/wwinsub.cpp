@@ -98,7 +98,9 @@ bool WWinSub::eventFilter(QObject *o, QEvent *event)
 
 void WWinSub::mousePressEvent(QMouseEvent *event)
 {
-    gestureFrom = size();
+    // A press on a minimised or maximised window's title bar (its restore
+    // button) sizes nothing of the user's: the area gives that size.
+    gestureFrom = sizedByArea(this) ? QSize() : size();
     QMdiSubWindow::mousePressEvent(event);
 }
 
@@ -119,7 +121,7 @@ void WWinSub::mouseReleaseEvent(QMouseEvent *event)
 void WWinSub::keyPressEvent(QKeyEvent *event)
 {
     // The keys of the system menu's "Размер" reach the window itself.
-    gestureFrom = size();
+    gestureFrom = sizedByArea(this) ? QSize() : size();
     QMdiSubWindow::keyPressEvent(event);
     takeUserSize();
     gestureFrom = QSize();
@@ -139,6 +141,7 @@ void WWinSub::takeUserSize()
     gestureFrom = size();
     user = size();
     userNeed = fitNeed;
+    userHolds = false;
     // What follows the window's width follows the user's size as well, and
     // what cannot stop at the edge comes inside.
     placeNext = true;
@@ -161,15 +164,35 @@ void WWinSub::arrangeWindows(QMdiArea *area, bool tile)
         kept.append({w, tile ? QSize() : was});
     }
     if (tile)
-        area->tileSubWindows();
+        tileWindows(area);
     else
         area->cascadeSubWindows();
     for (const auto &k : qAsConst(kept))
         if (k.first)
-            k.first->takeArranged(k.second);
+            k.first->takeArranged(k.second, tile);
 }
 
-void WWinSub::takeArranged(const QSize &kept)
+void WWinSub::tileWindows(QMdiArea *area)
+{
+    // Side by side within the area's room (winTile), each window no smaller
+    // than what must not scroll in it: its title bar and button row. A
+    // minimised window stays so; a maximised one takes its tile.
+    QList<QMdiSubWindow *> wins;
+    QList<QSize> least;
+    for (QMdiSubWindow *w : area->subWindowList()) {
+        if (!w->isVisible() || w->isMinimized())
+            continue;
+        if (w->isMaximized() || w->isShaded())
+            w->showNormal();
+        wins << w;
+        least << w->minimumSizeHint().expandedTo(w->minimumSize());
+    }
+    const QList<QRect> places = winTile(least, roomOf(area));
+    for (int i = 0; i < wins.size() && i < places.size(); ++i)
+        wins.at(i)->setGeometry(places.at(i));
+}
+
+void WWinSub::takeArranged(const QSize &kept, bool tiled)
 {
     if (!isVisible() || sizedByArea(this))
         return;
@@ -183,6 +206,7 @@ void WWinSub::takeArranged(const QSize &kept)
     s = s.expandedTo(minimumSize()).boundedTo(maximumSize());
     user = s;
     userNeed = fitNeed;
+    userHolds = tiled;
     if (s != size())
         resize(s);
     if (room.isValid()) {
@@ -213,6 +237,10 @@ void WWinSub::changeEvent(QEvent *event)
         normalMax = maximumSize();
         setMaximumSize(any);
     }
+    // A size the state leaves (restored by a title bar button) is none the
+    // user gave.
+    if (was != now)
+        gestureFrom = QSize();
     ++changingState;
     QMdiSubWindow::changeEvent(event);
     --changingState;
@@ -249,9 +277,8 @@ void WWinSub::refitLater()
     });
 }
 
-QSize WWinSub::areaRoom() const
+QSize WWinSub::roomOf(const QMdiArea *area)
 {
-    QMdiArea *area = mdiArea();
     if (!area || !area->isVisible())
         return QSize();
     // The scroll bars show only while a window lies outside.
@@ -261,6 +288,11 @@ QSize WWinSub::areaRoom() const
     if (area->horizontalScrollBar()->isVisible())
         room.rheight() += area->horizontalScrollBar()->height();
     return room;
+}
+
+QSize WWinSub::areaRoom() const
+{
+    return roomOf(mdiArea());
 }
 
 void WWinSub::keepBuiltMinimum(QWidget *w, Qt::Orientations which)
@@ -400,7 +432,7 @@ void WWinSub::holdTabs(QTabWidget *tabs)
     }
 }
 
-WWinSub::Need WWinSub::measure()
+WWinSub::Need WWinSub::measure(const QList<QWidget *> &following)
 {
     // What earlier contents raised goes back to the built minimums; what the
     // contents hold now raises them again through the layouts.
@@ -446,8 +478,18 @@ WWinSub::Need WWinSub::measure()
         l->activate();
         n.need = n.need.expandedTo(l->totalSizeHint()).expandedTo(l->totalMinimumSize());
         // Every tab in view is a wish the window may not have the room for:
-        // narrower, the tab bar scrolls.
-        if (!wide.isEmpty()) {
+        // narrower, the tab bar scrolls. What follows the window's width
+        // outside the scrolling body (its button row) needs no more than
+        // its own least width.
+        QList<QPair<QWidget *, int>> lowered;
+        for (QWidget *w : following) {
+            const int least = followerLeast(w, this);
+            if (least >= 0 && least < w->minimumWidth()) {
+                lowered.append({w, w->minimumWidth()});
+                w->setMinimumWidth(least);
+            }
+        }
+        if (!wide.isEmpty() || !lowered.isEmpty()) {
             for (const auto &t : wide) {
                 t.first->setMinimumWidth(t.second);
                 holdTabs(t.first);
@@ -460,6 +502,8 @@ WWinSub::Need WWinSub::measure()
             l->activate();
         }
         n.least = l->totalMinimumSize();
+        for (const auto &f : qAsConst(lowered))
+            f.first->setMinimumWidth(f.second);
     }
     for (const auto &s : qAsConst(stock))
         s.first->setMaximumSize(s.second);
@@ -468,10 +512,10 @@ WWinSub::Need WWinSub::measure()
     return n;
 }
 
-bool WWinSub::fitOnce()
+bool WWinSub::fitOnce(const QList<QWidget *> &following, const QSize &floor)
 {
-    const Need n = measure();
-    fitNeed = n.need;
+    const Need n = measure(following);
+    fitNeed = n.need.expandedTo(floor);
     fitLeast = n.least;
     // A maximised or minimised window has the size the area gives it; a
     // minimised one left below or right of an area that became smaller
@@ -489,11 +533,13 @@ bool WWinSub::fitOnce()
             normalGeometry = QRect();
         TWinFit f;
         f.need = n.need;
+        f.held = floor;
         f.least = n.least;
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
         f.bars = QSize(bar, bar);
         f.user = user;
         f.userNeed = userNeed;
+        f.userHolds = userHolds;
         f.area = areaRoom();
         const QSize target = winFitSize(f).expandedTo(minimumSize()).boundedTo(maximumSize());
         resized = target != size();
@@ -520,6 +566,16 @@ bool WWinSub::fitOnce()
 
 void WWinSub::fitToContents()
 {
+    fit(true);
+}
+
+void WWinSub::growToContents()
+{
+    fit(false);
+}
+
+void WWinSub::fit(bool fresh)
+{
     // What follows the window's width (followWindowWidth) asks for the width
     // it was built with while the window is measured, and follows it after.
     setProperty("z740FollowGrown", 0);
@@ -533,8 +589,12 @@ void WWinSub::fitToContents()
     // A part that takes the room it is given (a page as tall as its tab
     // widget) asks for less in a smaller window: the fit goes on until the
     // size it gives is the one its contents ask for there.
-    for (int round = 0; round < 3 && fitOnce(); ++round) {
+    // Fitted anew, the rounds follow what the contents need now; grown,
+    // never less than they needed before.
+    const QSize floor = fresh ? QSize() : heldNeed;
+    for (int round = 0; round < 3 && fitOnce(following, floor); ++round) {
     }
+    heldNeed = fitNeed;
     if (QLayout *l = layout()) {
         l->invalidate();
         l->activate();
@@ -546,6 +606,12 @@ void WWinSub::fitToContents()
             l->invalidate();
             l->activate();
         }
+        // Each is placed at once in what holds it, which keeps its size.
+        for (QWidget *w : qAsConst(following))
+            if (QLayout *l = w->parentWidget() ? w->parentWidget()->layout() : nullptr) {
+                l->invalidate();
+                l->activate();
+            }
     }
 }
 

@@ -65,10 +65,19 @@ public:
     // least size: its stock size hint is no need. A tab bar asks for all its
     // tabs, but where the window is narrower it scrolls.
     void fitToContents();
+    // After the contents changed on their own (a poll's reply): as
+    // fitToContents, but what they needed since the last fit of the user's
+    // acts still counts, so the window grows where they need more and
+    // never gets smaller. The next fitToContents starts from what they
+    // need then.
+    void growToContents();
 
-    // "Разместить все" (tile) or "Каскадом": the area arranges its windows,
-    // each keeps what it got as the user's size, within the area where its
-    // least size allows. Cascaded windows keep the size they had.
+    // "Разместить все" (tile) or "Каскадом": the windows are arranged, each
+    // keeps what it got as the user's size, within the area where its least
+    // size allows. Tiled, they lie side by side wherever their least sizes
+    // (title bar and button row) fit the area (winTile), their contents
+    // scrolling in a tile smaller than them. Cascaded windows keep the size
+    // they had.
     static void arrangeWindows(QMdiArea *area, bool tile);
 
     // Marks the least and greatest size `w` has now (in the directions
@@ -106,10 +115,14 @@ private:
         QSize need;
         QSize least;
     };
-    Need measure();
-    // One round of fitToContents: measures and sizes the window; true when
-    // its size changed.
-    bool fitOnce();
+    // `following`: what follows the window's width (followWindowWidth),
+    // held at the width it was built with.
+    Need measure(const QList<QWidget *> &following);
+    // One round of fitToContents: measures and sizes the window, the
+    // contents needing at least `floor`; true when its size changed.
+    bool fitOnce(const QList<QWidget *> &following, const QSize &floor);
+    // fitToContents (`fresh`) or growToContents.
+    void fit(bool fresh);
     // The tab widgets ask for what their shown page and their tabs need;
     // the pages only for what their rows need. Returns the tab widgets
     // that ask for the width of all their tabs, each with the width it
@@ -121,11 +134,15 @@ private:
     // The room the document area gives its windows (as it is with no
     // scroll bar); invalid outside a shown area.
     QSize areaRoom() const;
+    static QSize roomOf(const QMdiArea *area);
+    // "Разместить все": each window that is not minimised gets its tile.
+    static void tileWindows(QMdiArea *area);
     // The size the window has after a resize of the user's: taken as the
     // user's size when it changed since the act began.
     void takeUserSize();
-    // Tiled or cascaded: the size the area gave is the user's.
-    void takeArranged(const QSize &kept);
+    // Tiled or cascaded: the size the area gave is the user's; a tile
+    // holds whatever the contents come to need.
+    void takeArranged(const QSize &kept, bool tiled);
     // Fits the window once the event loop runs (one fit for many calls).
     void refitLater();
     // The scrolling column of addFixedWidget, made on first use.
@@ -140,9 +157,11 @@ private:
     QPointer<QObject> watched;
     QSize placedIn;          // the area's room when the window was last placed
     QSize fitNeed;           // what the contents needed at the last fit
+    QSize heldNeed;          // the most they needed since the user's last act
     QSize fitLeast;          // the least they could do with then
     QSize user;              // the size the user gave, invalid when none
     QSize userNeed;          // fitNeed when the user gave it
+    bool userHolds = false;  // the user's size is a tile (TWinFit::userHolds)
     QSize gestureFrom;       // the size as a press or key of the user's began
     QRect normalGeometry;    // where the window was before it was maximised or minimised
     QSize normalMax;         // the greatest size to restore, lifted while maximised

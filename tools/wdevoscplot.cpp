@@ -86,6 +86,10 @@ QWidget *WDevOscilloscope::buildViewPanel()
     connect(view, &WDevGraphicsView::fit, this, &WDevOscilloscope::slFit);
     connect(view->horizontalScrollBar(), &QScrollBar::sliderMoved, this, &WDevOscilloscope::slMove);
     connect(view->verticalScrollBar(), &QScrollBar::sliderMoved, this, &WDevOscilloscope::slMove);
+    // The wheel, the arrows, a click on the bar and the keys scroll without
+    // moving a slider: the grid and its labels follow every scroll.
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &WDevOscilloscope::slMove);
+    connect(view->verticalScrollBar(), &QScrollBar::valueChanged, this, &WDevOscilloscope::slMove);
     return panel;
 }
 
@@ -232,11 +236,13 @@ void WDevOscilloscope::hideCrowdedLabels()
     // Where the view is too small or the numbers too long for every label,
     // a label that would run into one placed before it is left out: the RMS
     // text first, then the amplitudes from the top, then the positions from
-    // the left (the lowest amplitude shares the foot's bottom left corner
-    // with them and keeps it). So is a grid label that the view's edge would
-    // cut: a cut number reads as another one. Side by side, labels keep a
-    // gap of 3 pixels, so that two numbers never read as one; one above the
-    // other they may touch.
+    // the left. So is a grid label that the view's edge would cut: a cut
+    // number reads as another one. Side by side, labels keep a gap of 3
+    // pixels, so that two numbers never read as one; one above the other
+    // they may touch. Every position keeps its place on the foot: an
+    // amplitude there (the lowest, in the bottom left corner) stands on top
+    // of the positions, right of the amplitude above it where it would run
+    // into that one.
     const QRectF seen(view->viewport()->rect());
     const auto area = [this](const QGraphicsSimpleTextItem *item) {
         return item->deviceTransform(view->viewportTransform())
@@ -247,6 +253,29 @@ void WDevOscilloscope::hideCrowdedLabels()
     const auto inView = [&seen](const QRectF &r) {
         return seen.adjusted(-1e-3, 0, 1e-3, 0).contains(r.adjusted(1.5, 0, -1.5, 0));
     };
+
+    QList<QGraphicsSimpleTextItem *> foot;
+    for (QGraphicsSimpleTextItem *item : qAsConst(xLabels))
+        if (inView(area(item)))
+            foot << item;
+    for (QGraphicsSimpleTextItem *item : qAsConst(yLabels)) {
+        if (!inView(area(item)))
+            continue;
+        double top = area(item).bottom() + 0.5;
+        for (const QGraphicsSimpleTextItem *position : qAsConst(foot))
+            if (area(item).intersects(area(position)))
+                top = qMin(top, area(position).top() - 0.5);
+        const double up = area(item).bottom() + 0.5 - top;
+        if (up <= 0)
+            continue;
+        item->setTransform(QTransform::fromTranslate(0, -up), true);
+        double right = 0;
+        for (const QGraphicsSimpleTextItem *other : qAsConst(yLabels))
+            if (other != item && inView(area(other)) && area(item).intersects(area(other)))
+                right = qMax(right, area(other).right() - area(item).left());
+        if (right > 0)
+            item->setTransform(QTransform::fromTranslate(std::ceil(right), 0), true);
+    }
 
     // The RMS text makes way for the amplitudes where the viewport is wide
     // enough for both: it moves right, at most to the viewport's right edge.

@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QVariant>
 
@@ -52,6 +53,22 @@ WDevReportPage::WDevReportPage(QWidget *tabs, int mode)
     content->setLayout(box);
     scroll = new TFitScroll(content, this);
     outer->addWidget(scroll);
+}
+
+bool WDevReportPage::behindOtherTab() const
+{
+    const QStackedWidget *stack = qobject_cast<const QStackedWidget *>(parentWidget());
+    return stack && stack->currentWidget() != this;
+}
+
+QSize WDevReportPage::sizeHint() const
+{
+    return behindOtherTab() ? QSize(0, 0) : QWidget::sizeHint();
+}
+
+QSize WDevReportPage::minimumSizeHint() const
+{
+    return behindOtherTab() ? QSize(0, 0) : QWidget::minimumSizeHint();
 }
 
 QWidget *WDevReportPage::content() const

@@ -29,6 +29,14 @@ public:
 
     QWidget *widget() override { return this; }
 
+    // What the page asks for while its tab is shown; hidden behind another
+    // tab it asks for nothing: the window holding it follows the page it
+    // shows, whatever its other pages hold.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Whether the page is in a tab widget that shows another one.
+    bool behindOtherTab() const;
+
     // A grid widget of the page's width with one column per fraction; each
     // column gets the fraction of the page width as its minimum width.
     QWidget *createGrid(const QVector<double> &ratios);

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -64,9 +65,11 @@ void WReportPoll::buildLayout()
     line->setFrameShadow(QFrame::Sunken);
     barBox->addWidget(line, 128);
 
-    // 72 pixels free on each side of the buttons.
+    // 72 pixels free on each side of the buttons where the window has the
+    // room; in a narrower window the buttons keep side by side, in view.
     QHBoxLayout *row = new QHBoxLayout();
-    row->setContentsMargins(72, 0, 72, 0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addItem(new QSpacerItem(72, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     btStart = new QPushButton(tr("Старт"), bar);
     btStart->setCheckable(true);
     btReset = new QPushButton(tr("Сброс"), bar);
@@ -75,12 +78,13 @@ void WReportPoll::buildLayout()
         b->setFixedSize(75, 23);
         row->addWidget(b, 128);
     }
+    row->addItem(new QSpacerItem(72, 0, QSizePolicy::Maximum, QSizePolicy::Minimum));
     // The line follows the window's width; the buttons stay in its middle.
     barBox->addLayout(row);
     barBox->setAlignment(row, Qt::AlignHCenter);
     bar->setContentsMargins(0, 0, 0, 0);
     const QSize hint = bar->sizeHint();
-    bar->setMinimumSize(hint);
+    bar->setMinimumSize(barBox->totalMinimumSize().width(), hint.height());
     bar->setMaximumSize(QWIDGETSIZE_MAX, hint.height());
     bar->resize(hint);
     bar->setCursor(Qt::ArrowCursor);
@@ -148,6 +152,8 @@ void WReportPoll::slTmr()
 {
     if (!btStart->isChecked())
         return;
+    if (freshTicks > 0)
+        --freshTicks;
     poll();
 }
 
@@ -156,7 +162,14 @@ void WReportPoll::slReset()
     if (!btStart->isChecked())
         return;
     resetRequests();
+    fitFresh();
     slTmr();
+}
+
+void WReportPoll::fitFresh()
+{
+    // The replies of this tick and the next.
+    freshTicks = 2;
 }
 
 void WReportPoll::poll()
@@ -275,13 +288,19 @@ void WReportPoll::fitPage(QWidget *w)
 void WReportPoll::fitContents()
 {
     // The tab widget holds every tab in view where the area has the room
-    // (its tab bar scrolls where not) and the window follows what it holds
-    // now, from the size the user gave it if any.
-    fitToContents();
+    // (its tab bar scrolls where not) and the window follows what its shown
+    // page holds now, from the size the user gave it if any: growing for a
+    // reply that needs more, never shrinking back for one that needs less,
+    // but after "Сброс" and a new set of pages.
+    if (freshTicks > 0)
+        fitToContents();
+    else
+        growToContents();
 }
 
 void WReportPoll::clearPages()
 {
+    fitFresh();
     tabs->clear();
     const QList<TReportView *> old = pages.values();
     pages.clear();

@@ -31,10 +31,11 @@ struct TReportRequest
 //   - Params: timer interval, which side answers (controller or the
 //     terminal's own link), the module the replies must carry, whether an
 //     empty payload is dropped, whether a new page first takes its own size
-//     (whatever the rule, the window follows what its pages ask for now,
-//     larger or smaller, within the document area, every tab in view where
-//     the area has the room; a page's view scrolls beyond; a size the user
-//     gave stands);
+//     (whatever the rule, the window follows what its shown page asks
+//     for: larger on a reply, larger or smaller on the user's acts, after
+//     "Сброс" and with a new set of pages, within the document area, every
+//     tab in view where the area has the room; a page's view scrolls
+//     beyond; a size the user gave stands);
 //   - setPollList / setResetList, or poll() / resetRequests() when the
 //     lists depend on state;
 //   - replyKey(): the page key of an accepted reply (default: its command);
@@ -134,11 +135,16 @@ private:
     // Widens or lengthens each part of a page whose contents need more room
     // than it was given.
     static void fitPage(QWidget *w);
-    // The window follows what it holds (WWinSub::fitToContents).
+    // The window follows what it holds (WWinSub::growToContents; after
+    // "Сброс" or with new pages, WWinSub::fitToContents).
     void fitContents();
+    // The replies of this tick and the next fit the window anew: what the
+    // window showed before is gone.
+    void fitFresh();
     bool linkReady() const;
 
     Params params;
+    int freshTicks = 0; // ticks whose replies fit the window anew (fitFresh)
     QTimer *timer;
     QTabWidget *tabs = nullptr;
     QWidget *bar = nullptr;

@@ -43,7 +43,6 @@ QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out)
     // and the line follows with the buttons kept in the middle.
     QFrame *line = createFormLine(row);
     line->setFixedHeight(2);
-    line->setMinimumWidth(windowWidth - 40);
     v->addWidget(line);
     QHBoxLayout *h = new QHBoxLayout();
     h->setContentsMargins(0, 0, 0, 0);
@@ -60,7 +59,9 @@ QWidget *createButtonRow(QWidget *parent, int windowWidth, SettingsButtons *out)
         h->addWidget(p);
     }
     h->addItem(new QSpacerItem(space, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    row->setFixedSize(row->sizeHint());
+    // The line as wide as the window less 40 pixels; in a narrower window
+    // the row is as narrow as its buttons side by side.
+    row->setFixedSize(row->sizeHint().expandedTo(QSize(windowWidth - 40, 0)));
     followWindowWidth(row);
     if (out)
         *out = b;

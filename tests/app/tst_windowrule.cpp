@@ -15,6 +15,7 @@
 #include "app/tz740.h"
 #include "app/winkind.h"
 #include "app/wwinsub.h"
+#include "reports/common/treportview.h"
 #include "reports/common/wreportpoll.h"
 #include "settings/common/mycombobox.h"
 #include "settings/ports/wdevport.h"
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QtTest>
 
 namespace {
@@ -52,6 +55,82 @@ QByteArray counting(int k)
             r[i + b] = char((v >> (8 * b)) & 0xFF);
     }
     return r;
+}
+
+// A record whose tables hold `rows` rows (an ARP table as many entries),
+// its counters and values all made of that byte.
+QByteArray rowsOf(int rows)
+{
+    return QByteArray(1600, char(rows));
+}
+
+// One poll of the network statistics window `w`: the page of command
+// `shown` is told `shownRecord`, every other page `other`.
+void replySplit(MainArea &m, WReportPoll *w, int shown, const QByteArray &shownRecord, const QByteArray &other)
+{
+    const int kind = winIdKind(w->property("z740TestId").toInt());
+    for (const TReportRequest &r : pollTick(m.log, w))
+        answerTick(w, kind, {r}, r.command == shown ? shownRecord : other, 0);
+    settle();
+}
+
+// Shows the page of command `key` as the user does, by its tab.
+bool showPage(WReportPoll *w, quint32 key)
+{
+    TReportView *page = w->pageAt(key);
+    const int at = page ? w->tabWidget()->indexOf(page->widget()) : -1;
+    if (at < 0)
+        return false;
+    w->tabWidget()->setCurrentIndex(at);
+    settle();
+    return true;
+}
+
+// The nine windows a user opened side by side: settings windows of the
+// network, a channel, the driver, port 1 and its audio output, the codec,
+// and the general, port 1 and "IP 1" statistics, started.
+QList<int> nineWindows()
+{
+    return {winIdPack(KindNetDhcp),       winIdPack(KindNetCh, 0, 0),   winIdPack(KindPhy),
+            winIdPack(KindPort),          winIdPack(KindCodecOut),      winIdPack(KindCodecReg),
+            winIdPack(KindReportGeneral), winIdPack(KindReportPort),    winIdPack(KindReportENetCh)};
+}
+
+// The windows of `m` that lie over one another.
+QStringList overlaps(MainArea &m)
+{
+    QStringList out;
+    const QList<QMdiSubWindow *> wins = m.area()->subWindowList();
+    for (int i = 0; i < wins.size(); ++i)
+        for (int j = i + 1; j < wins.size(); ++j)
+            if (wins[i]->isVisible() && wins[j]->isVisible() && !wins[i]->isMinimized() && !wins[j]->isMinimized()
+                && wins[i]->geometry().intersects(wins[j]->geometry()))
+                out << QStringLiteral("%1 (%2) lies over %3 (%4)")
+                           .arg(wins[i]->windowTitle(), rectText(wins[i]->geometry()), wins[j]->windowTitle(),
+                                rectText(wins[j]->geometry()));
+    return out;
+}
+
+// Clicks the title bar button `button` of `w` (minimised or not) as the
+// user does, pressing and releasing the mouse on it.
+void clickTitleButton(QMdiSubWindow *w, QStyle::SubControl button)
+{
+    QStyleOptionTitleBar opt;
+    opt.initFrom(w);
+    opt.titleBarFlags = w->windowFlags();
+    opt.titleBarState = w->windowState();
+    opt.subControls = QStyle::SC_All;
+    opt.text = w->windowTitle();
+    const int border = w->isMinimized() ? 0 : w->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, w);
+    const int height = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, &opt, w);
+    opt.rect = QRect(border, border, w->width() - 2 * border, height);
+    const QPoint at = w->style()->subControlRect(QStyle::CC_TitleBar, &opt, button, w).center();
+    // The pointer comes over the button first, which the window takes for
+    // the control pressed.
+    QMouseEvent over(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &over);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
+    settle();
 }
 
 // The lines of what is wrong with the windows of `m` as they lie now:
@@ -126,6 +205,13 @@ private slots:
     void smallMainHoldsEveryWindow_data();
     void smallMainHoldsEveryWindow();
     void seededSequence();
+    void hiddenPagesMoveNothing_data();
+    void hiddenPagesMoveNothing();
+    void pollsNeverShrink();
+    void nineTiledSideBySide_data();
+    void nineTiledSideBySide();
+    void userSizeThroughSmallArea_data();
+    void userSizeThroughSmallArea();
 };
 
 void TstWindowRule::initTestCase()
@@ -574,6 +660,183 @@ void TstWindowRule::seededSequence()
         QVERIFY2(problems.isEmpty(), qPrintable(at + QStringLiteral(", area %1\n").arg(sizeText(m.room().size()))
                                                 + problems.join('\n')));
     }
+}
+
+
+void TstWindowRule::hiddenPagesMoveNothing_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("drag");
+    QTest::newRow("Приложения, left alone") << 0 << false;
+    QTest::newRow("Приложения, dragged") << 0 << true;
+    QTest::newRow("ARP, left alone") << 3 << false;
+    QTest::newRow("ARP, dragged") << 3 << true;
+}
+
+// The network statistics window polling, its shown page steady while the
+// tables of its hidden pages gain and lose rows on every poll: the window
+// keeps its size, left alone or sized by the user (a window whose height
+// went back and forth with what it did not show did).
+void TstWindowRule::hiddenPagesMoveNothing()
+{
+    QFETCH(int, shown);
+    QFETCH(bool, drag);
+    MainArea m(ModeService, QSize(1400, 900));
+    WReportPoll *w = openStats(m, winIdPack(KindReportENet));
+    QVERIFY(w);
+    const QByteArray steady = rowsOf(5);
+    replySplit(m, w, shown, steady, steady);
+    QVERIFY(w->pageCount() > 2);
+    QVERIFY(showPage(w, quint32(shown)));
+    if (drag) {
+        m.area()->setActiveSubWindow(w);
+        dragCorner(w, QPoint(-60, -50));
+    }
+    const QSize before = w->size();
+    QStringList problems;
+    for (int rows : {1, 24, 3, 17, 0, 24, 2, 12, 1}) {
+        replySplit(m, w, shown, steady, rowsOf(rows));
+        if (w->size() != before)
+            problems << QStringLiteral("hidden pages of %1 rows: %2, before %3")
+                            .arg(rows).arg(sizeText(w->size()), sizeText(before));
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
+// The page shown gains and loses rows from poll to poll (its table keeps
+// the place of a row taken out), its hidden pages steady: the window grows
+// to show a new row and never gets smaller on a poll (one whose height
+// went down again with the rows did). The user's next act (another tab and
+// back, "Сброс") fits it as it holds then.
+void TstWindowRule::pollsNeverShrink()
+{
+    MainArea m(ModeService, QSize(1400, 900));
+    WReportPoll *w = openStats(m, winIdPack(KindReportENet));
+    QVERIFY(w);
+    const int arp = 3;
+    replySplit(m, w, arp, rowsOf(4), rowsOf(4));
+    QVERIFY(showPage(w, arp));
+    const QSize first = w->size();
+    Steady steady;
+    steady.w = w;
+    steady.check();
+    QStringList problems;
+    for (int rows : {10, 2, 16, 1, 20, 3, 0}) {
+        replySplit(m, w, arp, rowsOf(rows), rowsOf(4));
+        const QString p = steady.check();
+        if (!p.isEmpty())
+            problems << QStringLiteral("%1 rows: %2").arg(rows).arg(p);
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    const QSize most = w->size();
+    QVERIFY2(most.height() > first.height(), qPrintable(sizeText(most) + " after " + sizeText(first)));
+    // Another tab and back; then "Сброс" and its replies: each time the
+    // window is as a fit anew of what it holds gives it.
+    QVERIFY(showPage(w, 0));
+    QVERIFY(showPage(w, arp));
+    QSize now = w->size();
+    w->fitToContents();
+    QCOMPARE(w->size(), now);
+    w->startButton()->setChecked(true);
+    m.log.takeRequests();
+    w->resetButton()->click();
+    const QList<TReportRequest> requests = m.log.takeRequests();
+    w->startButton()->setChecked(false);
+    QVERIFY(!requests.isEmpty());
+    for (const TReportRequest &r : requests)
+        answerTick(w, KindReportENet, {r}, r.command == arp ? rowsOf(0) : rowsOf(4), 0);
+    settle();
+    now = w->size();
+    w->fitToContents();
+    QCOMPARE(w->size(), now);
+}
+
+void TstWindowRule::nineTiledSideBySide_data()
+{
+    QTest::addColumn<QSize>("main");
+    QTest::newRow("1400 x 900") << QSize(1400, 900);
+    QTest::newRow("800 x 600") << QSize(800, 600);
+}
+
+// Nine windows, the statistics among them polling, and "Разместить все":
+// no window lies over another, every button row is in view inside the
+// area, and so it stays while the statistics poll.
+void TstWindowRule::nineTiledSideBySide()
+{
+    QFETCH(QSize, main);
+    MainArea m(ModeService, main);
+    QList<WReportPoll *> polling;
+    for (int id : nineWindows()) {
+        QPointer<WWinSub> w = m.open(id);
+        QVERIFY2(w, qPrintable(QString::number(id)));
+        if (WReportPoll *stats = qobject_cast<WReportPoll *>(w.data())) {
+            stats->setProperty("z740TestId", id);
+            reply(m, stats, counting(1));
+            reply(m, stats, counting(1));
+            polling << stats;
+        }
+    }
+    QCOMPARE(m.area()->subWindowList().size(), 9);
+    QVERIFY(arrange(m, "tileAct"));
+    for (int k = 2; k < 5; ++k) {
+        for (WReportPoll *w : qAsConst(polling))
+            reply(m, w, counting(k));
+        const QStringList problems = overlaps(m) + outOfArea(m, true);
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("poll %1, area %2\n").arg(k).arg(rectText(m.room()))
+                                                + problems.join('\n')));
+    }
+}
+
+void TstWindowRule::userSizeThroughSmallArea_data()
+{
+    QTest::addColumn<QString>("act");
+    QTest::newRow("minimised") << QStringLiteral("minimise");
+    QTest::newRow("maximised") << QStringLiteral("maximise");
+    QTest::newRow("left as it is") << QString();
+}
+
+// A statistics window the user made 700 x 500 in a main window of
+// 1400 x 900, minimised (or maximised, or left be), the main window made
+// 800 x 600 and the window restored there, then the main window 1400 x 900
+// again: the window has the user's 700 x 500 again.
+void TstWindowRule::userSizeThroughSmallArea()
+{
+    QFETCH(QString, act);
+    MainArea m(ModeService, QSize(1400, 900));
+    WReportPoll *w = openStats(m, winIdPack(KindReportGeneral));
+    QVERIFY(w);
+    reply(m, w, zeros());
+    reply(m, w, zeros());
+    w->move(0, 0);
+    settle();
+    m.area()->setActiveSubWindow(w);
+    const QSize user(700, 500);
+    dragCorner(w, QPoint(user.width() - w->width(), user.height() - w->height()));
+    QCOMPARE(w->size(), user);
+    if (act == QLatin1String("minimise"))
+        w->showMinimized();
+    else if (act == QLatin1String("maximise"))
+        w->showMaximized();
+    settle();
+    reply(m, w, zeros());
+    m.main.resize(800, 600);
+    settle();
+    // Restored by its title bar's button, or as the main window's menu
+    // bar restores a maximised window.
+    if (w->isMinimized())
+        clickTitleButton(w, QStyle::SC_TitleBarNormalButton);
+    else
+        w->showNormal();
+    QVERIFY(!w->isMinimized() && !w->isMaximized());
+    reply(m, w, zeros());
+    const QSize room = m.room().size();
+    QVERIFY2(w->size() == user.boundedTo(room),
+             qPrintable(QStringLiteral("restored in an area of %1: %2").arg(sizeText(room), sizeText(w->size()))));
+    m.main.resize(1400, 900);
+    settle();
+    reply(m, w, zeros());
+    QVERIFY2(w->size() == user, qPrintable(QStringLiteral("in the larger main window again: %1, the user's %2")
+                                               .arg(sizeText(w->size()), sizeText(user))));
 }
 
 QTEST_MAIN(TstWindowRule)

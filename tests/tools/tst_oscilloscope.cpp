@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSet>
 #include <QSpinBox>
 #include <QtEndian>
@@ -261,8 +262,10 @@ QStringList zeroLineProblems(WDevOscilloscope *w, int decimals)
 // amplitude shown names a line in view, with its text's middle on that line
 // (within a pixel and a half); where the line lies so near the top or the
 // foot of the viewport that the centred text would stick out, the text lies
-// inside along that edge. (That no label runs into a position label or is
-// cut by the view's edge is crowdedLabels' part.)
+// inside along that edge. Where it would run into the positions on the
+// foot there (the lowest amplitude in the bottom left corner), it stands on
+// top of them instead, the positions keeping the foot. (That no label runs
+// into another or is cut by the view's edge is crowdedLabels' part.)
 QStringList amplitudeProblems(WDevOscilloscope *w)
 {
     QStringList out;
@@ -272,6 +275,13 @@ QStringList amplitudeProblems(WDevOscilloscope *w)
         return {QStringLiteral("%1 horizontal grid lines").arg(lines.size())};
     const double bottom = view->viewport()->height();
     const double frame = 2 * view->frameWidth();
+    QList<QRectF> positions;
+    for (const auto &l : shownLabels(w)) {
+        bool number = false;
+        l.first.toInt(&number);
+        if (number)
+            positions << l.second;
+    }
     QSet<int> named;
     for (const auto &l : shownLabels(w)) {
         const QString text = l.first;
@@ -295,7 +305,13 @@ QStringList amplitudeProblems(WDevOscilloscope *w)
         if (y < -frame || y > bottom + frame)
             out << QStringLiteral("\"%1\" names a line out of view, at %2").arg(text).arg(y);
         top = qMax(0.0, qMin(top, bottom - r.height()));
-        if (qAbs(r.top() - top) > 1.5)
+        // Standing on the foot's positions: right above the one its own
+        // place at the left edge would run into.
+        const QRectF own(0, top, r.width(), r.height());
+        bool onPositions = false;
+        for (const QRectF &p : qAsConst(positions))
+            onPositions = onPositions || (runInto(own, p) && qAbs(r.bottom() - p.top()) <= 1.5);
+        if (qAbs(r.top() - top) > 1.5 && !onPositions)
             out << QStringLiteral("\"%1\" spans %2-%3, its line lies at %4 (viewport %5 high)")
                        .arg(text).arg(r.top()).arg(r.bottom()).arg(y).arg(bottom);
     }
@@ -355,8 +371,16 @@ private slots:
     void gridAtEverySize_data();
     void gridAtEverySize();
     void gridThroughChanges();
+    void scrolledBandsHaveGrid_data();
+    void scrolledBandsHaveGrid();
+    void everySampleLabel_data();
+    void everySampleLabel();
 
 private:
+    // Shows the window in an area of the room the main window's document
+    // area has at its size `size` ("as opened": 1600 x 1000; "small area":
+    // 800 x 600).
+    void showIn(const QString &size);
     WDevOscilloscope *make(int index);
     void start();
     QLineEdit *edit(const QString &prefix);
@@ -676,8 +700,8 @@ void TstOscilloscope::shownWhole_data()
 // Every widget inside the window, whole texts in every field, grid labels
 // that never run into each other and amplitudes on their lines, whatever the
 // gains and the sweep. As opened, the amplitudes show from "1.00" down to
-// "-1.00" at the foot, and so do the positions from "64" on ("32" would run
-// into "-1.00" in the bottom left corner, which the amplitude keeps).
+// "-1.00" at the foot, and so do the positions from "32" on ("-1.00" stands
+// on top of them in the bottom left corner).
 void TstOscilloscope::shownWhole()
 {
     QFETCH(int, yScale);
@@ -710,7 +734,7 @@ void TstOscilloscope::shownWhole()
     QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
     if (count == 320 && yDial == 1 && xDial == 1) {
         const QStringList texts = shownTexts(w);
-        for (const char *t : {"1.00", "0.00", "-0.80", "-1.00", "64", "96", "288"})
+        for (const char *t : {"1.00", "0.00", "-0.80", "-1.00", "32", "64", "96", "288"})
             QVERIFY2(texts.contains(QLatin1String(t)), qPrintable(texts.join(' ')));
     }
 }
@@ -873,6 +897,106 @@ void TstOscilloscope::gridThroughChanges()
         QVERIFY2(bad.isEmpty(), qPrintable(QStringLiteral("step %1, %2 (Y gain %3, X gain %4):\n")
                                                .arg(step).arg(did).arg(gain).arg(xScale * gainDial(x)->value()) +
                                            bad.join('\n')));
+    }
+}
+
+void TstOscilloscope::showIn(const QString &size)
+{
+    // The room inside the area's frame of the smallest main window.
+    const QSize smallRoom(587, 385);
+    const int frame = 2 * area->frameWidth();
+    area->resize(size == QLatin1String("small area") ? smallRoom + QSize(frame, frame) : QSize(1600, 1000));
+    make(0);
+    area->show();
+    w->show();
+}
+
+void TstOscilloscope::scrolledBandsHaveGrid_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("yScale");
+    QTest::addColumn<double>("at");
+    for (const char *size : {"as opened", "small area"})
+        for (int scale : {10, 100})
+            for (double at : {0.0, 0.5, 1.0})
+                QTest::addRow("%s, x%d, scrolled %s", size, scale, at == 0 ? "to the top" : at == 1 ? "to the bottom"
+                                                                                            : "to the middle")
+                    << QString(size) << scale << at;
+}
+
+// Magnified, the plot scrolls; scrolled anywhere (by the wheel, the arrows
+// or a click on the bar, which move no slider), the band in view has its
+// grid lines across it from edge to edge and every amplitude line in it
+// its label; the positions name their lines.
+void TstOscilloscope::scrolledBandsHaveGrid()
+{
+    QFETCH(QString, size);
+    QFETCH(int, yScale);
+    QFETCH(double, at);
+    showIn(size);
+    QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    pressScale(scaleGroup(w, 3), yScale);
+    QCoreApplication::processEvents();
+    QGraphicsView *view = w->findChild<QGraphicsView *>();
+    QScrollBar *bar = view->verticalScrollBar();
+    QVERIFY2(bar->maximum() > bar->minimum(), "the magnified plot does not scroll");
+    bar->setValue(bar->minimum() + int(std::lround(at * (bar->maximum() - bar->minimum()))));
+    QCoreApplication::processEvents();
+
+    QStringList bad = crowdedLabels(w) + amplitudeProblems(w) + positionProblems(w) + leftOutProblems(w);
+    // The lines stand a tenth of the band apart across all of it.
+    const QRectF seen = view->mapToScene(view->viewport()->rect()).boundingRect();
+    const double height = view->viewport()->height();
+    int across = 0;
+    for (double y : gridLines(w, false)) {
+        const double pixel = view->viewportTransform().map(QPointF(0, y)).y();
+        across += pixel >= -1 && pixel <= height + 1;
+    }
+    if (across < 10)
+        bad << QStringLiteral("%1 horizontal grid lines in a band %2 pixels high").arg(across).arg(height);
+    const QList<QGraphicsItem *> items = view->scene()->items();
+    for (QGraphicsItem *i : items)
+        if (auto *line = qgraphicsitem_cast<QGraphicsLineItem *>(i))
+            if (line->zValue() == -1000 && line->line().dx() == 0
+                && (line->line().y1() > seen.top() + 1e-9 || line->line().y2() < seen.bottom() - 1e-9))
+                bad << QStringLiteral("the vertical line at %1 runs %2 to %3, the band %4 to %5")
+                           .arg(line->line().x1()).arg(line->line().y1()).arg(line->line().y2())
+                           .arg(seen.top()).arg(seen.bottom());
+    QVERIFY2(bad.isEmpty(), qPrintable(QStringLiteral("scrolled to %1 of %2:\n").arg(bar->value()).arg(bar->maximum())
+                                       + bad.join('\n')));
+}
+
+void TstOscilloscope::everySampleLabel_data()
+{
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("yScale");
+    for (const char *size : {"as opened", "small area"})
+        for (int scale : {1, 10, 100})
+            QTest::addRow("%s, x%d", size, scale) << QString(size) << scale;
+}
+
+// As opened and in the smallest main window, every sample line of the
+// sweep of 320 keeps its label, "32" beside the amplitudes' corner too, no
+// label runs into another, and every amplitude shows.
+void TstOscilloscope::everySampleLabel()
+{
+    QFETCH(QString, size);
+    QFETCH(int, yScale);
+    showIn(size);
+    QVERIFY(QTest::qWaitForWindowExposed(area.get()));
+    if (yScale > 1)
+        pressScale(scaleGroup(w, 3), yScale);
+    QCoreApplication::processEvents();
+    const QStringList bad = crowdedLabels(w) + amplitudeProblems(w) + positionProblems(w) + axisProblems(w);
+    QVERIFY2(bad.isEmpty(), qPrintable(bad.join('\n')));
+    const QStringList texts = shownTexts(w);
+    for (int i = 1; i <= 9; ++i)
+        QVERIFY2(texts.contains(QString::number(32 * i)), qPrintable(QString::number(32 * i) + " is not among "
+                                                                      + texts.join(' ')));
+    const int decimals = int(std::log10(yScale)) + 2;
+    for (int i = 0; i <= 10; ++i) {
+        const QString a = amplitudeText((1 - 0.2 * i) / yScale, decimals);
+        QVERIFY2(texts.contains(a), qPrintable(a + QStringLiteral(" is not among ") + texts.join(' ')));
     }
 }
 

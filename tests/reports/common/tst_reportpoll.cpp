@@ -144,9 +144,11 @@ void TstReportPoll::frameAndButtons()
     QVERIFY(w.tabWidget()->documentMode());
     QCOMPARE(w.tabWidget()->minimumHeight(), 333 - w.buttonBar()->height());
     // The bar keeps its height; its width follows the window's, with the
-    // buttons in the middle.
+    // buttons in the middle, down to the three buttons side by side.
     QCOMPARE(w.buttonBar()->minimumHeight(), w.buttonBar()->maximumHeight());
-    QCOMPARE(w.buttonBar()->minimumSize(), w.buttonBar()->sizeHint());
+    QCOMPARE(w.buttonBar()->minimumHeight(), w.buttonBar()->sizeHint().height());
+    QVERIFY(w.buttonBar()->minimumWidth() >= 3 * 75);
+    QVERIFY(w.buttonBar()->minimumWidth() < w.buttonBar()->sizeHint().width());
     QCOMPARE(w.windowIndex(), quint8(3));
     // Built at its own size; no least size the area must give it: smaller,
     // its tab widget scrolls inside it, the bar in view.
