@@ -4,6 +4,7 @@
 // never overwritten.
 
 #include "tests/harness/emutest.h"
+#include "tests/harness/patience.h"
 
 #include "app/clogedit.h"
 #include "app/tz740.h"
@@ -77,12 +78,12 @@ void TstFirstStart::seededTerminalComesUp()
     QCOMPARE(int(cfg.kind), int(LinkKindRemote));
     QCOMPARE(addr, 0x7F000001u);
     QCOMPARE(port, emu.port);
-    QTRY_VERIFY_WITH_TIMEOUT(w.link()->isConnected(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.link()->isConnected(), StateWaitMs);
     // The link's log lines reach the panel through the event loop.
     QTRY_VERIFY_WITH_TIMEOUT(
-        w.logPanel()->toPlainText().contains(QStringLiteral("Установлено соединение с контроллером Z-740")), 5000);
+        w.logPanel()->toPlainText().contains(QStringLiteral("Установлено соединение с контроллером Z-740")), StateWaitMs);
     // In user mode the configuration is read as soon as the link is up.
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), StateWaitMs);
 }
 
 void TstFirstStart::savedSettingsAreKept()

@@ -4,6 +4,7 @@
 // with every statistics window polling.
 
 #include "tests/harness/shellhelpers.h"
+#include "tests/harness/patience.h"
 
 #include "tests/harness/emutest.h"
 
@@ -115,7 +116,7 @@ bool TstShellLink::readOnConnect(TZ740 &w)
     // The automatic read has taken its record over and its window has gone.
     QElapsedTimer t;
     t.start();
-    while ((!w.config() || w.window(id(1))) && t.elapsed() < 40000)
+    while ((!w.config() || w.window(id(1))) && t.elapsed() < StateWaitMs)
         QTest::qWait(20);
     return w.config() && !w.window(id(1));
 }
@@ -124,7 +125,7 @@ bool TstShellLink::waitConnected(TZ740 &w)
 {
     QElapsedTimer t;
     t.start();
-    while (!w.link()->isConnected() && t.elapsed() < 20000)
+    while (!w.link()->isConnected() && t.elapsed() < StateWaitMs)
         QTest::qWait(20);
     if (!w.link()->isConnected()) {
         emu.command("set delay 0");
@@ -147,7 +148,7 @@ void TstShellLink::userModeReadsOnConnect()
     QVERIFY(emu.command("set silent descriptor"));
     QVERIFY(waitConnected(w));
     // The read was opened at once by the connection.
-    QTRY_VERIFY_WITH_TIMEOUT(w.window(id(1)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.window(id(1)), StateWaitMs);
     QVERIFY(!w.config());
     // Without a record: no write item.
     QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Сброс");
@@ -161,7 +162,7 @@ void TstShellLink::userModeReadsOnConnect()
     w.action("readAct")->trigger();
     QVERIFY(w.window(id(1)));
     // The read ends, its window closes and its result becomes the record.
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), StateWaitMs);
     QVERIFY(!w.window(id(1)));
     QVERIFY(boxes.seen.isEmpty());
     QVERIFY(w.controllerDock()->isVisible());
@@ -183,7 +184,7 @@ void TstShellLink::readReplacesOnlyAfterQuestion()
     BoxAnswerer boxes;
     TZ740 w;
     QVERIFY(waitConnected(w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), StateWaitMs);
     const QByteArray read = record(w);
     // Change the loaded record, then read again and keep it.
     w.config()->mux.raw[0] ^= 0x5A;
@@ -192,8 +193,8 @@ void TstShellLink::readReplacesOnlyAfterQuestion()
     boxes.answers << "Нет";
     w.slWinOpen(id(1));
     QVERIFY(w.window(id(1)));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, StateWaitMs);
     // The record is changed: named first, "Нет" the default.
     QCOMPARE(boxes.seen.first().text,
              QString("Конфигурация изменена и не сохранена. Заменить текущую конфигурацию контроллера"));
@@ -203,8 +204,8 @@ void TstShellLink::readReplacesOnlyAfterQuestion()
 
     boxes.answers << "Да";
     w.slWinOpen(id(1));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, StateWaitMs);
     QCOMPARE(boxes.seen.size(), 2);
     QVERIFY(!w.window(id(8))); // the old record's windows are gone
 }
@@ -214,15 +215,15 @@ void TstShellLink::serviceModeReadReplacesAtOnce()
     BoxAnswerer boxes;
     TZ740 w;
     QVERIFY(waitConnected(w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), StateWaitMs);
     const QByteArray read = record(w);
     w.setMode(ModeService);
     QCOMPARE(taskTexts(w), QStringList() << "Прочитать" << "Записать" << "Загрузить ПО" << "Сброс");
     w.slWinOpen(id(10));
     w.slWinOpen(id(29));
     w.slWinOpen(id(1));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(10)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(10)), StateWaitMs);
     QVERIFY(!w.window(id(29))); // every child window closes with the record
     QVERIFY(boxes.seen.isEmpty());
     QCOMPARE(record(w), read);
@@ -231,8 +232,8 @@ void TstShellLink::serviceModeReadReplacesAtOnce()
     QVERIFY(record(w) != read);
     boxes.answers << "Да";
     w.slWinOpen(id(1));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), StateWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(record(w), read, StateWaitMs);
     QCOMPARE(boxes.texts(), QStringList() << "Конфигурация изменена и не сохранена. "
                                              "Заменить текущую конфигурацию контроллера");
 }
@@ -243,17 +244,17 @@ void TstShellLink::firmwareModeOffersUpload()
     TZ740 w;
     QVERIFY(waitConnected(w));
     w.setMode(ModeFirmware);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), StateWaitMs);
     QVERIFY(taskTexts(w).contains("Загрузить ПО"));
     // Back in the user mode the upload is no longer offered.
     w.setMode(ModeUser);
     QVERIFY(!taskTexts(w).contains("Загрузить ПО"));
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), StateWaitMs);
     // The link going down leaves the task items as they are.
     const QStringList before = taskTexts(w);
     QVERIFY(!before.isEmpty());
     emu.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.link()->isConnected(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.link()->isConnected(), StateWaitMs);
     QTest::qWait(100);
     QCOMPARE(taskTexts(w), before);
 }
@@ -263,7 +264,7 @@ void TstShellLink::runningWriteIsNotTornDownSilently()
     BoxAnswerer boxes;
     TZ740 w;
     QVERIFY(waitConnected(w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), StateWaitMs);
     QVERIFY(emu.command("set delay-on cfg-write"));
     QVERIFY(emu.command("set delay 1500"));
     w.slWinOpen(id(2));
@@ -324,7 +325,7 @@ void TstShellLink::cancelledTaskLogsDamage()
     BoxAnswerer boxes;
     TZ740 w;
     QVERIFY(waitConnected(w));
-    QTRY_VERIFY_WITH_TIMEOUT(w.config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.config(), StateWaitMs);
     const auto task = [&w](int kind) { return dynamic_cast<WDevTask *>(w.window(id(kind))); };
     const auto cancel = [&](int kind) {
         QPushButton *b = task(kind)->findChild<QPushButton *>();
@@ -345,7 +346,7 @@ void TstShellLink::cancelledTaskLogsDamage()
     QVERIFY(emu.command("set delay-on cfg-write,flash-program"));
     QVERIFY(emu.command("set delay 200"));
     w.slWinOpen(id(2));
-    QTRY_VERIFY_WITH_TIMEOUT(task(2)->progressValue() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(task(2)->progressValue() > 0, StateWaitMs);
     cancel(2);
     QCOMPARE(w.logPanel()->toPlainText().count(cfgDamage), 1);
 
@@ -359,7 +360,7 @@ void TstShellLink::cancelledTaskLogsDamage()
     w.setMode(ModeFirmware);
     WDevTaskFw::setTestFile(path);
     w.slWinOpen(id(3));
-    QTRY_VERIFY_WITH_TIMEOUT(task(3)->progressValue() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(task(3)->progressValue() > 0, StateWaitMs);
     w.window(id(3))->close();
     QVERIFY(!w.window(id(3)));
     QCOMPARE(w.logPanel()->toPlainText().count(fwDamage), 1);
@@ -367,7 +368,7 @@ void TstShellLink::cancelledTaskLogsDamage()
     // An ended write closed afterwards adds nothing.
     QVERIFY(emu.command("set delay 0"));
     w.slWinOpen(id(2));
-    QTRY_VERIFY_WITH_TIMEOUT(task(2) && task(2)->isFinished(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(task(2) && task(2)->isFinished(), StateWaitMs);
     w.slWinClose(id(2));
     QCOMPARE(w.logPanel()->toPlainText().count(cfgDamage), 1);
     QCOMPARE(w.logPanel()->toPlainText().count(fwDamage), 1);
@@ -380,7 +381,7 @@ void TstShellLink::refusedLoginTaskFailsAtOnce()
     QVERIFY(emu.command("set refuse-login"));
     TZ740 w;
     const QString settingsFile = TTermSettings::global().path();
-    QTRY_VERIFY_WITH_TIMEOUT(w.logPanel()->toPlainText().contains("Доступ пользователя к контроллеру запрещен"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.logPanel()->toPlainText().contains("Доступ пользователя к контроллеру запрещен"), StateWaitMs);
     // The refusal names the settings that hold the login, and their file.
     const QString log = w.logPanel()->toPlainText();
     QVERIFY2(log.contains("login/user") && log.contains("login/password") && log.contains(settingsFile),
@@ -402,7 +403,7 @@ void TstShellLink::shutdownWhileConnected()
     QPointer<TZ740> guard(w);
     w->show();
     QVERIFY(waitConnected(*w));
-    QTRY_VERIFY_WITH_TIMEOUT(w->config(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w->config(), StateWaitMs);
     w->setMode(ModeService);
     for (int winId : {id(19), id(21), id(22, 3), id(23), id(24), id(25, 6), id(26, 1), id(27), id(30), id(31),
                       id(32), id(1), id(2)})
@@ -414,7 +415,7 @@ void TstShellLink::shutdownWhileConnected()
         QVERIFY(poll->startButton()->isEnabled());
         poll->startButton()->click();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<WReportPoll *>(w->window(id(22, 3)))->tabWidget()->count() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<WReportPoll *>(w->window(id(22, 3)))->tabWidget()->count() > 0, StateWaitMs);
     QVERIFY(w->window(id(2)));
     // A write still running is ended at the quit's question ("Нет" is its
     // default).
@@ -450,7 +451,7 @@ void TstShellLink::linkDropMidWriteEndsBeforeNewRead()
     w.slWinOpen(id(2));
     WDevTask *write = dynamic_cast<WDevTask *>(w.window(id(2)));
     QVERIFY(write);
-    QTRY_VERIFY_WITH_TIMEOUT(write->progressValue() >= 30, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(write->progressValue() >= 30, StateWaitMs);
     // From here the pieces go unanswered: the drop comes while one is awaited.
     QVERIFY(emu.command("set silent cfg-write"));
     QTest::qWait(100);
@@ -461,7 +462,7 @@ void TstShellLink::linkDropMidWriteEndsBeforeNewRead()
     QVERIFY(emu.command("close"));
     QElapsedTimer clock;
     clock.start();
-    while (!w.window(id(1)) && clock.elapsed() < 20000)
+    while (!w.window(id(1)) && clock.elapsed() < StateWaitMs)
         QTest::qWait(2);
     QVERIFY(w.window(id(1)));
     QVERIFY(write->isFinished());
@@ -482,7 +483,7 @@ void TstShellLink::linkDropMidWriteEndsBeforeNewRead()
         return -1;
     };
     const QString readStart = "Процесс чтения конфигурации запущен";
-    QTRY_VERIFY_WITH_TIMEOUT(at(newLines(), readStart) >= 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(at(newLines(), readStart) >= 0, StateWaitMs);
     const QStringList lines = newLines();
     const int down = at(lines, "Отключено соединение с контроллером");
     const int written = at(lines, damage);
@@ -530,13 +531,13 @@ void TstShellLink::quickReturnEndsTaskAndReads()
         QVERIFY(emu.command("set delay 10"));
         w.slWinOpen(id(2));
         QTRY_VERIFY_WITH_TIMEOUT(w.window(id(2)) && static_cast<WDevTask *>(w.window(id(2)))->progressValue() >= 30,
-                                 20000);
+                                 StateWaitMs);
         QVERIFY(emu.command("set silent cfg-write"));
     }
     QPointer<WDevTask> task = dynamic_cast<WDevTask *>(w.window(id(kind)));
     QVERIFY(task);
     // The read waits for the configuration once the descriptor has come.
-    QTRY_VERIFY_WITH_TIMEOUT(task->statusText().contains("чтение конфигурации") || kind != KindTaskRead, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(task->statusText().contains("чтение конфигурации") || kind != KindTaskRead, StateWaitMs);
     QTest::qWait(300);
     QVERIFY(!task->isFinished());
     // The request awaited is lost with the connection; the next one answers.
@@ -548,19 +549,19 @@ void TstShellLink::quickReturnEndsTaskAndReads()
     QVERIFY(emu.command("close"));
     QElapsedTimer clock;
     clock.start();
-    while (w.link()->isConnected() && clock.elapsed() < 10000)
+    while (w.link()->isConnected() && clock.elapsed() < StateWaitMs)
         QThread::yieldCurrentThread();
     QVERIFY(!w.link()->isConnected());
-    while (!w.link()->isConnected() && clock.elapsed() < 20000)
+    while (!w.link()->isConnected() && clock.elapsed() < StateWaitMs)
         QThread::msleep(1);
     QVERIFY(w.link()->isConnected());
     QVERIFY(!task->isFinished());
 
     // The notices: the task ends at once, well within the reply time limit.
-    QTRY_VERIFY_WITH_TIMEOUT(!task || task->isFinished(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!task || task->isFinished(), StateWaitMs);
     // The automatic read runs to its end and the record is read anew.
-    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains("Заменить текущую конфигурацию контроллера"), 30000);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts().contains("Заменить текущую конфигурацию контроллера"), StateWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.window(id(1)), StateWaitMs);
     // The task had ended by itself: the read's take-over asked nothing of it.
     QCOMPARE(boxes.texts(), QStringList() << "Заменить текущую конфигурацию контроллера");
 

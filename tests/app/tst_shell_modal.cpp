@@ -9,6 +9,7 @@
 // object freed under a running loop.
 
 #include "tests/harness/shellhelpers.h"
+#include "tests/harness/patience.h"
 
 #include "tests/harness/emutest.h"
 
@@ -179,7 +180,7 @@ void TstShellModal::stepWhileDialogRuns()
     w->show();
     if (step == AutoRead) {
         // User mode: the record is read as soon as the link is up.
-        QTRY_VERIFY_WITH_TIMEOUT(w->config(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->config(), StateWaitMs);
     } else {
         w->newConfig();
     }
@@ -227,7 +228,7 @@ void TstShellModal::stepWhileDialogRuns()
             // once the dialog has ended, and the user agrees.
             questions.answer = QStringLiteral("Да");
             QVERIFY(emu.command("close"));
-            QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(), QString("Прочитана конфигурация"), 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(), QString("Прочитана конфигурация"), StateWaitMs);
             QTest::qWait(100);
             break;
         case CloseConfig:

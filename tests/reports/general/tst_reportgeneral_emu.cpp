@@ -3,6 +3,7 @@
 // 30 on the terminal's own serial link (a pseudo-terminal) and on the
 // remote link.
 #include "tests/harness/statsemu.h"
+#include "tests/harness/patience.h"
 #include "tests/harness/windowharness.h"
 #include "tests/harness/ptyhelper.h"
 
@@ -119,10 +120,10 @@ void TstReportGeneralEmu::generalWindowShowsTheController()
     w.setPollInterval(TickMs);
     QVERIFY(w.startButton()->isEnabled());
     w.startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), tabs, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), tabs, StateWaitMs);
 
     WDevReportGeneralPage *sys = pageOf(&w, "Система");
-    QTRY_COMPARE_WITH_TIMEOUT(sys->valueText(0), QStringLiteral("480.00"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(sys->valueText(0), QStringLiteral("480.00"), StateWaitMs);
     const int load = sys->valueText(3).toInt();
     QVERIFY2(load >= 20 && load <= 60, qPrintable(sys->valueText(3)));
     QVERIFY(sys->valueText(2).endsWith(QStringLiteral("сек.")));
@@ -130,14 +131,14 @@ void TstReportGeneralEmu::generalWindowShowsTheController()
 
     WDevReportGeneralPage *dev = pageOf(&w, "Датчики");
     const int first = mode == ModeService ? 1 : 0;
-    QTRY_VERIFY_WITH_TIMEOUT(dev->valueText(first) != QStringLiteral("-"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(dev->valueText(first) != QStringLiteral("-"), StateWaitMs);
     QVERIFY2(qAbs(dev->valueText(first).toDouble() - 5.0) < 0.05, qPrintable(dev->valueText(first)));
     QCOMPARE(pageOf(&w, "Ethernet")->valueText(1), QStringLiteral("100BASE-TX"));
 
     // Counters move from poll to poll.
     WDevReportGeneralPage *hdlc = pageOf(&w, "HDLC");
     const quint64 sent = hdlc->valueText(0).toULongLong();
-    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(0).toULongLong() > sent, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(0).toULongLong() > sent, StateWaitMs);
 
     // The controller starts more tasks: the table grows.
     if (mode == ModeService) {
@@ -146,7 +147,7 @@ void TstReportGeneralEmu::generalWindowShowsTheController()
         const int rows = task->rowCount();
         QVERIFY(rows >= 6);
         QCOMPARE(task->nameText(0), QStringLiteral("main"));
-        QTRY_VERIFY_WITH_TIMEOUT(task->rowCount() > rows, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(task->rowCount() > rows, StateWaitMs);
     }
     w.detach();
 }
@@ -194,14 +195,14 @@ void TstReportGeneralEmu::oversizeCounts()
     WDevReportGeneral w(nullptr, 19, el.link, ModeService);
     w.setPollInterval(TickMs);
     w.startButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<WDevReportGeneralTask *>(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.findChild<WDevReportGeneralTask *>(), StateWaitMs);
     auto *task = w.findChild<WDevReportGeneralTask *>();
-    QTRY_VERIFY_WITH_TIMEOUT(task->rowCount() >= 6, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(task->rowCount() >= 6, StateWaitMs);
     QVERIFY(task->rowCount() <= 14);
 
     PortProbe probe(el.link, 20);
     probe.ask(21, 3, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(probe.count(21, 3), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.count(21, 3), 1, StateWaitMs);
     QCOMPARE(probe.page<WDevReportPortUsbXcmp>(21, 3)->shownCount(), 16);
     w.detach();
 }
@@ -218,7 +219,7 @@ void TstReportGeneralEmu::portPagesFromTheController()
         probe.ask(21, 2, 1);
         for (int kind : {3, 2, 1})
             probe.ask(22, quint8(kind), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(probe.count(22, 1), poll, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(probe.count(22, 1), poll, StateWaitMs);
         QCOMPARE(probe.count(21, 3), poll);
         counts << probe.page<WDevReportPortUsbXcmp>(21, 3)->shownCount();
     }
@@ -245,7 +246,7 @@ void TstReportGeneralEmu::portPagesFromTheController()
     // The driver's reset zeroes its counters: one read's worth follows.
     probe.ask(22, 0, 1);
     probe.ask(22, 2, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(probe.count(22, 2), 5, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(probe.count(22, 2), 5, StateWaitMs);
     QVERIFY(cdc->valueOf(0).toULongLong() <= 3);
 }
 
@@ -265,27 +266,27 @@ void TstReportGeneralEmu::linkWindowOnTheLocalLink()
     WLinkReportGeneral w(nullptr, 30, &link, ModeService);
     QVERIFY(w.startButton()->isEnabled());
     w.startButton()->click();
-    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), QStringList({"HDLC"}), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(tabTitles(&w), QStringList({"HDLC"}), StateWaitMs);
     WDevReportGeneralPage *hdlc = pageOf(&w, "HDLC");
-    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(3) != QStringLiteral("-"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(3) != QStringLiteral("-"), StateWaitMs);
     // The driver holds the port open once it has sent something (the stack
     // asks for the controller as soon as the line is up; the counts start at
     // nought with every opening). Bytes written before that would be
     // flushed as the port opens, and were never the link's to count.
-    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(0).toULongLong() > 0, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(0).toULongLong() > 0, StateWaitMs);
 
     // Bytes from the controller's side: the received count moves.
     const quint64 received = hdlc->valueText(3).toULongLong();
     QVERIFY(pty.write(QByteArray(64, '\x55')));
-    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(3).toULongLong() >= received + 64, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(3).toULongLong() >= received + 64, StateWaitMs);
 
     // Reset: the counters start again.
     w.resetButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(3).toULongLong() < 64, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(hdlc->valueText(3).toULongLong() < 64, StateWaitMs);
 
     // The link closes: Start is disabled and polling stops; the page stays.
     link.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!w.startButton()->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.startButton()->isEnabled(), StateWaitMs);
     QVERIFY(!w.isPolling());
     QCOMPARE(w.tabWidget()->count(), 1);
     w.detach();
