@@ -12,6 +12,7 @@
 #include <QUdpSocket>
 
 #include "link/tnetrtpthread.h"
+#include "tests/harness/patience.h"
 #include "rtpstreams.h"
 
 namespace {
@@ -106,15 +107,15 @@ struct Connected
     bool connect(quint32 peerSsrc)
     {
         t.start();
-        if (!QTest::qWaitFor([&] { return t.boundPort() != 0; }, 3000) || !t.addChannel(5, 101))
+        if (!QTest::qWaitFor([&] { return t.boundPort() != 0; }, StateWaitMs) || !t.addChannel(5, 101))
             return false;
         t.localParams(5, nullptr, &own);
         if (!peer.sock.bind(QHostAddress(QHostAddress::LocalHost), 0)
             || !t.startChannel(5, QStringLiteral("127.0.0.1"), peerSsrc, peer.sock.localPort(), 96)
-            || !peer.waitReports(1, 3000)) // tells the peer where to send
+            || !peer.waitReports(1, StateWaitMs)) // tells the peer where to send
             return false;
         peer.send(rtcp(201, own));
-        return QTest::qWaitFor([&] { return t.isConnected(5); }, 3000);
+        return QTest::qWaitFor([&] { return t.isConnected(5); }, StateWaitMs);
     }
     ~Connected()
     {
@@ -155,7 +156,7 @@ void TstRtpChannel::session()
 {
     TNetRtpThread t(QStringLiteral("127.0.0.1"), 0);
     t.start(QThread::HighPriority);
-    QVERIFY(QTest::qWaitFor([&] { return t.boundPort() != 0; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return t.boundPort() != 0; }, StateWaitMs));
     QVERIFY(t.addChannel(5, 101));
     quint8 pt = 0;
     quint32 own = 0;
@@ -169,7 +170,7 @@ void TstRtpChannel::session()
     QVERIFY(t.startChannel(5, QStringLiteral("127.0.0.1"), peerSsrc, peer.sock.localPort(), 96));
 
     // A report at once, then about every second.
-    QVERIFY(peer.waitReports(1, 3000));
+    QVERIFY(peer.waitReports(1, StateWaitMs));
     QElapsedTimer clock;
     clock.start();
     const QByteArray sr = peer.reports.first();
@@ -184,7 +185,7 @@ void TstRtpChannel::session()
     QCOMPARE(be32(sr, 44), 0u); // LSR
     QCOMPARE(be32(sr, 48), 0u); // DLSR
     QCOMPARE(peer.fromPort, t.boundPort());
-    QVERIFY(peer.waitReports(3, 3500));
+    QVERIFY(peer.waitReports(3, StateWaitMs));
     QVERIFY(clock.elapsed() >= 1500); // not a burst: two more took two periods
 
     // No data before the peer's report.
@@ -204,8 +205,8 @@ void TstRtpChannel::session()
 
     // The peer's receiver report connects the session.
     peer.send(rtcp(201, own));
-    QVERIFY(QTest::qWaitFor([&] { return t.isConnected(5); }, 3000));
-    QVERIFY(QTest::qWaitFor([&] { return messages(t).filter(QStringLiteral("RTP->Открыто соединение c контроллером")).size() == 1; }, 2000));
+    QVERIFY(QTest::qWaitFor([&] { return t.isConnected(5); }, StateWaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return messages(t).filter(QStringLiteral("RTP->Открыто соединение c контроллером")).size() == 1; }, StateWaitMs));
 
     // Delivery and what is ignored.
     peer.send(rtp(1, own, "hello"));
@@ -221,7 +222,7 @@ void TstRtpChannel::session()
     stranger.writeDatagram(rtp(8, own, "stranger"), QHostAddress::LocalHost, t.boundPort());
     peer.send(rtp(9, own, "x"));                          // 13 bytes: one delivered
     QList<QByteArray> got;
-    QVERIFY(QTest::qWaitFor([&] { got += readAll(t); return got.size() >= 3; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { got += readAll(t); return got.size() >= 3; }, StateWaitMs));
     QTest::qWait(200);
     got += readAll(t);
     QCOMPARE(got, (QList<QByteArray>{"hello", "after gap", "x"}));
@@ -230,7 +231,7 @@ void TstRtpChannel::session()
     // 6 counted, the dropped ones not); 3, 4, 7 and 8 missing, the repeat
     // of 2 making up for one of them: expected 9, received 6, lost 3.
     peer.reports.clear();
-    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 9; }, 4000));
+    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 9; }, StateWaitMs));
     const QByteArray counted = peer.reports.last();
     QCOMPARE(be32(counted, 32) & 0x7FFFFF, 3u);
 
@@ -244,7 +245,7 @@ void TstRtpChannel::session()
     putBe32(psr, 12, 0x55667788);
     peer.send(psr);
     peer.reports.clear();
-    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 44) != 0; }, 4000));
+    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 44) != 0; }, StateWaitMs));
     QCOMPARE(be32(peer.reports.last(), 44), 0x33445566u);
 
     // Stop: disconnected, reports end, a new start needs its values again.
@@ -283,11 +284,11 @@ void TstRtpChannel::sequenceFromZeroReordered()
     peer.send(rtp(1, own, "one"));
     peer.send(rtp(3, own, "three"));
     QList<QByteArray> got;
-    QVERIFY(QTest::qWaitFor([&] { got += readAll(t); return got.size() >= 4; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { got += readAll(t); return got.size() >= 4; }, StateWaitMs));
     QCOMPARE(got, (QList<QByteArray>{"zero", "two", "one", "three"}));
 
     peer.reports.clear();
-    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 3; }, 4000));
+    QVERIFY(QTest::qWaitFor([&] { peer.collect(); return !peer.reports.isEmpty() && be32(peer.reports.last(), 36) == 3; }, StateWaitMs));
     QCOMPARE(be32(peer.reports.last(), 32), 0u); // fraction and cumulative lost
     QCOMPARE(be32(peer.reports.last(), 36), 3u); // no cycle counted for the late 1
     QCOMPARE(t.takeLosses(5).size(), 0);
@@ -324,7 +325,7 @@ void TstRtpChannel::lossesCountedOnce()
             lost[l.reason << 16 | l.head] += l.count;
     };
     const QMap<int, quint32> expected{{TRtpLoss::Missing << 16 | 25, 2}, {TRtpLoss::Refused << 16 | 25, 3}};
-    QVERIFY(QTest::qWaitFor([&] { collect(); return got == 35 && lost == expected; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { collect(); return got == 35 && lost == expected; }, StateWaitMs));
     // Nothing more comes of them.
     QTest::qWait(3 * TRtpLossTracker::ReorderMs);
     collect();
@@ -359,7 +360,7 @@ void TstRtpChannel::restartAndOutage()
     QVERIFY(c.connect(0xC0FFEE04));
     QList<QByteArray> got;
     const auto delivered = [&](int n) {
-        return QTest::qWaitFor([&] { got += readAll(c.t); return got.size() >= n; }, 5000);
+        return QTest::qWaitFor([&] { got += readAll(c.t); return got.size() >= n; }, StateWaitMs);
     };
     sendFrames(c, 1, 100, 0);
     QVERIFY(delivered(100));
@@ -382,7 +383,7 @@ void TstRtpChannel::restartAndOutage()
         for (const TRtpLoss &l : c.t.takeLosses(5))
             lost[l.reason << 16 | l.head] += l.count;
         return lost == expected;
-    }, 5000));
+    }, StateWaitMs));
     QTest::qWait(3 * TRtpLossTracker::ReorderMs);
     got += readAll(c.t);
     for (const TRtpLoss &l : c.t.takeLosses(5))
@@ -400,8 +401,12 @@ void TstRtpChannel::generatedBurstyStream()
     // A seeded stream of trace frames with its truth known: bursts sent back
     // to back with their tails lost, changes of pace, single losses and
     // runs, late frames and repeats, a restarted numbering and outages.
-    // Every frame that arrives is delivered once; the frames lost, and only
-    // they, are counted missing.
+    // Every number is delivered once or counted missing once, the frames
+    // lost among them. A gap waits ReorderMs by the arrival clock, so a frame
+    // that this machine sends or takes later than that is counted rather
+    // than delivered: how many depends on how busy the machine is, and the
+    // exact count for such a stream is the tracker test's, on a clock of its
+    // own.
     rtpstreams::Profile profile;
     profile.bursts = profile.paceChanges = profile.restarts = profile.outages = true;
     const rtpstreams::Stream s = rtpstreams::generate(profile, 17);
@@ -423,12 +428,14 @@ void TstRtpChannel::generatedBurstyStream()
         for (const TRtpLoss &l : c.t.takeLosses(5))
             lost[l.reason << 16 | l.head] += l.count;
     };
-    const QMap<int, quint32> expected{{TRtpLoss::Missing << 16 | 25, quint32(s.lost)}};
-    QVERIFY(QTest::qWaitFor([&] { collect(); return got == s.distinct && lost == expected; }, 10000));
+    const int key = TRtpLoss::Missing << 16 | 25;
+    QVERIFY(QTest::qWaitFor([&] { collect(); return got + int(lost.value(key)) >= s.distinct + s.lost; },
+                            StateWaitMs));
     QTest::qWait(3 * TRtpLossTracker::ReorderMs);
     collect();
-    QCOMPARE(got, s.distinct);
-    QCOMPARE(lost, expected);
+    QCOMPARE(lost.keys(), QList<int>{key});
+    QVERIFY2(int(lost.value(key)) >= s.lost, qPrintable(QStringLiteral("%1 missing, %2 lost").arg(lost.value(key)).arg(s.lost)));
+    QCOMPARE(got + int(lost.value(key)), s.distinct + s.lost);
 }
 
 void TstRtpChannel::farBehindDeliveredOnce()
@@ -437,7 +444,9 @@ void TstRtpChannel::farBehindDeliveredOnce()
     // frames and repeats, copies of frames that come again 101 to 1,000
     // numbers late and frames held up that long. No frame is delivered
     // twice; every frame is delivered, or (when it came that late) counted
-    // missing, as are the frames lost.
+    // missing, as are the frames lost. Frames this machine sends or takes
+    // more than ReorderMs late are counted too (see generatedBurstyStream):
+    // the tracker test holds the count to the frames that came far late.
     rtpstreams::Profile profile;
     profile.paceUs = 1000;
     profile.staleCopiesPerMille = 30;
@@ -472,12 +481,12 @@ void TstRtpChannel::farBehindDeliveredOnce()
     };
     // Every number sent is delivered or counted (more only when one is
     // delivered twice, or counted too).
-    QVERIFY(QTest::qWaitFor([&] { collect(); return got.size() + missing >= s.distinct + s.lost; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { collect(); return got.size() + missing >= s.distinct + s.lost; }, StateWaitMs));
     QTest::qWait(3 * TRtpLossTracker::ReorderMs);
     collect();
     QCOMPARE(QSet<QByteArray>(got.begin(), got.end()).size(), got.size());
     QCOMPARE(other, 0);
-    QVERIFY2(missing >= s.lost && missing <= s.lost + s.farLate,
+    QVERIFY2(missing >= s.lost,
              qPrintable(QStringLiteral("%1 missing, %2 lost, %3 held up").arg(missing).arg(s.lost).arg(s.farLate)));
     QCOMPARE(got.size() + missing, s.distinct + s.lost);
 }
@@ -492,7 +501,7 @@ void TstRtpChannel::gapsCountedAtStop()
     for (int n : {1, 2, 4, 6})
         c.peer.send(rtp(quint16(n), c.own, frame));
     QList<QByteArray> got;
-    QVERIFY(QTest::qWaitFor([&] { got += readAll(c.t); return got.size() >= 4; }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { got += readAll(c.t); return got.size() >= 4; }, StateWaitMs));
     c.t.stopChannel(5);
     QVERIFY(!c.t.isConnected(5));
     const QList<TRtpLoss> losses = c.t.takeLosses(5);
