@@ -7,6 +7,7 @@
 // renewal.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
 #include <QTest>
 #include <QUdpSocket>
@@ -123,6 +124,50 @@ struct Connected
         t.wait(5000);
     }
 };
+
+// What the kernel holds for the channel thread's socket on loopback: the
+// bytes not read yet and the datagrams dropped for want of room (from
+// /proc/net/udp); -1 each where the socket is not listed.
+struct SocketQueue
+{
+    qint64 queued = -1;
+    qint64 drops = -1;
+};
+
+SocketQueue socketQueue(quint16 port)
+{
+    QFile file(QStringLiteral("/proc/net/udp"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray ending = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() < 13 || !f.at(1).endsWith(ending))
+            continue;
+        const QList<QByteArray> queues = f.at(4).split(':');
+        if (queues.size() == 2)
+            return {queues.at(1).toLongLong(nullptr, 16), f.at(12).toLongLong()};
+    }
+    return {};
+}
+
+// Sends a stream's datagrams to the channel thread in bursts of 16, each once
+// the thread has read the one before: however busy the machine, the socket's
+// buffer never overflows (a datagram dropped there is a number the thread
+// can never know of, neither taken nor counted).
+void sendPaced(Connected &c, const QList<QByteArray> &datagrams)
+{
+    const quint16 port = c.t.boundPort();
+    for (int i = 0; i < datagrams.size(); ++i) {
+        if (i % 16 == 0 && i > 0) {
+            if (socketQueue(port).queued < 0)
+                QThread::usleep(2000); // not listed: a pause the thread keeps up with
+            else
+                QTest::qWaitFor([&] { return socketQueue(port).queued == 0; }, StateWaitMs);
+        }
+        c.peer.send(datagrams.at(i));
+    }
+}
 
 QStringList messages(TNetRtpThread &t)
 {
@@ -338,13 +383,13 @@ namespace {
 // from) ms, as the peer sends them.
 void sendFrames(Connected &c, int from, int to, int at)
 {
+    QList<QByteArray> datagrams;
     for (int n = from; n <= to; ++n) {
         QByteArray p = rtp(quint16(n), c.own, QByteArray("\x19\x00", 2) + QByteArray::number(n));
         putBe32(p, 4, sentAt(at + n - from));
-        c.peer.send(p);
-        if (n % 16 == 15)
-            QThread::usleep(500); // no burst larger than the socket's buffer
+        datagrams << p;
     }
+    sendPaced(c, datagrams);
 }
 } // namespace
 
@@ -413,14 +458,13 @@ void TstRtpChannel::generatedBurstyStream()
     QVERIFY(s.lost > 0);
     Connected c;
     QVERIFY(c.connect(0xC0FFEE07));
-    int sent = 0;
+    QList<QByteArray> datagrams;
     for (const rtpstreams::Arrival &a : s.arrivals) {
-        QByteArray p = rtp(a.seq, c.own, QByteArray("\x19\x00", 2) + QByteArray::number(sent));
+        QByteArray p = rtp(a.seq, c.own, QByteArray("\x19\x00", 2) + QByteArray::number(datagrams.size()));
         putBe32(p, 4, a.ts);
-        c.peer.send(p);
-        if (++sent % 16 == 0)
-            QThread::usleep(2000); // no burst larger than the socket's buffer
+        datagrams << p;
     }
+    sendPaced(c, datagrams);
     int got = 0;
     QMap<int, quint32> lost; // reason << 16 | head -> count
     const auto collect = [&] {
@@ -429,8 +473,11 @@ void TstRtpChannel::generatedBurstyStream()
             lost[l.reason << 16 | l.head] += l.count;
     };
     const int key = TRtpLoss::Missing << 16 | 25;
-    QVERIFY(QTest::qWaitFor([&] { collect(); return got + int(lost.value(key)) >= s.distinct + s.lost; },
-                            StateWaitMs));
+    QVERIFY2(QTest::qWaitFor([&] { collect(); return got + int(lost.value(key)) >= s.distinct + s.lost; },
+                             StateWaitMs),
+             qPrintable(QStringLiteral("%1 delivered, %2 missing of %3 and %4 lost; %5 dropped by the socket")
+                            .arg(got).arg(lost.value(key)).arg(s.distinct).arg(s.lost)
+                            .arg(socketQueue(c.t.boundPort()).drops)));
     QTest::qWait(3 * TRtpLossTracker::ReorderMs);
     collect();
     QCOMPARE(lost.keys(), QList<int>{key});
@@ -463,14 +510,13 @@ void TstRtpChannel::farBehindDeliveredOnce()
     QVERIFY(copies >= 3 && s.farLate >= 3);
     Connected c;
     QVERIFY(c.connect(0xC0FFEE08));
-    int sent = 0;
+    QList<QByteArray> datagrams;
     for (const rtpstreams::Arrival &a : s.arrivals) {
         QByteArray p = rtp(a.seq, c.own, QByteArray("\x19\x00", 2) + QByteArray::number(a.id));
         putBe32(p, 4, a.ts);
-        c.peer.send(p);
-        if (++sent % 16 == 0)
-            QThread::usleep(2000); // no burst larger than the socket's buffer
+        datagrams << p;
     }
+    sendPaced(c, datagrams);
     QList<QByteArray> got;
     int missing = 0;
     int other = 0;
@@ -481,7 +527,10 @@ void TstRtpChannel::farBehindDeliveredOnce()
     };
     // Every number sent is delivered or counted (more only when one is
     // delivered twice, or counted too).
-    QVERIFY(QTest::qWaitFor([&] { collect(); return got.size() + missing >= s.distinct + s.lost; }, StateWaitMs));
+    QVERIFY2(QTest::qWaitFor([&] { collect(); return got.size() + missing >= s.distinct + s.lost; }, StateWaitMs),
+             qPrintable(QStringLiteral("%1 delivered, %2 missing of %3 and %4 lost; %5 dropped by the socket")
+                            .arg(got.size()).arg(missing).arg(s.distinct).arg(s.lost)
+                            .arg(socketQueue(c.t.boundPort()).drops)));
     QTest::qWait(3 * TRtpLossTracker::ReorderMs);
     collect();
     QCOMPARE(QSet<QByteArray>(got.begin(), got.end()).size(), got.size());
